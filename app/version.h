@@ -1,0 +1,12 @@
+#pragma once
+
+// The version shown in the title bar and the about box.
+inline constexpr char korvex_version[] = "2.0.0";
+
+#include <QString>
+
+// "KORVEX Viewer 2.0.0", the main window's title.
+inline QString application_title()
+{
+    return QStringLiteral("KORVEX Viewer ") + QLatin1String(korvex_version);
+}

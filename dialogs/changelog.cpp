@@ -1,0 +1,20 @@
+#include "changelog.h"
+#include "ui_changelog.h"
+
+#include "resources.h"
+
+#include <QScrollBar>
+
+ChangeLog::ChangeLog(QWidget *parent) : QDialog(parent), ui(new Ui::ChangeLog)
+{
+    load_korvex_resources();
+    ui->setupUi(this);
+    ui->textBrowser->setOpenExternalLinks(true);
+    ui->textBrowser->setText(text());
+    ui->textBrowser->verticalScrollBar()->setValue(ui->textBrowser->verticalScrollBar()->maximum());
+}
+
+ChangeLog::~ChangeLog()
+{
+    delete ui;
+}

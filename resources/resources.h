@@ -1,0 +1,5 @@
+#pragma once
+
+// The resource collection lives in a static library, so its registration has to
+// be pulled in by hand before the first resource path is used.
+void load_korvex_resources();

@@ -1,0 +1,215 @@
+#include "mainwindow.h"
+#include "update_settings.h"
+#include "version.h"
+
+#include "../support/modal_box_answerer.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <qcustomplot.h>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void title();
+    void window_form();
+    void table_holds_only_the_add_new_button();
+    void menu_entries();
+    void update_setting_at_start_data();
+    void update_setting_at_start();
+    void toggling_automatic_updates_stores_the_setting();
+    void screenshot();
+
+private:
+    static QAction *action(MainWindow &window, const char *name)
+    {
+        return window.findChild<QAction *>(name);
+    }
+    static QString settings_file()
+    {
+        return QSettings(Update_settings::organisation, Update_settings::application).fileName();
+    }
+
+    // A build tree has no maintenance tool, so a start-up check says so.
+    Modal_box_answerer answerer;
+};
+
+void TestMainWindow::init()
+{
+    QFile::remove(settings_file());
+}
+
+void TestMainWindow::title()
+{
+    QCOMPARE(application_title(), QString("KORVEX Viewer 2.0.0"));
+}
+
+void TestMainWindow::window_form()
+{
+    MainWindow window;
+    QCOMPARE(window.objectName(), QString("MainWindow"));
+    QCOMPARE(window.size(), QSize(1200, 800));
+    QCOMPARE(window.minimumSize(), QSize(1200, 800));
+    QCOMPARE(window.maximumSize(), QSize(16777215, 16777215));
+    QCOMPARE(window.iconSize(), QSize(24, 24));
+    QCOMPARE(window.styleSheet(),
+        QString("*, *::separator, *::handle, *::tab-bar, *::tab, *::section { font-family: "
+                "\"Segoe UI\", Frutiger, \"Frutiger Linotype\", \"Dejavu Sans\", "
+                "\"Helvetica Neue\", Arial, sans-serif; font-size: 12pt; }"));
+
+    auto *central = window.findChild<QWidget *>("centralWidget");
+    QVERIFY(central);
+    QCOMPARE(central->minimumSize(), QSize(450, 600));
+    QCOMPARE(central->maximumSize(), QSize(1800, 1200));
+
+    auto *tabs = window.findChild<QTabWidget *>("tabWidget");
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->tabText(0), QString("Data Logger"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->sizePolicy().verticalStretch(), 1);
+    QCOMPARE(tabs->minimumSize(), QSize(600, 400));
+    QCOMPARE(tabs->maximumSize(), QSize(1800, 800));
+
+    auto *plot = window.findChild<QCustomPlot *>("customPlot");
+    QVERIFY(plot);
+    QCOMPARE(plot->parentWidget()->objectName(), QString("tab"));
+    QCOMPARE(plot->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+
+    QVERIFY(window.findChild<QStatusBar *>("statusBar"));
+    QCOMPARE(window.findChild<QMenuBar *>("menuBar")->geometry().height(), 24);
+}
+
+void TestMainWindow::table_holds_only_the_add_new_button()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto *table = window.findChild<QTableWidget *>("tableWidget_dcct");
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->columnCount(), 9);
+    for (int column = 0; column < 9; ++column)
+        QCOMPARE(table->cellWidget(0, column) != nullptr, column == 0);
+    auto *add_new = qobject_cast<QPushButton *>(table->cellWidget(0, 0));
+    QVERIFY(add_new);
+    QCOMPARE(add_new->text(), QString("Add New"));
+    QVERIFY(add_new->isVisible() && add_new->isEnabled());
+
+    QVERIFY(!table->horizontalHeader()->isVisible());
+    QVERIFY(!table->verticalHeader()->isVisible());
+    const QStringList headers {"IP / COM", "Connect", "Configure", "Model", "Name", "Status",
+        "Acquisition", "Monitor", "Close"};
+    for (int column = 0; column < 9; ++column)
+        QCOMPARE(table->horizontalHeaderItem(column)->text(), headers[column]);
+    for (int column = 0; column < 9; ++column) {
+        const bool stretch = column == 0 || column == 3 || column == 4;
+        QCOMPARE(table->horizontalHeader()->sectionResizeMode(column),
+            stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
+    }
+    QCOMPARE(table->horizontalHeader()->defaultSectionSize(), 120);
+    QCOMPARE(table->horizontalHeader()->minimumSectionSize(), 30);
+    QVERIFY(table->horizontalHeader()->cascadingSectionResizes());
+    QCOMPARE(table->verticalHeader()->minimumSectionSize(), 30);
+    QCOMPARE(table->height(), 200);
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectItems);
+    QCOMPARE(table->iconSize(), QSize(70, 70));
+    QCOMPARE(table->frameShape(), QFrame::NoFrame);
+    QVERIFY(table->showGrid() && !table->isSortingEnabled() && !table->wordWrap());
+}
+
+void TestMainWindow::menu_entries()
+{
+    MainWindow window;
+    auto *menu = window.findChild<QMenu *>("menuFile");
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QString("KORVEX-Viewer"));
+    QStringList entries;
+    for (QAction *entry : menu->actions())
+        entries << (entry->isSeparator() ? QString("---") : entry->objectName());
+    QCOMPARE(entries,
+        (QStringList {"actionCheck_for_Updates", "actionWebsite_Updates",
+            "actionAutomatic_Updates_Enabled", "---", "actionChangelog", "---", "actionAbout"}));
+    const QStringList texts {"Check for Updates...", "Website Updates", "Automatic Updates Enabled",
+        "", "Changelog", "", "About"};
+    for (int i = 0; i < texts.size(); ++i) {
+        QCOMPARE(menu->actions()[i]->text(), texts[i]);
+        QVERIFY(menu->actions()[i]->isEnabled());
+    }
+    QVERIFY(action(window, "actionAutomatic_Updates_Enabled")->isCheckable());
+}
+
+void TestMainWindow::update_setting_at_start_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("nothing stored") << QVariant() << true;
+    QTest::newRow("stored false") << QVariant(false) << false;
+    QTest::newRow("stored true") << QVariant(true) << true;
+}
+
+void TestMainWindow::update_setting_at_start()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, checked);
+    if (stored.isValid())
+        Update_settings::set_automatic_updates_enabled(stored.toBool());
+
+    MainWindow window;
+    QCOMPARE(action(window, "actionAutomatic_Updates_Enabled")->isChecked(), checked);
+    QCOMPARE(action(window, "actionCheck_for_Updates")->isEnabled(), checked);
+    // Starting reads the setting and writes nothing.
+    QCOMPARE(QFile::exists(settings_file()), stored.isValid());
+}
+
+void TestMainWindow::toggling_automatic_updates_stores_the_setting()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
+    QAction *check = action(window, "actionCheck_for_Updates");
+
+    automatic->trigger();
+    QVERIFY(!automatic->isChecked());
+    QVERIFY(!check->isEnabled());
+    QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat)
+                 .value(Update_settings::automatic_updates_key),
+        QVariant(false));
+
+    automatic->trigger();
+    QVERIFY(check->isEnabled());
+    QVERIFY(Update_settings::automatic_updates_enabled());
+    QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat)
+                 .value(Update_settings::automatic_updates_key),
+        QVariant(true));
+}
+
+void TestMainWindow::screenshot()
+{
+    Update_settings::set_automatic_updates_enabled(false);
+    MainWindow window;
+    window.setWindowTitle(application_title());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    const QString dir = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(window.grab().save(dir + "/main_window.png"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

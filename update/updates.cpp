@@ -1,0 +1,138 @@
+#include "updates.h"
+
+#include "check_updates_thread.h"
+#include "update_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QWidget>
+
+namespace {
+
+const QString title = QStringLiteral("Updates");
+
+QString repository_link(const QUrl &url)
+{
+    return QStringLiteral("<a href=\"%1\">Halvorn repository</a>")
+        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped());
+}
+
+QString process_error_reason(int error)
+{
+    switch (error) {
+    case QProcess::FailedToStart:
+        return QStringLiteral(
+            " The process failed to start. Either the invoked program is missing, "
+            "or you may have insufficient permissions to invoke the program.");
+    case QProcess::Crashed:
+        return QStringLiteral(" The process crashed some time after starting successfully.");
+    case QProcess::Timedout:
+        return QStringLiteral(" Timeout.");
+    case QProcess::ReadError:
+        return QStringLiteral(" An error occurred when attempting to read from the process. "
+                              "For example, the process may not be running.");
+    case QProcess::WriteError:
+        return QStringLiteral(" An error occurred when attempting to write to the process. "
+                              "For example, the process may not be running, or it may have closed "
+                              "its input channel.");
+    default:
+        return QStringLiteral(" Unknown error, code error ") + QString::number(error);
+    }
+}
+
+} // namespace
+
+Updates::Updates(QWidget *main_window)
+    : QObject(main_window), main_window(main_window), tool_path(installed_tool_path()),
+      check_timeout_ms(CheckUpdatesThread::default_timeout_ms)
+{ }
+
+Updates::~Updates()
+{
+    // A check may still be waiting for the tool; it must end before its
+    // thread object goes away with this one.
+    const auto checks = findChildren<CheckUpdatesThread *>();
+    for (CheckUpdatesThread *check : checks)
+        check->requestInterruption();
+    for (CheckUpdatesThread *check : checks)
+        check->wait();
+}
+
+QString Updates::installed_tool_path()
+{
+    const QDir dir(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../")));
+    return QFileInfo(dir.filePath(QStringLiteral("maintenancetool"))).canonicalFilePath();
+}
+
+void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)
+{
+    if (!isAutomaticUpdatesEnabled)
+        return;
+    if (tool_path.isEmpty()) {
+        show_critical(QStringLiteral("Cannot start maintancetool ") + tool_path.toHtmlEscaped()
+                + QStringLiteral(", please reinstall the application with ONLINE or OFFLINE "
+                                 "installer from ")
+                + repository_link(Update_settings::repository_page())
+                + QStringLiteral(" and if the issue persists contact the support."),
+            Qt::RichText);
+        return;
+    }
+    auto *check = new CheckUpdatesThread(
+        tool_path, {QStringLiteral("--checkupdates")}, isAtStartup, check_timeout_ms, this);
+    connect(check, &CheckUpdatesThread::resultReady, this, &Updates::checkResult);
+    connect(check, &QThread::finished, check, &QObject::deleteLater);
+    check->start();
+}
+
+void Updates::checkResult(int error, QByteArray data, bool isAtStartup)
+{
+    if (error != QProcess::UnknownError) {
+        show_critical(QStringLiteral("Error calling maintenancetool ") + tool_path
+                + QStringLiteral(". ") + process_error_reason(error),
+            Qt::PlainText);
+        return;
+    }
+    const int nul = data.indexOf('\0');
+    const QByteArray output = nul < 0 ? data : data.left(nul);
+    if (output.contains("<updates>")) {
+        offer_update();
+    } else if (!isAtStartup) {
+        QMessageBox::information(
+            main_window, title, QStringLiteral("No updates available."), QMessageBox::Ok);
+    }
+}
+
+void Updates::offer_update()
+{
+    const auto answer = QMessageBox::information(main_window, title,
+        QStringLiteral("There are updates, would you like to upgrade (the application will be "
+                       "closed)?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    if (QProcess::startDetached(tool_path, {QStringLiteral("--updater")})) {
+        QCoreApplication::quit();
+        return;
+    }
+    show_critical(
+        QStringLiteral("The maintancetool is installed properly but an error occurs, check if you "
+                       "have access permission and if ")
+            + repository_link(Update_settings::repository_root_page())
+            + QStringLiteral(
+                " is reachable (i.e. firewall or proxy is blocking it) and try again later; "
+                "if the issue persists contact the support."),
+        Qt::RichText);
+}
+
+void Updates::show_critical(const QString &text, Qt::TextFormat format)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, main_window);
+    box.setTextFormat(format);
+    if (format == Qt::RichText)
+        box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    box.exec();
+}

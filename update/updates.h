@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// Looks for updates through the installer's maintenance tool and hands over to
+// its updater when the operator agrees.
+class Updates : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The maintenance tool sits in the parent folder of the program's folder.
+    explicit Updates(QWidget *main_window);
+    ~Updates() override;
+
+    static QString installed_tool_path();
+
+    QString toolPath() const { return tool_path; }
+    // For installations that keep the tool elsewhere, and for tests.
+    void setToolPath(const QString &path) { tool_path = path; }
+    void setCheckTimeout(int milliseconds) { check_timeout_ms = milliseconds; }
+
+public slots:
+    void checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup);
+    void checkResult(int error, QByteArray data, bool isAtStartup);
+
+private:
+    void offer_update();
+    void show_critical(const QString &text, Qt::TextFormat format);
+
+    QWidget *main_window;
+    QString tool_path;
+    int check_timeout_ms;
+};
