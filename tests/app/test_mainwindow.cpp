@@ -4,6 +4,7 @@
 
 #include "../support/modal_box_answerer.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -15,6 +16,15 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <qcustomplot.h>
+
+class Url_recorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class TestMainWindow : public QObject
 {
@@ -29,6 +39,7 @@ private slots:
     void update_setting_at_start_data();
     void update_setting_at_start();
     void toggling_automatic_updates_stores_the_setting();
+    void website_updates_opens_the_repository_page();
     void screenshot();
 
 private:
@@ -196,6 +207,21 @@ void TestMainWindow::toggling_automatic_updates_stores_the_setting()
     QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat)
                  .value(Update_settings::automatic_updates_key),
         QVariant(true));
+}
+
+void TestMainWindow::website_updates_opens_the_repository_page()
+{
+    QSettings(Update_settings::organisation, Update_settings::application)
+        .setValue("updateRepositoryPage", "https://updates.example.org/korvex viewer/");
+    Url_recorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    MainWindow window;
+    action(window, "actionWebsite_Updates")->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+    QCOMPARE(recorder.opened.size(), 1);
+    // Parsed in tolerant mode: the blank is taken as %20.
+    QCOMPARE(recorder.opened[0].toString(QUrl::FullyEncoded),
+        QString("https://updates.example.org/korvex%20viewer/"));
 }
 
 void TestMainWindow::screenshot()
