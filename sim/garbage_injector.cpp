@@ -32,7 +32,7 @@ QByteArray Garbage_injector::next_garbage()
 {
     switch (round++ % 5) {
     case 0:
-        return QByteArray(3, '\0');
+        return QByteArray(3, '\0') + line_end;
     case 1:
         return "GARBAGE" + line_end;
     case 2:

@@ -3,8 +3,9 @@
 #include <QByteArray>
 
 // Salts a batch of sample lines with NUL bytes and lines of non-numeric text,
-// always between two whole sample lines, so the counters of the real lines
-// still run without a gap and a receiver can prove it lost none.
+// always between two whole sample lines and each ended like a line, so every
+// sample line stays intact, its counter runs on without a gap, and a receiver
+// can prove it lost none.
 class Garbage_injector
 {
 public:
