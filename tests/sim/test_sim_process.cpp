@@ -75,16 +75,19 @@ public:
     {
         const QDeadlineTimer deadline(timeout_ms);
         for (;;) {
-            const int end = pending.indexOf(line_end);
+            const int end = pending.indexOf(line_end, consumed);
             if (end >= 0) {
-                const QByteArray line = pending.left(end + line_end.size());
-                pending.remove(0, line.size());
+                const QByteArray line = pending.mid(consumed, end + line_end.size() - consumed);
+                consumed += line.size();
                 return line;
             }
             if (deadline.hasExpired()
                 || !device.waitForReadyRead(
                     static_cast<int>(qMax<qint64>(1, deadline.remainingTime()))))
                 return {};
+            // Read lines are dropped in bulk: one by one would cost a copy each.
+            pending.remove(0, consumed);
+            consumed = 0;
             pending += device.readAll();
         }
     }
@@ -98,8 +101,9 @@ public:
     // Reads until the received bytes end with the given tail.
     QByteArray read_through(const QByteArray &tail, qint64 at_least = 0)
     {
-        QByteArray received = pending;
+        QByteArray received = pending.mid(consumed);
         pending.clear();
+        consumed = 0;
         while (received.size() < at_least || !received.endsWith(tail)) {
             if (!device.waitForReadyRead(wait_ms))
                 return received;
@@ -112,6 +116,7 @@ private:
     QIODevice &device;
     QByteArray line_end;
     QByteArray pending;
+    int consumed = 0;
 };
 
 bool connect_to(QTcpSocket &socket, const QPair<QString, quint16> &endpoint)
