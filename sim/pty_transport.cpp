@@ -191,7 +191,7 @@ void Pty_transport::flush_slave_input()
     const int fd = ::open(QFile::encodeName(slave).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return;
-    ::tcflush(fd, TCIOFLUSH);
+    ::tcflush(fd, TCIFLUSH);
     ::close(fd);
 }
 

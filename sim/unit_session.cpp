@@ -53,6 +53,7 @@ void Unit_session::begin_session()
     chunk_timer.stop();
     held.clear();
     drop_pending = false;
+    overflow_reported = false;
     streamed_ns = 0;
 }
 
@@ -175,6 +176,11 @@ void Unit_session::pump_stream(qint64 now_ns)
     if (!chunks.isEmpty() || (faults.split_replies && !writer.idle()))
         return;
     if (writer.backlog() > max_backlog_bytes) {
+        if (!overflow_reported)
+            qWarning("korvex-sim: unit %d: the reader is more than %lld bytes behind, samples are "
+                     "dropped",
+                unit_index, max_backlog_bytes);
+        overflow_reported = true;
         unit.skip_samples(now_ns, true);
         return;
     }

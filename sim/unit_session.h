@@ -61,6 +61,7 @@ private:
     QQueue<QByteArray> chunks; // SD transfer writes still to send
     QQueue<Request_framer::Request> held; // requests that came in during a transfer
     bool drop_pending = false;
+    bool overflow_reported = false;
     qint64 last_tick_ns = 0;
     qint64 streamed_ns = 0;
 };
