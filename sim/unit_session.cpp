@@ -153,7 +153,7 @@ void Unit_session::tick()
     if (unit.acquiring())
         pump_stream(now);
     else
-        unit.watch(now);
+        unit.watch();
     if (unit.streaming() && transport.in_session() && faults.drop_after_stream_seconds > 0) {
         streamed_ns += now - last_tick_ns;
         if (streamed_ns >= static_cast<qint64>(faults.drop_after_stream_seconds * 1e9)) {

@@ -292,7 +292,7 @@ void TestSimInterpreter::status_word()
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
     for (const QByteArray &step : setup) {
         QCOMPARE(ask(unit, step), QByteArray("ACK\r"));
-        unit.watch(time.monotonic_ns());
+        unit.watch();
     }
     Dcct_data decoded;
     apply_status_word(
