@@ -29,8 +29,9 @@ Unit_session::Unit_session(int unit_index, Unit_interpreter &unit, Transport &tr
       log(log), time(time), line_end(faults.crlf ? "\r\n" : "\r"), gate(faults),
       writer(transport, faults.split_replies), garbage(line_end)
 {
-    connect(&transport, &Transport::session_started, this, &Unit_session::begin_session);
-    connect(&transport, &Transport::session_ended, this, &Unit_session::end_session);
+    // A client coming or going finds the unit without traces of the last one.
+    connect(&transport, &Transport::session_started, this, &Unit_session::reset_session);
+    connect(&transport, &Transport::session_ended, this, &Unit_session::reset_session);
     connect(&transport, &Transport::received, this, &Unit_session::receive);
     connect(&writer, &Wire_writer::became_idle, this, [this] {
         if (drop_pending && chunks.isEmpty())
@@ -44,7 +45,7 @@ Unit_session::Unit_session(int unit_index, Unit_interpreter &unit, Transport &tr
     ticker.start(idle_tick_ms);
 }
 
-void Unit_session::begin_session()
+void Unit_session::reset_session()
 {
     framer.reset();
     gate.reset();
@@ -55,11 +56,6 @@ void Unit_session::begin_session()
     drop_pending = false;
     overflow_reported = false;
     streamed_ns = 0;
-}
-
-void Unit_session::end_session()
-{
-    begin_session();
 }
 
 void Unit_session::receive(const QByteArray &bytes)

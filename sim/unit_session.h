@@ -32,8 +32,7 @@ public:
     static constexpr qint64 max_backlog_bytes = 8 * 1024 * 1024;
 
 private:
-    void begin_session();
-    void end_session();
+    void reset_session();
     void receive(const QByteArray &bytes);
     void handle(const Request_framer::Request &request);
     void answer(const Reply &reply);
