@@ -3,6 +3,7 @@
 #include "command.h"
 #include "dcct_data.h"
 
+#include <QRegularExpression>
 #include <QTime>
 
 namespace {
@@ -225,7 +226,11 @@ const Catalogue_row *catalogue_row(int number)
 
 bool uses_first_name_set(const QString &firmware_version)
 {
-    return firmware_version.contains(QLatin1String("1."));
+    // The major version decides. Looking for "1." anywhere would also pick 2.1.0 or 0.1.2.
+    static const QRegularExpression first_number(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch match = first_number.match(firmware_version);
+    return match.hasMatch() && match.captured().toInt() == 1
+        && firmware_version.mid(match.capturedEnd(), 1) == QLatin1String(".");
 }
 
 QString request_text(

@@ -48,7 +48,8 @@ const QVector<Catalogue_row> &catalogue();
 // The row of a command number, or null when the number has none.
 const Catalogue_row *catalogue_row(int number);
 
-// Firmware versions containing "1." use the first set of identity names.
+// Firmware of major version 1 ("1.0.4") uses the first set of identity names, later ones
+// ("2.1.0") and those not yet known ("-") the second.
 bool uses_first_name_set(const QString &firmware_version);
 QString request_text(
     const Catalogue_row &row, const QString &argument, const QString &firmware_version);
