@@ -1,0 +1,30 @@
+#pragma once
+
+#include "fault_gate.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+struct Sim_options
+{
+    int units = 1;
+    bool serial = false;
+    quint16 port = 10001;
+    QHostAddress first_address = QHostAddress(QStringLiteral("127.0.0.1"));
+    QString serial_link_prefix = QStringLiteral("/tmp/korvex-sim-");
+    QByteArray firmware = "2.1.0";
+    QByteArray password = "korvex";
+    QString log_path;
+    QString sd_dump_name;
+    Fault_options faults;
+};
+
+// Reads the command line. Prints --help and --version itself.
+class Sim_command_line
+{
+public:
+    enum class Outcome { run, exit_success, exit_failure };
+
+    Outcome parse(const QStringList &arguments, Sim_options &options);
+};

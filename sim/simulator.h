@@ -1,0 +1,36 @@
+#pragma once
+
+#include "sim_options.h"
+#include "time_source.h"
+#include "trigger_line.h"
+#include "wire_log.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class Transport;
+class Unit_interpreter;
+class Unit_session;
+
+// All units of one run, their transports and the trigger line they share.
+class Simulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Simulator(const Sim_options &options, QObject *parent = nullptr);
+    ~Simulator() override;
+
+    // Opens every transport; on success the start-up lines are in lines.
+    bool start(QByteArrayList &lines, QString &error);
+
+private:
+    Sim_options options;
+    System_time_source time;
+    Trigger_line trigger;
+    Wire_log log;
+    std::vector<std::unique_ptr<Unit_interpreter>> units;
+    std::vector<std::unique_ptr<Transport>> transports;
+    std::vector<std::unique_ptr<Unit_session>> sessions;
+};

@@ -1,0 +1,1 @@
+#include "trigger_line.h"

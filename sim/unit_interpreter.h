@@ -1,0 +1,98 @@
+#pragma once
+
+#include "acquisition.h"
+#include "reply.h"
+#include "sd_card.h"
+#include "sd_transfer.h"
+#include "unit_clock.h"
+#include "unit_settings.h"
+#include "unit_state.h"
+#include "waveform.h"
+
+#include <QHash>
+#include <QObject>
+#include <functional>
+
+class Time_source;
+class Trigger_line;
+
+struct Unit_config
+{
+    int index = 0;
+    QByteArray firmware = "2.1.0";
+    QByteArray password = "korvex";
+    QByteArray line_end = "\r";
+    QByteArray ip_in_use = "127.0.0.1";
+    bool sd_ack_file = false;
+};
+
+// One simulated unit without any transport: takes request lines, gives the
+// bytes of the reply, and produces the sample lines that are due. It holds
+// the unit's settings, its run-time state, its clock and its SD card.
+class Unit_interpreter : public QObject
+{
+    Q_OBJECT
+
+public:
+    Unit_interpreter(const Unit_config &config, const Time_source &time, Trigger_line *trigger,
+        QObject *parent = nullptr);
+
+    // request: one received line without its terminator.
+    Reply handle(const QByteArray &request);
+
+    bool acquiring() const { return acquisition.active(); }
+    // Acquiring, triggered and printing: sample lines are due on the wire.
+    bool streaming() const { return acquisition.running() && state.printing; }
+
+    // Appends every sample line due by now.
+    void produce_samples(QByteArray &out, qint64 now_ns);
+    // Samples due by now are taken but not sent: printing is off, nobody is
+    // connected, or (overflow) the reader falls so far behind that the
+    // unit's buffer overflows.
+    void skip_samples(qint64 now_ns, bool overflow);
+    // Lets the alarm watch the current between samples.
+    void watch(qint64 now_ns);
+
+    const Unit_settings &settings() const { return current; }
+    const Unit_state &run_state() const { return state; }
+    const Sd_card &sd_card() const { return card; }
+
+private:
+    using Query = std::function<Reply()>;
+    using Setter = std::function<Reply(const QByteArray &argument)>;
+
+    void add_catalogue();
+    void add_identity_commands(bool first_name_set);
+    void add_text_setting(const QByteArray &prefix, QByteArray Unit_settings::*field);
+    void add_address_setting(const QByteArray &prefix, QByteArray Unit_settings::*field,
+        bool (*valid)(const QByteArray &));
+    const Setter *setter_for(const QByteArray &lower_request, int &prefix_length) const;
+
+    Reply ack() const;
+    Reply nak() const;
+    Reply data(const QByteArray &text) const;
+    Reply on_off(bool on) const;
+    Reply number(double value) const;
+
+    Reply start_acquisition();
+    Reply stop_acquisition();
+    Reply sd_transfer_reply(bool listing, const QByteArray &name);
+    void start_triggered(qint64 start_ns);
+    double current_now();
+
+    Unit_config config;
+    const Time_source &time;
+    Trigger_line *trigger;
+    Unit_settings current;
+    Network_in_use network;
+    Unit_state state;
+    Unit_clock clock;
+    Sd_card card;
+    Sd_transfer transfers;
+    Waveform waveform;
+    Acquisition acquisition;
+    unsigned transfer_count = 0;
+
+    QHash<QByteArray, Query> queries;
+    QVector<QPair<QByteArray, Setter>> setters;
+};

@@ -1,0 +1,198 @@
+#include "unit_session.h"
+
+#include "reply.h"
+#include "time_source.h"
+#include "transport.h"
+#include "unit_interpreter.h"
+#include "wire_log.h"
+
+#include <cmath>
+
+namespace {
+constexpr int idle_tick_ms = 100;
+constexpr int overlong_length = 1024 * 1024;
+
+QByteArray overlong_line()
+{
+    QByteArray line;
+    line.reserve(overlong_length);
+    while (line.size() < overlong_length)
+        line.append("OVERLONG-LINE-0123456789-");
+    line.truncate(overlong_length);
+    return line;
+}
+} // namespace
+
+Unit_session::Unit_session(int unit_index, Unit_interpreter &unit, Transport &transport,
+    const Fault_options &faults, Wire_log *log, const Time_source &time, QObject *parent)
+    : QObject(parent), unit_index(unit_index), unit(unit), transport(transport), faults(faults),
+      log(log), time(time), line_end(faults.crlf ? "\r\n" : "\r"), gate(faults),
+      writer(transport, faults.split_replies), garbage(line_end)
+{
+    connect(&transport, &Transport::session_started, this, &Unit_session::begin_session);
+    connect(&transport, &Transport::session_ended, this, &Unit_session::end_session);
+    connect(&transport, &Transport::received, this, &Unit_session::receive);
+    connect(&writer, &Wire_writer::became_idle, this, [this] {
+        if (drop_pending && chunks.isEmpty())
+            drop_when_written();
+    });
+    chunk_timer.setSingleShot(true);
+    connect(&chunk_timer, &QTimer::timeout, this, &Unit_session::send_next_chunk);
+    ticker.setTimerType(Qt::PreciseTimer);
+    connect(&ticker, &QTimer::timeout, this, &Unit_session::tick);
+    last_tick_ns = time.monotonic_ns();
+    ticker.start(idle_tick_ms);
+}
+
+void Unit_session::begin_session()
+{
+    framer.reset();
+    gate.reset();
+    writer.clear();
+    chunks.clear();
+    chunk_timer.stop();
+    held.clear();
+    drop_pending = false;
+    streamed_ns = 0;
+}
+
+void Unit_session::end_session()
+{
+    begin_session();
+}
+
+void Unit_session::receive(const QByteArray &bytes)
+{
+    for (const Request_framer::Request &request : framer.feed(bytes)) {
+        if (log)
+            log->record(unit_index, request.text);
+        // A unit busy sending a file takes the next request only afterwards.
+        if (!chunks.isEmpty() || !held.isEmpty())
+            held.enqueue(request);
+        else
+            handle(request);
+        if (drop_pending)
+            return;
+    }
+}
+
+void Unit_session::handle(const Request_framer::Request &request)
+{
+    const Fault_gate::Decision decision = gate.decide(request.text);
+    switch (decision.verdict) {
+    case Fault_gate::Verdict::ignore:
+        break;
+    case Fault_gate::Verdict::nak:
+        answer(Reply::single("NAK" + line_end));
+        break;
+    case Fault_gate::Verdict::overlong_line:
+        answer(Reply::single(overlong_line()));
+        break;
+    case Fault_gate::Verdict::answer:
+        if (request.overlong) {
+            answer(Reply::single("NAK" + line_end));
+            break;
+        }
+        // Samples due before the request go out before its reply, so the
+        // reply always falls between two whole sample lines.
+        if (unit.streaming())
+            pump_stream(time.monotonic_ns());
+        answer(unit.handle(request.text));
+        adjust_tick_interval();
+        break;
+    }
+    if (decision.drop_after_reply) {
+        drop_pending = true;
+        if (writer.idle() && chunks.isEmpty())
+            drop_when_written();
+    }
+}
+
+void Unit_session::answer(const Reply &reply)
+{
+    if (reply.writes.isEmpty())
+        return;
+    if (!reply.paced) {
+        for (const QByteArray &bytes : reply.writes)
+            writer.send(bytes);
+        return;
+    }
+    for (const QByteArray &bytes : reply.writes)
+        chunks.enqueue(bytes);
+    send_next_chunk();
+}
+
+void Unit_session::send_next_chunk()
+{
+    if (chunks.isEmpty())
+        return;
+    writer.send(chunks.dequeue());
+    if (!chunks.isEmpty()) {
+        chunk_timer.start(faults.sd_pace_ms);
+        return;
+    }
+    if (drop_pending) {
+        if (writer.idle())
+            drop_when_written();
+        return;
+    }
+    while (!held.isEmpty() && chunks.isEmpty() && !drop_pending)
+        handle(held.dequeue());
+}
+
+void Unit_session::drop_when_written()
+{
+    drop_pending = false;
+    transport.end_session();
+}
+
+void Unit_session::tick()
+{
+    const qint64 now = time.monotonic_ns();
+    if (unit.acquiring())
+        pump_stream(now);
+    else
+        unit.watch(now);
+    if (unit.streaming() && transport.in_session() && faults.drop_after_stream_seconds > 0) {
+        streamed_ns += now - last_tick_ns;
+        if (streamed_ns >= static_cast<qint64>(faults.drop_after_stream_seconds * 1e9)) {
+            streamed_ns = 0;
+            transport.end_session();
+        }
+    }
+    last_tick_ns = now;
+    adjust_tick_interval();
+}
+
+void Unit_session::pump_stream(qint64 now_ns)
+{
+    if (!unit.streaming() || !transport.in_session()) {
+        unit.skip_samples(now_ns, false);
+        return;
+    }
+    // An SD transfer or pieces still on their way: the samples stay due and
+    // go out in the next batch.
+    if (!chunks.isEmpty() || (faults.split_replies && !writer.idle()))
+        return;
+    if (writer.backlog() > max_backlog_bytes) {
+        unit.skip_samples(now_ns, true);
+        return;
+    }
+    QByteArray batch;
+    unit.produce_samples(batch, now_ns);
+    if (batch.isEmpty())
+        return;
+    writer.send(faults.stream_garbage ? garbage.inject(batch) : batch);
+}
+
+void Unit_session::adjust_tick_interval()
+{
+    int interval = idle_tick_ms;
+    if (unit.acquiring()) {
+        // One write per sample at low rates, batches of several ms at high ones.
+        const double period_ms = 1000.0 / unit.settings().sample_rate_hz();
+        interval = static_cast<int>(std::lround(qBound(5.0, period_ms, 20.0)));
+    }
+    if (ticker.interval() != interval)
+        ticker.start(interval);
+}

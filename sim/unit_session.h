@@ -1,0 +1,66 @@
+#pragma once
+
+#include "fault_gate.h"
+#include "garbage_injector.h"
+#include "request_framer.h"
+#include "wire_writer.h"
+
+#include <QObject>
+#include <QQueue>
+#include <QTimer>
+
+class Time_source;
+class Transport;
+class Unit_interpreter;
+class Wire_log;
+struct Reply;
+
+// Runs one unit on its transport: frames the requests, logs them, lets the
+// fault options have their say, sends the replies, paces SD transfers and
+// pumps the sample stream from elapsed time.
+class Unit_session : public QObject
+{
+    Q_OBJECT
+
+public:
+    Unit_session(int unit_index, Unit_interpreter &unit, Transport &transport,
+        const Fault_options &faults, Wire_log *log, const Time_source &time,
+        QObject *parent = nullptr);
+
+    // Output allowed to wait for a slow reader before the unit's sample
+    // buffer counts as overflowing.
+    static constexpr qint64 max_backlog_bytes = 8 * 1024 * 1024;
+
+private:
+    void begin_session();
+    void end_session();
+    void receive(const QByteArray &bytes);
+    void handle(const Request_framer::Request &request);
+    void answer(const Reply &reply);
+    void send_next_chunk();
+    void drop_when_written();
+    void tick();
+    void pump_stream(qint64 now_ns);
+    void adjust_tick_interval();
+
+    int unit_index;
+    Unit_interpreter &unit;
+    Transport &transport;
+    const Fault_options &faults;
+    Wire_log *log;
+    const Time_source &time;
+    QByteArray line_end;
+
+    Request_framer framer;
+    Fault_gate gate;
+    Wire_writer writer;
+    Garbage_injector garbage;
+    QTimer ticker;
+    QTimer chunk_timer;
+
+    QQueue<QByteArray> chunks; // SD transfer writes still to send
+    QQueue<Request_framer::Request> held; // requests that came in during a transfer
+    bool drop_pending = false;
+    qint64 last_tick_ns = 0;
+    qint64 streamed_ns = 0;
+};
