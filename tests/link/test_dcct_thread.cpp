@@ -63,7 +63,7 @@ public:
     bool start_greeted(int period = 20)
     {
         start(period);
-        return wait_for_requests(greeting.size()) && wait_for_idle();
+        return QTest::qWaitFor([&] { return recorder->greeted(); }, wait_ms) && wait_for_idle();
     }
 
     QByteArrayList requests_since(int first) const { return peer.requests().mid(first); }

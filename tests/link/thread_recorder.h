@@ -59,6 +59,16 @@ public:
         return kept;
     }
 
+    // The greeting is through: the identity queries it queued have been answered and reported.
+    bool greeted() const
+    {
+        for (const Dcct_data &d : statuses) {
+            if (d.korvex_f_ver != QLatin1String("-"))
+                return true;
+        }
+        return false;
+    }
+
     int count_code(int code) const
     {
         int n = 0;
