@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 constexpr int connect_timeout_ms = 3000;
@@ -508,25 +510,25 @@ void Dcct_thread::acquire_current()
     const double frequency = data.frequency.toDouble();
     int line = 0;
     while (line < lines) {
-        Dcct_data complete;
-        bool buffer_switched = false;
+        std::optional<Dcct_data> complete;
         {
             QMutexLocker lock(&data_mutex);
             for (; line < lines; ++line) {
                 if (filling_buffer(data).size() > 4) {
                     data.fill_b = !data.fill_b;
-                    complete = data;
+                    complete.emplace(data);
                     filling_buffer(data).clear();
-                    buffer_switched = true;
                     break;
                 }
                 file_stream_line(line, frequency);
             }
         }
-        // Signals go out with the lock released; the copy shares the vectors.
-        if (buffer_switched) {
-            emit data_updated(complete);
-            emit status_updated(complete);
+        // Signals go out with the lock released. The copy shares the vectors; the second
+        // signal takes it over instead of copying it again (40 000 signals a second at
+        // 100 000 samples per second).
+        if (complete) {
+            emit data_updated(*complete);
+            emit status_updated(std::move(*complete));
         }
     }
     command->clear_stream();
@@ -557,14 +559,14 @@ void Dcct_thread::file_stream_line(int line, double frequency)
 
 void Dcct_thread::publish_filling_buffer()
 {
-    Dcct_data last;
+    std::optional<Dcct_data> last;
     {
         QMutexLocker lock(&data_mutex);
         if (filling_buffer(data).size() == 0)
             return;
         data.fill_b = !data.fill_b;
-        last = data;
+        last.emplace(data);
     }
-    emit data_updated(last);
-    emit status_updated(last);
+    emit data_updated(*last);
+    emit status_updated(std::move(*last));
 }
