@@ -53,7 +53,7 @@ void trim_reply_end(QString &text)
         text.chop(1);
 }
 
-bool is_answer_to_setting(const char *begin, const char *end)
+bool holds_ack_or_nak(const char *begin, const char *end)
 {
     const QByteArray line = QByteArray::fromRawData(begin, int(end - begin));
     return line.contains("ACK") || line.contains("NAK");
@@ -104,14 +104,13 @@ void Command::discard_waiting_input()
 void Command::write_request(const QString &text)
 {
     const QString line = text + QLatin1Char('\r');
-    if (is_tcp)
+    if (is_tcp) {
         socket->write(line.toLatin1());
-    else
-        serial->write(line.toUtf8());
-    if (is_tcp)
         socket->flush();
-    else
+    } else {
+        serial->write(line.toUtf8());
         serial->flush();
+    }
 }
 
 int Command::classify(const QString &complete_reply)
@@ -169,7 +168,8 @@ int Command::send_amid_stream(const QString &text, bool stream_running, Reply_li
     QByteArray reply_line;
     QElapsedTimer waited;
     waited.start();
-    // Lines that were complete before the request cannot answer it; only a partial line can.
+    // The lines waiting before the request went out are filed already: the answer is in what
+    // follows.
     while (!split_stream(&wanted, &reply_line)) {
         const qint64 left = reply_timeout - waited.elapsed();
         if (left <= 0 || !transport_open() || !device()->waitForReadyRead(int(left)))
@@ -190,26 +190,29 @@ bool Command::send_listing(const QString &text)
     write_request(text);
 
     // The last bytes received, enough to recognise the ACK line across a chunk boundary.
+    constexpr int tail_size = 16;
     QByteArray tail;
-    qint64 total = 0;
+    qint64 total = 0; // as received, NUL bytes included: a unit sending only those is bounded too
+    qint64 kept = 0;
     for (;;) {
         if (!transport_open() || !device()->waitForReadyRead(reply_timeout)) {
             chunks.clear();
             return false;
         }
         QByteArray bytes = device()->readAll();
-        // A NUL inside a file must not cost the rest of the chunk (or the ACK behind it).
-        remove_nul_bytes(bytes, 0);
         total += bytes.size();
         if (total > listing_size_limit) {
             chunks.clear();
             return false;
         }
+        // A NUL inside a file must not cost the rest of the chunk (or the ACK behind it).
+        remove_nul_bytes(bytes, 0);
         if (bytes.isEmpty())
             continue;
         chunks.append(QString::fromLatin1(bytes));
-        const bool tail_is_whole = total <= 16;
-        tail = (tail + bytes).right(16);
+        kept += bytes.size();
+        const bool tail_is_whole = kept <= tail_size;
+        tail = bytes.size() >= tail_size ? bytes.right(tail_size) : (tail + bytes).right(tail_size);
         int terminator = acknowledgement_line_length(tail, tail_is_whole);
         if (terminator == 0)
             continue;
@@ -225,10 +228,9 @@ bool Command::send_listing(const QString &text)
     }
 }
 
-qint64 Command::take_into_stream_buffer()
+void Command::take_into_stream_buffer()
 {
     QIODevice *transport = device();
-    qint64 taken = 0;
     for (qint64 waiting = transport->bytesAvailable(); waiting > 0;
          waiting = transport->bytesAvailable()) {
         const int old_size = stream_buffer.size();
@@ -239,12 +241,10 @@ qint64 Command::take_into_stream_buffer()
         if (got <= 0)
             break;
         remove_nul_bytes(stream_buffer, old_size);
-        taken += got;
         // Keep the buffer to one piece plus a partial line: split as we go.
         if (stream_buffer.size() > stream_read_piece)
             split_stream(nullptr, nullptr);
     }
-    return taken;
 }
 
 bool Command::split_stream(const Reply_line *wanted, QByteArray *reply_line)
@@ -267,7 +267,7 @@ bool Command::split_stream(const Reply_line *wanted, QByteArray *reply_line)
             trim_line(text_begin, text_end);
             const bool answers = *wanted == Reply_line::any
                 ? text_begin != text_end
-                : is_answer_to_setting(text_begin, text_end);
+                : holds_ack_or_nak(text_begin, text_end);
             if (answers) {
                 *reply_line = QByteArray(text_begin, int(line_end - text_begin) + 1);
                 line_begin = line_end + 1;

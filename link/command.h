@@ -81,7 +81,7 @@ private:
     void discard_waiting_input();
     void write_request(const QString &text);
     // Appends what is waiting on the transport to stream_buffer, without NUL bytes.
-    qint64 take_into_stream_buffer();
+    void take_into_stream_buffer();
     // Splits complete lines off stream_buffer, filing sample lines. With a wanted reply, stops
     // at the first line that answers and returns it (with its "\r") in reply_line.
     bool split_stream(const Reply_line *wanted, QByteArray *reply_line);
