@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     out << "rate_hz\tseconds\tsent\tfiled\tfiled/sent\tgaps\trepeats\trx_cpu_s_per_s"
-           "\tsim_cpu_s_per_s\tfiling_ns_per_line\tbaseline_ns_per_line\tfiling/baseline\n";
+           "\tsim_cpu_s_per_s\trx_ns_per_line\tbaseline_ns_per_line\trx/baseline\n";
     out.flush();
     bool all_started = true;
     for (const QString &rate_text : parser.value(rates).split(',')) {
@@ -95,9 +95,9 @@ int main(int argc, char *argv[])
             << f.gaps << '\t' << f.repeats << '\t'
             << QString::number(f.receiver_cpu_per_second, 'f', 3) << '\t'
             << QString::number(f.sim_cpu_per_second, 'f', 3) << '\t'
-            << QString::number(f.filing_ns_per_line, 'f', 0) << '\t'
+            << QString::number(f.receiver_ns_per_line, 'f', 0) << '\t'
             << QString::number(baseline, 'f', 0) << '\t'
-            << QString::number(baseline > 0 ? f.filing_ns_per_line / baseline : 0.0, 'f', 2)
+            << QString::number(baseline > 0 ? f.receiver_ns_per_line / baseline : 0.0, 'f', 2)
             << '\n';
         out.flush();
     }

@@ -153,7 +153,7 @@ Stream_figures run_stream(
     figures.repeats = check.repeats;
     figures.receiver_cpu_per_second = receiver_cpu / figures.seconds;
     figures.sim_cpu_per_second = sim_cpu / figures.seconds;
-    figures.filing_ns_per_line
+    figures.receiver_ns_per_line
         = filed_while_measured > 0 ? receiver_cpu * 1e9 / double(filed_while_measured) : 0.0;
     return figures;
 }

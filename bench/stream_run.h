@@ -14,7 +14,9 @@ struct Stream_figures
     qint64 repeats = 0;
     double receiver_cpu_per_second = 0.0;
     double sim_cpu_per_second = 0.0;
-    double filing_ns_per_line = 0.0;
+    // All the receiving thread does per filed line: socket reads, read_stream, acquire_current
+    // and the signals. At low rates the fixed cost of each tick and wake-up dominates it.
+    double receiver_ns_per_line = 0.0;
     bool started = false;
 };
 
