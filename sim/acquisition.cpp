@@ -26,14 +26,15 @@ qint64 Acquisition::last_due(qint64 now_ns) const
 {
     if (state != State::running || now_ns < started_ns)
         return next - 1;
-    // Sample 1 is taken at the start, sample k (k - 1) periods later.
+    // Sample k is taken k periods after the start, so that its counter over
+    // the rate is its time, which is how the program times samples.
     const double periods = static_cast<double>(now_ns - started_ns) * rate / 1e9;
-    return static_cast<qint64>(std::floor(periods)) + 1;
+    return static_cast<qint64>(std::floor(periods));
 }
 
 double Acquisition::sample_time(qint64 counter) const
 {
-    return static_cast<double>(counter - 1) / rate;
+    return static_cast<double>(counter) / rate;
 }
 
 void Acquisition::hand_out_through(qint64 counter)

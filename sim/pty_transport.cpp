@@ -76,8 +76,8 @@ bool Pty_transport::open_master(QString &error)
     connect(write_notifier.get(), &QSocketNotifier::activated, this, &Pty_transport::write_pending);
     read_notifier->setEnabled(false);
     peer_present = false;
-    look_for_peer();
     peer_poll.start();
+    look_for_peer();
     return true;
 }
 
@@ -191,7 +191,7 @@ void Pty_transport::flush_slave_input()
     const int fd = ::open(QFile::encodeName(slave).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return;
-    ::tcflush(fd, TCIOFLUSH);
+    ::tcflush(fd, TCIFLUSH);
     ::close(fd);
 }
 

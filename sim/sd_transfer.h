@@ -2,21 +2,25 @@
 
 #include <QByteArrayList>
 
+struct Sd_file;
+
 // Cuts SD listings and file contents into the writes a unit sends: names one
 // line per write, file content in chunks of a few KB, and the final
-// acknowledgement either in a write of its own or glued to the last data, as
-// both occur on the real unit.
+// acknowledgement in a write of its own after one transfer and glued to the
+// last data after the next, as both occur on the real unit. ACKLOG.TXT
+// always ends glued.
 class Sd_transfer
 {
 public:
     explicit Sd_transfer(const QByteArray &reply_line_end);
 
-    QByteArrayList listing(const QByteArrayList &names, bool ack_with_last);
-    QByteArrayList file(const QByteArray &content, bool ack_with_last);
+    QByteArrayList listing(const QByteArrayList &names);
+    QByteArrayList file(const Sd_file &file);
 
 private:
-    QByteArrayList finished(QByteArrayList writes, bool ack_with_last) const;
+    QByteArrayList finished(QByteArrayList writes, bool ack_with_last);
 
     QByteArray ack_line;
     unsigned chunk_round = 0;
+    unsigned transfer_round = 0;
 };

@@ -37,8 +37,17 @@ Sim_command_line::Outcome Sim_command_line::parse(
         "Simulated KORVEX units for testing and demonstrating KORVEX Viewer.\n"
         "Prints one line per unit, \"unit <i> tcp <address>:<port>\" or\n"
         "\"unit <i> serial <pty> <link>\", then \"ready\"; diagnostics go to stderr.\n"
-        "Oscilloscope sample time (TS:) is in microseconds; the data-logger\n"
-        "frequency (freq:) in hertz."));
+        "\n"
+        "Units: current in amperes, temperatures in degrees Celsius, freq: in hertz\n"
+        "(0.001 to 200000), TS: in microseconds (5 to 1000000); in oscilloscope mode\n"
+        "freq:? answers the effective rate 1e6/TS. dcct:model: takes \"<code 0..6>\n"
+        "<serial>\" and dcct:model:? answers the same form. Mode, frequency, TS,\n"
+        "channel set, trigger and EINIT are refused (NAK) while acquiring.\n"
+        "The card holds LOG0001.TXT, LOG0002.TXT (over 4 MiB), LOG0003.TXT and\n"
+        "EVENTS.TXT, lines ended by \\r\\n; SD:LS sends one name per write, each\n"
+        "ended by \\r\\n, then ACK. A reader more than 8 MiB behind the stream\n"
+        "overflows the unit's buffer: samples are dropped (the counter runs on)\n"
+        "and error bit 16 is set."));
     parser.addHelpOption();
     parser.addVersionOption();
 
@@ -111,7 +120,7 @@ Sim_command_line::Outcome Sim_command_line::parse(
         complain(parser.errorText());
         return Outcome::exit_failure;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return Outcome::exit_success;
     }

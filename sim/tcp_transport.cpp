@@ -6,6 +6,17 @@ Tcp_transport::Tcp_transport(const QHostAddress &address, quint16 port, QObject 
     connect(&server, &QTcpServer::newConnection, this, &Tcp_transport::take_connection);
 }
 
+Tcp_transport::~Tcp_transport()
+{
+    // The server would delete the socket as its child, and a socket being
+    // destroyed still signals its disconnection to whoever listens.
+    if (QTcpSocket *leaving = client) {
+        disconnect(leaving, nullptr, this, nullptr);
+        client = nullptr;
+        delete leaving;
+    }
+}
+
 bool Tcp_transport::start(QString &error)
 {
     if (!server.listen(address, port)) {

@@ -16,6 +16,7 @@ class Tcp_transport : public Transport
 
 public:
     Tcp_transport(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
+    ~Tcp_transport() override;
 
     bool start(QString &error) override;
     QByteArray description() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition.h"
+#include "command_table.h"
 #include "reply.h"
 #include "sd_card.h"
 #include "sd_transfer.h"
@@ -9,9 +10,7 @@
 #include "unit_state.h"
 #include "waveform.h"
 
-#include <QHash>
 #include <QObject>
-#include <functional>
 
 class Time_source;
 class Trigger_line;
@@ -51,34 +50,19 @@ public:
     // unit's buffer overflows.
     void skip_samples(qint64 now_ns, bool overflow);
     // Lets the alarm watch the current between samples.
-    void watch(qint64 now_ns);
+    void watch();
 
     const Unit_settings &settings() const { return current; }
-    const Unit_state &run_state() const { return state; }
-    const Sd_card &sd_card() const { return card; }
 
 private:
-    using Query = std::function<Reply()>;
-    using Setter = std::function<Reply(const QByteArray &argument)>;
-
-    void add_catalogue();
-    void add_identity_commands(bool first_name_set);
-    void add_text_setting(const QByteArray &prefix, QByteArray Unit_settings::*field);
-    void add_address_setting(const QByteArray &prefix, QByteArray Unit_settings::*field,
-        bool (*valid)(const QByteArray &));
-    const Setter *setter_for(const QByteArray &lower_request, int &prefix_length) const;
-
-    Reply ack() const;
-    Reply nak() const;
-    Reply data(const QByteArray &text) const;
-    Reply on_off(bool on) const;
-    Reply number(double value) const;
+    void add_acquisition_commands();
+    void add_alarm_and_trigger_commands();
+    void add_status_commands();
 
     Reply start_acquisition();
-    Reply stop_acquisition();
-    Reply sd_transfer_reply(bool listing, const QByteArray &name);
     void start_triggered(qint64 start_ns);
     double current_now();
+    double seconds_now() const;
 
     Unit_config config;
     const Time_source &time;
@@ -91,8 +75,5 @@ private:
     Sd_transfer transfers;
     Waveform waveform;
     Acquisition acquisition;
-    unsigned transfer_count = 0;
-
-    QHash<QByteArray, Query> queries;
-    QVector<QPair<QByteArray, Setter>> setters;
+    Command_table commands;
 };

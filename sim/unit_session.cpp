@@ -29,8 +29,9 @@ Unit_session::Unit_session(int unit_index, Unit_interpreter &unit, Transport &tr
       log(log), time(time), line_end(faults.crlf ? "\r\n" : "\r"), gate(faults),
       writer(transport, faults.split_replies), garbage(line_end)
 {
-    connect(&transport, &Transport::session_started, this, &Unit_session::begin_session);
-    connect(&transport, &Transport::session_ended, this, &Unit_session::end_session);
+    // A client coming or going finds the unit without traces of the last one.
+    connect(&transport, &Transport::session_started, this, &Unit_session::reset_session);
+    connect(&transport, &Transport::session_ended, this, &Unit_session::reset_session);
     connect(&transport, &Transport::received, this, &Unit_session::receive);
     connect(&writer, &Wire_writer::became_idle, this, [this] {
         if (drop_pending && chunks.isEmpty())
@@ -44,7 +45,7 @@ Unit_session::Unit_session(int unit_index, Unit_interpreter &unit, Transport &tr
     ticker.start(idle_tick_ms);
 }
 
-void Unit_session::begin_session()
+void Unit_session::reset_session()
 {
     framer.reset();
     gate.reset();
@@ -53,12 +54,8 @@ void Unit_session::begin_session()
     chunk_timer.stop();
     held.clear();
     drop_pending = false;
+    overflow_reported = false;
     streamed_ns = 0;
-}
-
-void Unit_session::end_session()
-{
-    begin_session();
 }
 
 void Unit_session::receive(const QByteArray &bytes)
@@ -152,7 +149,7 @@ void Unit_session::tick()
     if (unit.acquiring())
         pump_stream(now);
     else
-        unit.watch(now);
+        unit.watch();
     if (unit.streaming() && transport.in_session() && faults.drop_after_stream_seconds > 0) {
         streamed_ns += now - last_tick_ns;
         if (streamed_ns >= static_cast<qint64>(faults.drop_after_stream_seconds * 1e9)) {
@@ -175,6 +172,11 @@ void Unit_session::pump_stream(qint64 now_ns)
     if (!chunks.isEmpty() || (faults.split_replies && !writer.idle()))
         return;
     if (writer.backlog() > max_backlog_bytes) {
+        if (!overflow_reported)
+            qWarning("korvex-sim: unit %d: the reader is more than %lld bytes behind, samples are "
+                     "dropped",
+                unit_index, max_backlog_bytes);
+        overflow_reported = true;
         unit.skip_samples(now_ns, true);
         return;
     }

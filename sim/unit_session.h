@@ -32,8 +32,7 @@ public:
     static constexpr qint64 max_backlog_bytes = 8 * 1024 * 1024;
 
 private:
-    void begin_session();
-    void end_session();
+    void reset_session();
     void receive(const QByteArray &bytes);
     void handle(const Request_framer::Request &request);
     void answer(const Reply &reply);
@@ -61,6 +60,7 @@ private:
     QQueue<QByteArray> chunks; // SD transfer writes still to send
     QQueue<Request_framer::Request> held; // requests that came in during a transfer
     bool drop_pending = false;
+    bool overflow_reported = false;
     qint64 last_tick_ns = 0;
     qint64 streamed_ns = 0;
 };

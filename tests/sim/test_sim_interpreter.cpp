@@ -292,7 +292,7 @@ void TestSimInterpreter::status_word()
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
     for (const QByteArray &step : setup) {
         QCOMPARE(ask(unit, step), QByteArray("ACK\r"));
-        unit.watch(time.monotonic_ns());
+        unit.watch();
     }
     Dcct_data decoded;
     apply_status_word(
@@ -358,12 +358,12 @@ void TestSimInterpreter::stream_lines_data()
     QTest::addColumn<int>("fields");
 
     QTest::newRow("scope 1 kHz current only")
-        << QByteArrayList {"mode:OSC", "TS:1000", "acqt:000"} << 1000 << 1001 << 3;
+        << QByteArrayList {"mode:OSC", "TS:1000", "acqt:000"} << 1000 << 1000 << 3;
     QTest::newRow("scope 100 kHz all channels")
-        << QByteArrayList {"mode:OSC", "TS:10", "acqt:111"} << 100 << 10001 << 6;
+        << QByteArrayList {"mode:OSC", "TS:10", "acqt:111"} << 100 << 10000 << 6;
     QTest::newRow("logger 10 Hz head and ext")
-        << QByteArrayList {"freq:10", "acqt:110"} << 1000 << 11 << 5;
-    QTest::newRow("logger 2.5 Hz adc") << QByteArrayList {"freq:2.5", "acqt:001"} << 2000 << 6 << 4;
+        << QByteArrayList {"freq:10", "acqt:110"} << 1000 << 10 << 5;
+    QTest::newRow("logger 2.5 Hz adc") << QByteArrayList {"freq:2.5", "acqt:001"} << 2000 << 5 << 4;
 }
 
 void TestSimInterpreter::stream_lines()
@@ -402,7 +402,7 @@ void TestSimInterpreter::stream_lines()
         }
     }
     // Counter over the reported rate is the time since the start.
-    QCOMPARE(qRound((expected_lines - 1) / rate * 1000), elapsed_ms);
+    QCOMPARE(qRound(expected_lines / rate * 1000), elapsed_ms);
 }
 
 void TestSimInterpreter::stream_counters_survive_print_off()
@@ -414,7 +414,7 @@ void TestSimInterpreter::stream_counters_survive_print_off()
     QByteArray batch;
     time.advance_ms(9);
     unit.produce_samples(batch, time.monotonic_ns());
-    QCOMPARE(sample_lines(batch).size(), 10);
+    QCOMPARE(sample_lines(batch).size(), 9);
     QCOMPARE(ask(unit, "print:OFF"), QByteArray("ACK\r"));
     QVERIFY(!unit.streaming());
     time.advance_ms(20);
@@ -424,11 +424,12 @@ void TestSimInterpreter::stream_counters_survive_print_off()
     batch.clear();
     unit.produce_samples(batch, time.monotonic_ns());
     QCOMPARE(sample_lines(batch), QByteArrayList {sample_lines(batch).value(0)});
-    QVERIFY(batch.startsWith("31 "));
+    QVERIFY(batch.startsWith("30 "));
     // A new acquisition counts from 1 again.
     QCOMPARE(ask(unit, "acq:OFF"), QByteArray("ACK\r"));
     QCOMPARE(ask(unit, "acq:ON"), QByteArray("ACK\r"));
     batch.clear();
+    time.advance_ms(1);
     unit.produce_samples(batch, time.monotonic_ns());
     QVERIFY(batch.startsWith("1 "));
 }
@@ -498,8 +499,8 @@ void TestSimInterpreter::trigger_line_starts_waiting_units_together()
     QByteArray from_leader;
     follower.produce_samples(from_follower, time.monotonic_ns());
     leader.produce_samples(from_leader, time.monotonic_ns());
-    QCOMPARE(sample_lines(from_follower).size(), 21);
-    QCOMPARE(sample_lines(from_leader).size(), 21);
+    QCOMPARE(sample_lines(from_follower).size(), 20);
+    QCOMPARE(sample_lines(from_leader).size(), 20);
     QVERIFY(from_follower.startsWith("1 "));
     QVERIFY(!bystander.acquiring());
 }
@@ -527,7 +528,7 @@ void TestSimInterpreter::line_end_follows_config()
     QCOMPARE(ask(unit, "bogus"), QByteArray("NAK\r\n"));
     for (const QByteArray step : {"mode:OSC", "TS:1000", "acqt:000", "print:ON", "acq:ON"})
         QCOMPARE(ask(unit, step), QByteArray("ACK\r\n"));
-    time.advance_ms(1);
+    time.advance_ms(2);
     QByteArray batch;
     unit.produce_samples(batch, time.monotonic_ns());
     QCOMPARE(batch.count("\r\n"), 2);

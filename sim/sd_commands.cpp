@@ -1,0 +1,40 @@
+#include "sd_commands.h"
+
+#include "command_table.h"
+#include "sd_card.h"
+#include "sd_transfer.h"
+#include "unit_settings.h"
+
+void add_sd_commands(Command_table &table, Sd_card &card, Sd_transfer &transfers,
+    Unit_settings &settings, std::function<bool()> busy)
+{
+    table.add_query("sd:mount", [&table, &card] {
+        card.mount();
+        return table.ack();
+    });
+    table.add_query("sd:unmount", [&table, &card, &settings] {
+        card.unmount();
+        settings.save_on = false; // nothing left to save to
+        return table.ack();
+    });
+    table.add_query(
+        "sd:?", [&table, &card] { return table.data(card.mounted() ? "MOUNTED" : "UNMOUNTED"); });
+    table.add_query("sd:ls", [&table, &card, &transfers, busy] {
+        if (!card.mounted() || busy())
+            return table.nak();
+        return Reply::transfer(transfers.listing(card.names()));
+    });
+    table.add_setter("sd:read:", [&table, &card, &transfers, busy](const QByteArray &name) {
+        const Sd_file *file = card.mounted() && !busy() ? card.find(name) : nullptr;
+        if (!file)
+            return table.nak();
+        return Reply::transfer(transfers.file(*file));
+    });
+    table.add_setter("sd:size:", [&table, &card](const QByteArray &name) {
+        const Sd_file *file = card.mounted() ? card.find(name) : nullptr;
+        return file ? table.data(QByteArray::number(file->content.size())) : table.nak();
+    });
+    table.add_setting("sd:rm:", [&card, busy](const QByteArray &name) {
+        return card.mounted() && !busy() && card.remove(name);
+    });
+}
