@@ -1,0 +1,36 @@
+#include "baseline_parser.h"
+
+#include <charconv>
+#include <cstring>
+
+int Baseline_parser::parse(const QByteArray &bytes)
+{
+    counters.clear();
+    currents.clear();
+    temperatures.clear();
+    const char *pos = bytes.constData();
+    const char *const end = pos + bytes.size();
+    while (pos < end) {
+        const char *line_end = static_cast<const char *>(std::memchr(pos, '\r', end - pos));
+        if (!line_end)
+            break;
+        const char *field = pos;
+        double counter = 0.0;
+        unsigned status = 0;
+        double current = 0.0;
+        auto result = std::from_chars(field, line_end, counter);
+        result = std::from_chars(result.ptr + 1, line_end, status, 16);
+        result = std::from_chars(result.ptr + 1, line_end, current);
+        counters.append(counter);
+        currents.append(current);
+        for (const char *p = result.ptr; p < line_end && *p == ' ';) {
+            double temperature = 0.0;
+            result = std::from_chars(p + 1, line_end, temperature);
+            temperatures.append(temperature);
+            p = result.ptr;
+        }
+        pos = line_end + 1;
+    }
+    sum += counters.isEmpty() ? 0.0 : counters.last() + currents.last();
+    return counters.size();
+}

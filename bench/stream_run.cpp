@@ -1,0 +1,180 @@
+#include "stream_run.h"
+
+#include "dcct_thread.h"
+#include "sim_launcher.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// CPU seconds of a running thread, to the nanosecond (/proc counts in 10 ms ticks, too coarse
+// at low rates).
+double thread_cpu_seconds(pthread_t thread)
+{
+    clockid_t clock = 0;
+    timespec used {};
+    if (::pthread_getcpuclockid(thread, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
+        return -1.0;
+    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+}
+
+// Runs the event loop (blocking, not spinning: the main thread must not compete with the
+// receiver) until done() holds or the time is up.
+bool wait_for(const std::function<bool()> &done, int timeout_ms)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || waited.elapsed() >= timeout_ms)
+            loop.quit();
+    });
+    poll.start(20);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void run_events_for(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Checks the counters of the published samples for gaps and repeats as they come.
+class Counter_check
+{
+public:
+    explicit Counter_check(int rate_hz) : rate(rate_hz) { }
+
+    void take(const Dcct_data &published)
+    {
+        const QVector<double> &time = published.fill_b ? published.time_a : published.time_b;
+        for (double t : time) {
+            const qint64 counter = t == 0.0 ? 1 : std::llround(t * rate);
+            if (counter <= last)
+                ++repeats;
+            else if (counter != last + 1)
+                gaps += counter - last - 1;
+            last = std::max(last, counter);
+            ++filed;
+        }
+    }
+
+    qint64 last = 0;
+    qint64 filed = 0;
+    qint64 gaps = 0;
+    qint64 repeats = 0;
+
+private:
+    int rate;
+};
+
+} // namespace
+
+Stream_figures run_stream(
+    const QString &address, const QString &port, qint64 sim_pid, int rate_hz, double seconds)
+{
+    Stream_figures figures;
+    figures.rate_hz = rate_hz;
+    Dcct_thread thread(true, address, 80, QString());
+    thread.tcp_port = port;
+    // The first report comes from the worker itself: learn which thread that is.
+    std::atomic<bool> receiver_known {false};
+    pthread_t receiver {};
+    QObject::connect(
+        &thread, &Dcct_thread::connection_changed, &thread,
+        [&](int, bool) {
+            if (!receiver_known.exchange(true))
+                receiver = ::pthread_self();
+        },
+        Qt::DirectConnection);
+    Counter_check check(rate_hz);
+    bool start_reported = false;
+    bool accepted = false;
+    QObject context;
+    QObject::connect(
+        &thread, &Dcct_thread::data_updated, &context, [&](const Dcct_data &d) { check.take(d); },
+        Qt::QueuedConnection);
+    QObject::connect(
+        &thread, &Dcct_thread::korvex_start_acquire, &context,
+        [&](const Dcct_data &d) {
+            start_reported = true;
+            accepted = d.acquiring;
+        },
+        Qt::QueuedConnection);
+    thread.start();
+    if (!wait_for([&] { return thread.is_connected.load() && receiver_known; }, 10000))
+        return figures;
+    thread.enqueue_command(6, QString::number(rate_hz));
+    thread.enqueue_command(54, QStringLiteral("111"));
+    thread.enqueue_command(80);
+    thread.enqueue_command(5);
+    thread.enqueue_command(16, QStringLiteral("ON"));
+    thread.enqueue_command(3, QStringLiteral("ON"));
+    if (!wait_for([&] { return start_reported; }, 10000) || !accepted)
+        return figures;
+    figures.started = true;
+
+    QElapsedTimer streaming;
+    streaming.start();
+    const double receiver_start = thread_cpu_seconds(receiver);
+    const double sim_start = process_cpu_seconds(sim_pid);
+    run_events_for(int(seconds * 1000));
+    const double receiver_cpu = thread_cpu_seconds(receiver) - receiver_start;
+    const double sim_cpu = process_cpu_seconds(sim_pid) - sim_start;
+    figures.seconds = streaming.elapsed() / 1000.0;
+    const qint64 filed_while_measured = check.filed;
+
+    thread.enqueue_command(3, QStringLiteral("OFF"));
+    wait_for([&] { return !thread.snapshot().acquiring; }, 10000);
+    run_events_for(200);
+    thread.enqueue_command(16, QStringLiteral("OFF"));
+    run_events_for(200);
+    thread.quit();
+    thread.wait();
+
+    figures.sent = check.last;
+    figures.filed = check.filed;
+    figures.gaps = check.gaps;
+    figures.repeats = check.repeats;
+    figures.receiver_cpu_per_second = receiver_cpu / figures.seconds;
+    figures.sim_cpu_per_second = sim_cpu / figures.seconds;
+    figures.receiver_ns_per_line
+        = filed_while_measured > 0 ? receiver_cpu * 1e9 / double(filed_while_measured) : 0.0;
+    return figures;
+}
+
+QByteArray capture_stream(const QString &address, const QString &port, double seconds)
+{
+    QTcpSocket socket;
+    socket.connectToHost(address, port.toUShort());
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("print:ON\racq:ON\r");
+    QByteArray bytes;
+    QElapsedTimer capturing;
+    capturing.start();
+    while (capturing.elapsed() < seconds * 1000 && socket.waitForReadyRead(1000))
+        bytes += socket.readAll();
+    socket.write("acq:OFF\rprint:OFF\r");
+    socket.waitForBytesWritten(1000);
+    socket.waitForReadyRead(200);
+    socket.disconnectFromHost();
+    // Only whole sample lines: drop the replies and the line cut at the end.
+    bytes = bytes.mid(bytes.indexOf("ACK\r", bytes.indexOf("ACK\r") + 1) + 4);
+    return bytes.left(bytes.lastIndexOf('\r') + 1);
+}

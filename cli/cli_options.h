@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One command for the device thread's queue, as given on the command line: N or N=ARGUMENT.
+struct Queued_command
+{
+    int number = 0;
+    bool has_argument = false;
+    QString argument;
+};
+
+struct Cli_options
+{
+    enum class Action { info, run, acquire, sd_list, sd_read };
+
+    bool tcp = true;
+    QString address; // TCP
+    QString port_name; // serial
+    QString tcp_port = QStringLiteral("10001");
+    int reply_timeout_ms = 3000;
+    int period_ms = 80;
+
+    Action action = Action::info;
+    QList<Queued_command> commands; // run
+    double seconds = 0.0; // acquire
+    QString file_name; // sd-read
+    QString out; // acquire, sd-read; empty: standard output (acquire only)
+};
+
+// Exit statuses, also listed in --help.
+namespace Exit_status {
+constexpr int ok = 0;
+constexpr int usage = 1;
+constexpr int connection_failed = 2;
+constexpr int start_refused = 3;
+constexpr int transfer_failed = 4;
+constexpr int output_failed = 5;
+} // namespace Exit_status
+
+// Parses the program's arguments; on failure returns false with a message for the operator.
+bool parse_cli_options(const QStringList &arguments, Cli_options &options, QString &error);

@@ -1,0 +1,144 @@
+#include "link_session.h"
+
+#include "dcct_thread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+// The queue and the flags are polled: the thread reports its queue through no signal.
+constexpr int poll_interval_ms = 10;
+} // namespace
+
+QString connection_code_meaning(int code)
+{
+    switch (code) {
+    case Connection_code::closed:
+        return QStringLiteral("link closed");
+    case Connection_code::serial_open_error:
+        return QStringLiteral("Open Error");
+    case Connection_code::timeout:
+        return QStringLiteral("Connection Timeout");
+    case Connection_code::serial_permission_error:
+        return QStringLiteral("Permission Error");
+    case Connection_code::serial_not_answering:
+        return QStringLiteral("KORVEX is not responding. Is it a KORVEX?");
+    case Connection_code::host_not_found:
+        return QStringLiteral("Host Not Found");
+    case Connection_code::connection_refused:
+        return QStringLiteral("Connection Refused");
+    case Connection_code::network_error:
+        return QStringLiteral("Network Error");
+    default:
+        return QStringLiteral("connection code %1").arg(code);
+    }
+}
+
+Link_session::Link_session(const Cli_options &options)
+    : link(std::make_unique<Dcct_thread>(
+        options.tcp, options.address, options.period_ms, options.port_name))
+{
+    link->tcp_port = options.tcp_port;
+    link->reply_timeout = options.reply_timeout_ms;
+    connect(link.get(), &Dcct_thread::connection_changed, this, &Link_session::connection_changed,
+        Qt::QueuedConnection);
+}
+
+Link_session::~Link_session()
+{
+    close();
+}
+
+void Link_session::connection_changed(int code, bool connected)
+{
+    if (connected) {
+        was_connected = true;
+        return;
+    }
+    // A time-out of a single exchange leaves the link as it was. The first cause that takes
+    // the link down is the one worth telling.
+    if (code == Connection_code::timeout || failed)
+        return;
+    if (code == Connection_code::closed) {
+        // While connecting, the socket reports itself closed before it tells why.
+        closed_seen = true;
+        if (was_connected) {
+            failed = true;
+            failure_text = QStringLiteral("link closed by the unit");
+        }
+        return;
+    }
+    failed = true;
+    failure_text = QStringLiteral("%1 (code %2)").arg(connection_code_meaning(code)).arg(code);
+}
+
+bool Link_session::link_down()
+{
+    if (!failed && closed_seen && link->isFinished()) {
+        failed = true;
+        failure_text = connection_code_meaning(Connection_code::closed);
+    }
+    return failed;
+}
+
+bool Link_session::wait_until(const std::function<bool()> &done, int timeout_ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (link_down() || done() || (timeout_ms >= 0 && waited.elapsed() >= timeout_ms))
+            loop.quit();
+    });
+    poll.start(poll_interval_ms);
+    if (!link_down() && !done())
+        loop.exec();
+    return !link_down() && done();
+}
+
+bool Link_session::open()
+{
+    link->start();
+    // The thread ends on its own when the link cannot be made or the unit does not answer.
+    if (!wait_until([this] { return link->is_connected.load() && was_connected; }))
+        return false;
+    // The link is up before the greeting has run. Ticks, and with them the first idle one that
+    // delivers an owed status report, start only after it and the queries it queued.
+    link->pending_status = true;
+    return wait_until([this] { return link->queue_length() == 0 && !link->pending_status; });
+}
+
+bool Link_session::perform(const QList<Queued_command> &commands)
+{
+    for (const Queued_command &command : commands) {
+        if (command.has_argument)
+            link->enqueue_command(command.number, command.argument);
+        else
+            link->enqueue_command(command.number);
+    }
+    // Owe a status report even when every command took an argument: its delivery at the next
+    // idle tick tells that the queue, the greeting's queries included, is worked off.
+    link->pending_status = true;
+    return wait_until([this] {
+        if (link->queue_length() != 0)
+            return false;
+        const Dcct_data d = link->snapshot();
+        return !link->pending_status || (d.acquiring && d.print_on);
+    });
+}
+
+void Link_session::close()
+{
+    if (link && link->isRunning()) {
+        link->quit();
+        link->wait();
+    }
+}
+
+Dcct_data Link_session::record() const
+{
+    return link->snapshot();
+}

@@ -1,0 +1,42 @@
+#include "cli_actions.h"
+#include "cli_options.h"
+#include "dcct_data.h"
+#include "link_session.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvex-cli"));
+    register_dcct_data_metatype();
+
+    Cli_options options;
+    QString error;
+    if (!parse_cli_options(QCoreApplication::arguments(), options, error)) {
+        const bool help = QCoreApplication::arguments().contains(QStringLiteral("--help"))
+            || QCoreApplication::arguments().contains(QStringLiteral("-h"));
+        (help ? QTextStream(stdout) : QTextStream(stderr)) << error << '\n';
+        return help ? Exit_status::ok : Exit_status::usage;
+    }
+
+    Link_session session(options);
+    if (!session.open()) {
+        QTextStream(stderr) << "korvex-cli: connection failed: " << session.failure() << '\n';
+        return Exit_status::connection_failed;
+    }
+    switch (options.action) {
+    case Cli_options::Action::info:
+        return action_info(session);
+    case Cli_options::Action::run:
+        return action_run(session, options.commands);
+    case Cli_options::Action::acquire:
+        return action_acquire(session, options);
+    case Cli_options::Action::sd_list:
+        return action_sd_list(session);
+    case Cli_options::Action::sd_read:
+        return action_sd_read(session, options);
+    }
+    return Exit_status::usage;
+}

@@ -1,0 +1,572 @@
+#include "dcct_thread.h"
+
+#include "catalogue.h"
+#include "command.h"
+#include "listing.h"
+#include "sample_buffers.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+constexpr int connect_timeout_ms = 3000;
+// Caps what Qt buffers between two ticks. At 100 000 samples/s a tick of 80 ms brings about
+// 250 KB, so this leaves ample room while keeping a runaway unit from filling memory: beyond it
+// TCP pushes back.
+constexpr qint64 read_buffer_size = 2 * 1024 * 1024;
+// Stands for a size the unit did not answer, so the sizes stay in step with the names.
+constexpr double unknown_size = -1.0;
+
+int tcp_error_code(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return Connection_code::host_not_found;
+    case QAbstractSocket::ConnectionRefusedError:
+        return Connection_code::connection_refused;
+    case QAbstractSocket::SocketTimeoutError:
+        return Connection_code::timeout;
+    default:
+        return Connection_code::network_error;
+    }
+}
+
+double value_or_zero(const QVector<double> &values, int index)
+{
+    return index < values.size() ? values[index] : 0.0;
+}
+
+} // namespace
+
+Dcct_thread::Dcct_thread(
+    bool is_tcp, const QString &host_address, int period, const QString &port_name, QObject *parent)
+    : QThread(parent), host_address(host_address), port_name(port_name), is_tcp(is_tcp),
+      period(period)
+{
+    register_dcct_data_metatype();
+    qRegisterMetaType<QAbstractSocket::SocketState>("QTcpSocket::SocketState");
+    qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
+    connect(this, &QThread::finished, this, &Dcct_thread::onFinished, Qt::QueuedConnection);
+}
+
+Dcct_thread::~Dcct_thread()
+{
+    quit();
+    wait();
+}
+
+void Dcct_thread::enqueue_command(int number)
+{
+    pending_status = true;
+    QMutexLocker lock(&queue_mutex);
+    command_queue.append(number);
+}
+
+void Dcct_thread::enqueue_command(int number, QString argument)
+{
+    QMutexLocker lock(&queue_mutex);
+    command_queue.append(number);
+    argument_queue.append(argument);
+}
+
+Dcct_data Dcct_thread::snapshot() const
+{
+    return copy_of_data();
+}
+
+int Dcct_thread::queue_length() const
+{
+    QMutexLocker lock(&queue_mutex);
+    return command_queue.size();
+}
+
+Dcct_data Dcct_thread::copy_of_data() const
+{
+    QMutexLocker lock(&data_mutex);
+    return data;
+}
+
+void Dcct_thread::clear_queues()
+{
+    QMutexLocker lock(&queue_mutex);
+    command_queue.clear();
+    argument_queue.clear();
+}
+
+void Dcct_thread::run()
+{
+    tcp_error_reported = false;
+    serial_loss_reported = false;
+    timer = new QTimer;
+    connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
+    if (is_tcp ? open_tcp() : open_serial()) {
+        command = new Command(socket, serial, &reply_timeout, is_tcp);
+        if (greet()) {
+            timer->start(period);
+            exec();
+        }
+    }
+    // The transport lives in this thread, so it is taken down here, before the thread ends.
+    release_transport();
+}
+
+bool Dcct_thread::open_tcp()
+{
+    socket = new QTcpSocket;
+    socket->setReadBufferSize(read_buffer_size);
+    socket->connectToHost(QHostAddress(host_address), tcp_port.toUShort(), QIODevice::ReadWrite);
+    connect(socket, &QAbstractSocket::stateChanged, this, &Dcct_thread::connection_tcp_changed,
+        Qt::DirectConnection);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &Dcct_thread::connection_tcp_error,
+        Qt::DirectConnection);
+    if (socket->waitForConnected(connect_timeout_ms))
+        return true;
+    if (!tcp_error_reported)
+        connection_tcp_error(socket->error());
+    return false;
+}
+
+bool Dcct_thread::open_serial()
+{
+    serial = new QSerialPort;
+    serial->setPortName(port_name);
+    serial->setReadBufferSize(read_buffer_size);
+    serial->clearError();
+    connect(serial, &QSerialPort::errorOccurred, this, &Dcct_thread::connection_serial_handler,
+        Qt::DirectConnection);
+    if (!serial->open(QIODevice::ReadWrite))
+        return false;
+    connection_serial_handler(QSerialPort::NoError);
+    return true;
+}
+
+bool Dcct_thread::greet()
+{
+    // A unit left streaming by an earlier session buries its answers in sample lines, so the
+    // greeting looks past them.
+    command->send_amid_stream(QStringLiteral(" "), false, Command::Reply_line::any);
+    const int greeting
+        = command->send_amid_stream(QStringLiteral(" "), false, Command::Reply_line::any);
+    command->clear_stream();
+    if (greeting == Reply_class::none) {
+        if (is_tcp)
+            connection_tcp_error(QAbstractSocket::UnknownSocketError);
+        else
+            connection_serial_handler(QSerialPort::UnknownError);
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        command->send_amid_stream(
+            QStringLiteral("PRINT:OFF"), false, Command::Reply_line::acknowledgement);
+        command->clear_stream();
+    }
+    int status_class = Reply_class::none;
+    for (int i = 0; i < 3; ++i)
+        status_class = command->send(QStringLiteral("STATUS:?"));
+    if (status_class != Reply_class::data)
+        return true;
+
+    const bool acquiring = parse_hex_word(command->reply) & 1u;
+    if (!acquiring) {
+        for (int number : {67, 80, 73, 257})
+            enqueue_command(number);
+        return true;
+    }
+    for (int number : {67, 73, 257, 53, 5, 80}) {
+        enqueue_command(number);
+        process();
+    }
+    const Dcct_data copy = copy_of_data();
+    emit status_updated(copy);
+    emit korvex_is_acquiring(copy);
+    return true;
+}
+
+void Dcct_thread::release_transport()
+{
+    delete command;
+    command = nullptr;
+    if (socket) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->close();
+        delete socket;
+        socket = nullptr;
+    }
+    if (serial) {
+        disconnect(serial, nullptr, this, nullptr);
+        serial->close();
+        delete serial;
+        serial = nullptr;
+    }
+    delete timer;
+    timer = nullptr;
+}
+
+void Dcct_thread::onFinished()
+{
+    is_connected = false;
+    {
+        QMutexLocker lock(&data_mutex);
+        data.reset();
+    }
+    connection_state = Connection_code::closed;
+    emit connection_changed(Connection_code::closed, false);
+}
+
+void Dcct_thread::connection_tcp_changed(QAbstractSocket::SocketState state)
+{
+    if (state == QAbstractSocket::ConnectedState) {
+        connection_state = Connection_code::connected;
+        is_connected = true;
+        emit connection_changed(Connection_code::connected, true);
+    } else if (state == QAbstractSocket::UnconnectedState) {
+        connection_state = Connection_code::closed;
+        disconnect(socket, nullptr, this, nullptr);
+        is_connected = false;
+        {
+            QMutexLocker lock(&data_mutex);
+            data.reset();
+        }
+        emit connection_changed(Connection_code::closed, false);
+    } else {
+        emit connection_changed(connection_state, is_connected);
+    }
+    emit status_updated(copy_of_data());
+}
+
+void Dcct_thread::connection_tcp_error(QAbstractSocket::SocketError error)
+{
+    tcp_error_reported = true;
+    const int code = tcp_error_code(error);
+    if (code == Connection_code::timeout) {
+        connection_state = code;
+        emit connection_changed(code, is_connected);
+        return;
+    }
+    timer->stop();
+    is_connected = false;
+    {
+        QMutexLocker lock(&data_mutex);
+        data.reset();
+    }
+    emit connection_changed(code, false);
+    emit status_updated(copy_of_data());
+}
+
+void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+        // The port also signals NoError while it opens, before it can be used; the link is up
+        // once run() has opened it, and that is reported once.
+        if (!serial->isOpen() || is_connected)
+            return;
+        connection_state = Connection_code::connected;
+        is_connected = true;
+        emit connection_changed(Connection_code::connected, true);
+        return;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        timer->stop();
+        is_connected = false;
+        emit connection_changed(error == QSerialPort::PermissionError
+                ? Connection_code::serial_permission_error
+                : Connection_code::serial_open_error,
+            false);
+        return;
+    case QSerialPort::TimeoutError:
+        connection_state = Connection_code::timeout;
+        emit connection_changed(Connection_code::timeout, is_connected);
+        return;
+    case QSerialPort::UnknownError:
+        timer->stop();
+        disconnect(serial, nullptr, this, nullptr);
+        serial->close();
+        is_connected = false;
+        {
+            QMutexLocker lock(&data_mutex);
+            data.reset();
+        }
+        emit connection_changed(Connection_code::serial_not_answering, false);
+        return;
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+        if (serial->isOpen()) {
+            close_lost_serial_port();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!serial->isOpen()) {
+        // Failing to open the port at all (it does not exist, for one) is an open error too.
+        timer->stop();
+        is_connected = false;
+        emit connection_changed(Connection_code::serial_open_error, false);
+        return;
+    }
+    emit connection_changed(connection_state, is_connected);
+}
+
+void Dcct_thread::close_lost_serial_port()
+{
+    // The other end went away (adapter unplugged, peer closed). Left open, the port repeats
+    // the error in a busy loop; closed, it reports nothing more.
+    if (serial_loss_reported)
+        return;
+    serial_loss_reported = true;
+    timer->stop();
+    disconnect(serial, nullptr, this, nullptr);
+    serial->close();
+    is_connected = false;
+    connection_state = Connection_code::closed;
+    {
+        QMutexLocker lock(&data_mutex);
+        data.reset();
+    }
+    emit connection_changed(Connection_code::closed, false);
+}
+
+void Dcct_thread::process()
+{
+    if (streaming()) {
+        if (command->read_stream())
+            acquire_current();
+        {
+            QMutexLocker lock(&queue_mutex);
+            if (command_queue.isEmpty())
+                return;
+            const Catalogue_row *next = catalogue_row(command_queue.first());
+            // While the unit streams only acquisition stop and print changes are carried out.
+            if (!next || !(next->flags & Row_flag::crosses_stream)) {
+                command_queue.clear();
+                argument_queue.clear();
+                return;
+            }
+        }
+        perform_next();
+        return;
+    }
+
+    bool idle = false;
+    {
+        QMutexLocker lock(&queue_mutex);
+        idle = command_queue.isEmpty();
+    }
+    if (!idle) {
+        perform_next();
+    } else if (pending_status) {
+        emit status_updated(copy_of_data());
+        pending_status = false;
+    } else if (status_polling) {
+        enqueue_command(80);
+    }
+}
+
+void Dcct_thread::perform_next()
+{
+    const Catalogue_row *row = nullptr;
+    QString argument;
+    {
+        QMutexLocker lock(&queue_mutex);
+        if (command_queue.isEmpty())
+            return;
+        row = catalogue_row(command_queue.takeFirst());
+        if (!row)
+            return;
+        if (row->takes_argument) {
+            // Callers always queue an argument with such a row; without one nothing is sent.
+            if (argument_queue.isEmpty())
+                return;
+            argument = argument_queue.takeFirst();
+        }
+    }
+    perform(*row, argument);
+}
+
+int Dcct_thread::exchange(const Catalogue_row &row, const QString &request)
+{
+    if (!(row.flags & Row_flag::crosses_stream) || !(data.acquiring || data.print_on))
+        return command->send(request);
+    // The unit streams, or starts or stops streaming with this request: sample lines may come
+    // before and after the reply, and none of them may be lost.
+    const int reply_class
+        = command->send_amid_stream(request, streaming(), Command::Reply_line::acknowledgement);
+    if (!command->stream_counter.isEmpty())
+        acquire_current();
+    return reply_class;
+}
+
+void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
+{
+    const QString request = request_text(row, argument, data.korvex_f_ver);
+    switch (row.kind) {
+    case Row_kind::acquisition:
+        perform_acquisition(request, exchange(row, request));
+        return;
+    case Row_kind::sd_listing:
+        perform_sd_listing(request);
+        return;
+    case Row_kind::sd_read:
+        perform_sd_read(request);
+        return;
+    case Row_kind::plain:
+        break;
+    }
+
+    if ((row.flags & Row_flag::not_while_trigger_in) && data.trigger_in)
+        return;
+    if (row.flags & Row_flag::stops_timer)
+        timer->stop();
+    const int reply_class = exchange(row, request);
+    if (row.apply) {
+        const Exchange result {request, reply_class, command->reply};
+        QMutexLocker lock(&data_mutex);
+        row.apply(data, result);
+    }
+    if (row.flags & Row_flag::stops_timer)
+        timer->start(period);
+    if (row.flags & Row_flag::sets_stream_layout)
+        command->stream_layout = data.acq_type;
+    if ((row.flags & Row_flag::error_query_follows) && data.error)
+        perform(*catalogue_row(82), QString());
+}
+
+void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
+{
+    const bool accepted = reply_class == Reply_class::ack;
+    if (request.contains(QLatin1String("ON"))) {
+        if (accepted) {
+            {
+                QMutexLocker lock(&data_mutex);
+                data.acquiring = true;
+            }
+            clear_queues();
+        }
+        emit korvex_start_acquire(copy_of_data());
+        return;
+    }
+    if (!accepted)
+        return;
+    // The samples of the last, shorter buffer would otherwise never reach a reader.
+    publish_filling_buffer();
+    QMutexLocker lock(&data_mutex);
+    data.acquiring = false;
+    clear_sample_buffers(data);
+}
+
+void Dcct_thread::perform_sd_listing(const QString &request)
+{
+    {
+        QMutexLocker lock(&data_mutex);
+        data.sd_file_sizes.clear();
+        data.sd_files.clear();
+    }
+    if (!command->send_listing(request))
+        return;
+    const QStringList names = listing_file_names(command->chunks);
+    command->chunks.clear();
+    QList<double> sizes;
+    for (const QString &name : names) {
+        const int reply_class = command->send(QStringLiteral("SD:SIZE:") + name);
+        sizes.append(reply_class == Reply_class::none ? unknown_size : command->reply.toDouble());
+    }
+    QMutexLocker lock(&data_mutex);
+    data.sd_files = names;
+    data.sd_file_sizes = sizes;
+}
+
+void Dcct_thread::perform_sd_read(const QString &request)
+{
+    timer->stop();
+    {
+        QMutexLocker lock(&data_mutex);
+        data.sd_file_lines.clear();
+    }
+    if (command->send_listing(request)) {
+        QMutexLocker lock(&data_mutex);
+        data.sd_file_lines = command->chunks;
+        command->chunks.clear();
+    }
+    emit file_read(copy_of_data());
+    timer->start(period);
+}
+
+void Dcct_thread::acquire_current()
+{
+    {
+        QMutexLocker lock(&data_mutex);
+        apply_sample_status(data, command->stream_status & 0xFFu);
+    }
+    const int lines = command->stream_counter.size();
+    if (lines == 0)
+        return;
+    const double frequency = data.frequency.toDouble();
+    int line = 0;
+    while (line < lines) {
+        std::optional<Dcct_data> complete;
+        {
+            QMutexLocker lock(&data_mutex);
+            for (; line < lines; ++line) {
+                if (filling_buffer(data).size() > 4) {
+                    data.fill_b = !data.fill_b;
+                    complete.emplace(data);
+                    filling_buffer(data).clear();
+                    break;
+                }
+                file_stream_line(line, frequency);
+            }
+        }
+        // Signals go out with the lock released. The copy shares the vectors; the second
+        // signal takes it over instead of copying it again (40 000 signals a second at
+        // 100 000 samples per second).
+        if (complete) {
+            emit data_updated(*complete);
+            emit status_updated(std::move(*complete));
+        }
+    }
+    command->clear_stream();
+}
+
+void Dcct_thread::file_stream_line(int line, double frequency)
+{
+    const Sample_buffer buffer = filling_buffer(data);
+    const double counter = command->stream_counter[line];
+    buffer.time->append(counter == 1.0 ? 0.0 : counter / frequency);
+    data.current = command->stream_current[line];
+    buffer.current->append(data.current);
+    if (data.acq_type > 7)
+        return;
+    if (data.acq_type & Channel::head) {
+        data.head_temp = value_or_zero(command->stream_head, line);
+        buffer.head_temp->append(data.head_temp);
+    }
+    if (data.acq_type & Channel::ext) {
+        data.ext_temp = value_or_zero(command->stream_ext, line);
+        buffer.ext_temp->append(data.ext_temp);
+    }
+    if (data.acq_type & Channel::adc) {
+        data.adc_temp = value_or_zero(command->stream_adc, line);
+        buffer.adc_temp->append(data.adc_temp);
+    }
+}
+
+void Dcct_thread::publish_filling_buffer()
+{
+    std::optional<Dcct_data> last;
+    {
+        QMutexLocker lock(&data_mutex);
+        if (filling_buffer(data).size() == 0)
+            return;
+        data.fill_b = !data.fill_b;
+        last.emplace(data);
+    }
+    emit data_updated(*last);
+    emit status_updated(std::move(*last));
+}

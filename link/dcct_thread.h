@@ -1,0 +1,114 @@
+#pragma once
+
+#include "dcct_data.h"
+
+#include <QAbstractSocket>
+#include <QList>
+#include <QMutex>
+#include <QSerialPort>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class Command;
+class QTcpSocket;
+class QTimer;
+struct Catalogue_row;
+
+// Connection codes, the first argument of connection_changed.
+namespace Connection_code {
+constexpr int closed = 0;
+constexpr int connected = 3;
+constexpr int serial_open_error = 4;
+constexpr int timeout = 5;
+constexpr int serial_permission_error = 6;
+constexpr int serial_not_answering = 11;
+constexpr int host_not_found = 12;
+constexpr int connection_refused = 13;
+constexpr int network_error = 14;
+} // namespace Connection_code
+
+// The link to one unit. Its worker thread opens the transport, greets the unit and then, on
+// every timer tick, reads the sample stream or performs one queued command. The owner only
+// queues, takes snapshots and listens to the signals.
+class Dcct_thread : public QThread
+{
+    Q_OBJECT
+
+public:
+    Dcct_thread(bool is_tcp, const QString &host_address, int period, const QString &port_name,
+        QObject *parent = nullptr);
+    ~Dcct_thread() override;
+
+    void enqueue_command(int number);
+    void enqueue_command(int number, QString argument);
+    Dcct_data snapshot() const;
+    int queue_length() const;
+
+    // Written by the owner only while the worker thread is not running.
+    QString host_address;
+    QString port_name;
+    QString tcp_port = QStringLiteral("10001");
+    bool is_tcp;
+    int reply_timeout = 3000;
+
+    const int period;
+    std::atomic<bool> is_connected {false};
+    std::atomic<bool> status_polling {false};
+    std::atomic<bool> pending_status {false};
+
+signals:
+    void data_updated(Dcct_data data);
+    void file_read(Dcct_data data);
+    void status_updated(Dcct_data data);
+    void korvex_is_acquiring(Dcct_data data);
+    void korvex_start_acquire(Dcct_data data);
+    void connection_changed(int connection_error, bool is_connected);
+    void signalFinished();
+
+public slots:
+    void process();
+    void connection_serial_handler(QSerialPort::SerialPortError error);
+    void connection_tcp_changed(QAbstractSocket::SocketState state);
+    void connection_tcp_error(QAbstractSocket::SocketError error);
+    void acquire_current();
+    void onFinished();
+
+protected:
+    void run() override;
+
+private:
+    bool open_tcp();
+    bool open_serial();
+    bool greet();
+    void release_transport();
+    bool streaming() const { return data.acquiring && data.print_on; }
+    void perform_next();
+    void perform(const Catalogue_row &row, const QString &argument);
+    int exchange(const Catalogue_row &row, const QString &request);
+    void perform_acquisition(const QString &request, int reply_class);
+    void perform_sd_listing(const QString &request);
+    void perform_sd_read(const QString &request);
+    void file_stream_line(int line, double frequency);
+    void publish_filling_buffer();
+    void clear_queues();
+    Dcct_data copy_of_data() const;
+    void close_lost_serial_port();
+
+    mutable QMutex queue_mutex;
+    mutable QMutex data_mutex;
+    Dcct_data data;
+    QList<int> command_queue;
+    QList<QString> argument_queue;
+    std::atomic<int> connection_state {Connection_code::connected};
+    QTcpSocket *socket = nullptr;
+    QSerialPort *serial = nullptr;
+    Command *command = nullptr;
+    QTimer *timer = nullptr;
+    // A failed connection attempt reaches connection_tcp_error through the socket's signal;
+    // run() must not report the same failure again when it sees the wait fail.
+    bool tcp_error_reported = false;
+    // A lost serial port repeats its error in a busy loop until it is closed.
+    bool serial_loss_reported = false;
+};

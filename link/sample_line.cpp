@@ -1,0 +1,111 @@
+#include "sample_line.h"
+
+#include "dcct_data.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool is_decimal_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_hex_digit(char c)
+{
+    return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Cuts the next field off [pos, end) at a single blank; pos moves past the blank.
+void next_field(const char *&pos, const char *end, const char *&field_begin, const char *&field_end)
+{
+    field_begin = pos;
+    const void *blank = std::memchr(pos, ' ', end - pos);
+    field_end = blank ? static_cast<const char *>(blank) : end;
+    pos = blank ? field_end + 1 : end;
+}
+
+bool read_decimal(const char *begin, const char *end, double &value)
+{
+    // from_chars ignores the locale (strtod does not) but refuses a leading plus sign.
+    if (begin != end && *begin == '+')
+        ++begin;
+    if (begin == end)
+        return false;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+double decimal_or_zero(const char *begin, const char *end)
+{
+    double value = 0.0;
+    return read_decimal(begin, end, value) ? value : 0.0;
+}
+
+bool all_of(const char *begin, const char *end, bool (*predicate)(char))
+{
+    if (begin == end)
+        return false;
+    for (const char *p = begin; p != end; ++p) {
+        if (!predicate(*p))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void trim_line(const char *&begin, const char *&end)
+{
+    while (begin != end && *begin == '\n')
+        ++begin;
+    while (end != begin && end[-1] == ' ')
+        --end;
+    while (end != begin && end[-1] == '\n')
+        --end;
+    while (end != begin && end[-1] == '\r')
+        --end;
+}
+
+bool parse_sample_line(const char *begin, const char *end, quint32 layout, Sample_line &line)
+{
+    trim_line(begin, end);
+    const char *pos = begin;
+    const char *field_begin = nullptr;
+    const char *field_end = nullptr;
+
+    next_field(pos, end, field_begin, field_end);
+    if (!all_of(field_begin, field_end, is_decimal_digit)
+        || !read_decimal(field_begin, field_end, line.counter))
+        return false;
+
+    next_field(pos, end, field_begin, field_end);
+    if (!all_of(field_begin, field_end, is_hex_digit))
+        return false;
+    quint32 status = 0;
+    const auto status_result = std::from_chars(field_begin, field_end, status, 16);
+    // An overlong status reads as 0, as a hexadecimal word that does not fit does elsewhere.
+    line.status = status_result.ec == std::errc() ? status : 0;
+
+    next_field(pos, end, field_begin, field_end);
+    if (!read_decimal(field_begin, field_end, line.current))
+        return false;
+
+    line.head = line.ext = line.adc = 0.0;
+    if (layout > 7)
+        return true;
+    for (const quint32 channel : {Channel::head, Channel::ext, Channel::adc}) {
+        if (!(layout & channel))
+            continue;
+        next_field(pos, end, field_begin, field_end);
+        const double value = decimal_or_zero(field_begin, field_end);
+        if (channel == Channel::head)
+            line.head = value;
+        else if (channel == Channel::ext)
+            line.ext = value;
+        else
+            line.adc = value;
+    }
+    return true;
+}

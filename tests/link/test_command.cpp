@@ -1,0 +1,415 @@
+#include "command.h"
+#include "scripted_peer.h"
+
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QHostAddress peer_address(QStringLiteral("127.0.11.1"));
+constexpr int short_timeout = 300;
+
+// A Command on a real transport to a scripted peer: a loopback TCP connection or a
+// pseudo-terminal opened through QSerialPort.
+class Link
+{
+public:
+    bool open(bool tcp, Scripted_peer::Script script)
+    {
+        peer = std::make_unique<Scripted_peer>(std::move(script));
+        if (tcp) {
+            const quint16 port = peer->listen_tcp(peer_address);
+            socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(peer_address, port);
+            if (!socket->waitForConnected(3000))
+                return false;
+            if (!QTest::qWaitFor([this] { return peer->has_client(); }, 3000))
+                return false;
+        } else {
+            serial = std::make_unique<QSerialPort>(peer->open_pty());
+            if (!serial->open(QIODevice::ReadWrite))
+                return false;
+        }
+        command = std::make_unique<Command>(socket.get(), serial.get(), &timeout, tcp);
+        return true;
+    }
+
+    QIODevice *device() const
+    {
+        if (socket)
+            return socket.get();
+        return serial.get();
+    }
+
+    // Lets bytes the peer sent unasked reach the client's side before the test goes on.
+    bool wait_for_bytes(qint64 count)
+    {
+        return QTest::qWaitFor([&] { return device()->bytesAvailable() >= count; }, 3000);
+    }
+
+    int timeout = short_timeout;
+    std::unique_ptr<Scripted_peer> peer;
+    std::unique_ptr<QTcpSocket> socket;
+    std::unique_ptr<QSerialPort> serial;
+    std::unique_ptr<Command> command;
+};
+
+Scripted_peer::Answer pieces(const QByteArrayList &parts)
+{
+    Scripted_peer::Answer answer;
+    for (const QByteArray &part : parts)
+        answer.append({answer.isEmpty() ? 0 : 30, part});
+    return answer;
+}
+
+void add_transport_rows(const char *name, const std::function<void(QTestData &)> &row)
+{
+    for (const bool tcp : {true, false}) {
+        QTestData &data = QTest::newRow(qPrintable(QString::fromLatin1(name)
+                              + (tcp ? QStringLiteral(" tcp") : QStringLiteral(" pty"))))
+            << tcp;
+        row(data);
+    }
+}
+
+} // namespace
+
+class TestCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void send_classifies_replies_data();
+    void send_classifies_replies();
+    void send_refuses_multi_line_requests_data();
+    void send_refuses_multi_line_requests();
+    void send_writes_one_line();
+    void amid_stream_files_samples_around_the_reply_data();
+    void amid_stream_files_samples_around_the_reply();
+    void amid_stream_without_reply_times_out();
+    void read_stream_keeps_split_lines_data();
+    void read_stream_keeps_split_lines();
+    void read_stream_files_optional_channels();
+    void read_stream_drops_overlong_garbage();
+    void send_listing_data();
+    void send_listing();
+    void send_listing_stops_at_the_size_limit();
+};
+
+void TestCommand::send_classifies_replies_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArray>("stale");
+    QTest::addColumn<QByteArrayList>("answer");
+    QTest::addColumn<int>("reply_class");
+    QTest::addColumn<QString>("reply");
+
+    const auto add = [](const char *name, const QByteArray &stale, const QByteArrayList &answer,
+                         int reply_class, const QString &reply) {
+        add_transport_rows(
+            name, [&](QTestData &row) { row << stale << answer << reply_class << reply; });
+    };
+    add("ack", {}, {"ACK\r"}, Reply_class::ack, "ACK\r");
+    add("nak", {}, {"NAK\r"}, Reply_class::nak, "NAK\r");
+    add("data", {}, {"OK\r"}, Reply_class::data, "OK");
+    add("ack wins over nak", {}, {"NAK ACK\r"}, Reply_class::ack, "NAK ACK\r");
+    add("trailing blank and line feed", {}, {"12.5 \r\n"}, Reply_class::data, "12.5 ");
+    add("pieces joined", {}, {"12", "3\r"}, Reply_class::data, "123");
+    add("three pieces", {}, {"HX-6", "00 S2", "4017\r"}, Reply_class::data, "HX-600 S24017");
+    add("two lines never complete", {}, {"A\rB\r"}, Reply_class::none, "A\rB\r");
+    add("bytes after nul dropped", {}, {QByteArray("4\0junk", 6), "2\r"}, Reply_class::data, "42");
+    add("no answer", {}, {}, Reply_class::none, "");
+    add("unterminated answer", {}, {"12"}, Reply_class::none, "12");
+    add("stale line discarded", "OLD\r", {"NEW\r"}, Reply_class::data, "NEW");
+    add("stale partial line discarded", "1 00 2.5\r2 00", {"ACK\r"}, Reply_class::ack, "ACK\r");
+}
+
+void TestCommand::send_classifies_replies()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArray, stale);
+    QFETCH(QByteArrayList, answer);
+    QFETCH(int, reply_class);
+    QFETCH(QString, reply);
+
+    Link link;
+    QVERIFY(link.open(tcp, [&](const QByteArray &) { return pieces(answer); }));
+    if (!stale.isEmpty()) {
+        link.peer->send(stale);
+        QVERIFY(link.wait_for_bytes(stale.size()));
+    }
+    QCOMPARE(link.command->send(QStringLiteral("freq:?")), reply_class);
+    QCOMPARE(link.command->reply, reply);
+    QCOMPARE(link.peer->requests(), QByteArrayList {"freq:?"});
+}
+
+void TestCommand::send_refuses_multi_line_requests_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QString>("request");
+    add_transport_rows("carriage return",
+        [](QTestData &row) { row << QStringLiteral("SD:READ:a.txt\rSD:RM:a.txt"); });
+    add_transport_rows(
+        "line feed", [](QTestData &row) { row << QStringLiteral("SD:READ:a.txt\nEINIT"); });
+    add_transport_rows("nul", [](QTestData &row) {
+        row << QStringLiteral("SD:READ:a.txt") + QChar(0) + QStringLiteral("x");
+    });
+}
+
+void TestCommand::send_refuses_multi_line_requests()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QString, request);
+
+    Link link;
+    QVERIFY(link.open(tcp, [](const QByteArray &) { return Scripted_peer::answer("ACK\r"); }));
+    QCOMPARE(link.command->send(request), Reply_class::none);
+    QCOMPARE(link.command->send_amid_stream(request, false, Command::Reply_line::any),
+        Reply_class::none);
+    QVERIFY(!link.command->send_listing(request));
+    // Whatever reaches the peer from here on is the next request alone.
+    QCOMPARE(link.command->send(QStringLiteral("status:?")), Reply_class::ack);
+    QCOMPARE(link.peer->requests(), QByteArrayList {"status:?"});
+}
+
+void TestCommand::send_writes_one_line()
+{
+    QByteArray wire;
+    Link link;
+    link.timeout = 3000;
+    QVERIFY(link.open(true, [](const QByteArray &) { return Scripted_peer::answer("ACK\r"); }));
+    QCOMPARE(link.command->send(QStringLiteral("acq:ON")), Reply_class::ack);
+    QCOMPARE(link.command->send(QStringLiteral(" ")), Reply_class::ack);
+    QCOMPARE(link.peer->requests(), (QByteArrayList {"acq:ON", " "}));
+}
+
+void TestCommand::amid_stream_files_samples_around_the_reply_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<bool>("stream_running");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<QByteArray>("waiting");
+    QTest::addColumn<QByteArrayList>("answer");
+    QTest::addColumn<int>("reply_class");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QVector<double>>("counters");
+    QTest::addColumn<QByteArray>("left_in_buffer");
+
+    const int ack_line = int(Command::Reply_line::acknowledgement);
+    const int any_line = int(Command::Reply_line::any);
+    const auto add = [](const char *name, bool running, int wanted, const QByteArray &waiting,
+                         const QByteArrayList &answer, int reply_class, const QString &reply,
+                         const QVector<double> &counters, const QByteArray &left) {
+        add_transport_rows(name, [&](QTestData &row) {
+            row << running << wanted << waiting << answer << reply_class << reply << counters
+                << left;
+        });
+    };
+    add("stop crossing lines in flight", true, ack_line, "1 00 1.5\r2 00 2.5\r3 00",
+        {" 3.5\r4 00 4.5\r", "5 00 5.5\rACK\r"}, Reply_class::ack, "ACK\r", {1, 2, 3, 4, 5}, "");
+    add("garbage before the acknowledgement", true, ack_line, "1 00 1.5\r",
+        {"2 00 2.5\rjunk text\r", "3 00 3.5\rNAK\r"}, Reply_class::nak, "NAK\r", {1, 2, 3}, "");
+    add("lines after the reply stay", true, ack_line, "", {"ACK\r7 00 7.5\r8 0"}, Reply_class::ack,
+        "ACK\r", {}, "7 00 7.5\r8 0");
+    add("crlf endings", true, ack_line, "1 00 1.5\r\n", {"2 00 2.5\r\nACK\r\n"}, Reply_class::ack,
+        "ACK\r", {1, 2}, "\n");
+    add("not streaming: waiting bytes are stale", false, ack_line, "1 00 1.5\rACK\r", {"ACK\r"},
+        Reply_class::ack, "ACK\r", {}, "");
+    add("any line answers the greeting", false, any_line, "", {"5 00 1.5\r", "KORVEX-1\r"},
+        Reply_class::data, "KORVEX-1", {5}, "");
+}
+
+void TestCommand::amid_stream_files_samples_around_the_reply()
+{
+    QFETCH(bool, tcp);
+    QFETCH(bool, stream_running);
+    QFETCH(int, wanted);
+    QFETCH(QByteArray, waiting);
+    QFETCH(QByteArrayList, answer);
+    QFETCH(int, reply_class);
+    QFETCH(QString, reply);
+    QFETCH(QVector<double>, counters);
+    QFETCH(QByteArray, left_in_buffer);
+
+    Link link;
+    QVERIFY(link.open(tcp, [&](const QByteArray &) { return pieces(answer); }));
+    if (!waiting.isEmpty()) {
+        link.peer->send(waiting);
+        QVERIFY(link.wait_for_bytes(waiting.size()));
+    }
+    QCOMPARE(link.command->send_amid_stream(
+                 QStringLiteral("acq:OFF"), stream_running, Command::Reply_line(wanted)),
+        reply_class);
+    QCOMPARE(link.command->reply, reply);
+    QCOMPARE(link.command->stream_counter, counters);
+    QCOMPARE(link.command->stream_current.size(), counters.size());
+    QCOMPARE(link.peer->requests(), QByteArrayList {"acq:OFF"});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return link.device()->bytesAvailable()
+                >= qint64(left_in_buffer.size()) - link.command->stream_buffer.size();
+        },
+        3000));
+    link.command->stream_buffer += link.device()->readAll();
+    QCOMPARE(link.command->stream_buffer, left_in_buffer);
+}
+
+void TestCommand::amid_stream_without_reply_times_out()
+{
+    Link link;
+    QVERIFY(link.open(true, [](const QByteArray &) {
+        return pieces({"1 00 1.5\r", "2 00 2.5\r"});
+    }));
+    QCOMPARE(link.command->send_amid_stream(
+                 QStringLiteral("acq:OFF"), true, Command::Reply_line::acknowledgement),
+        Reply_class::none);
+    QCOMPARE(link.command->reply, QString());
+    QCOMPARE(link.command->stream_counter, (QVector<double> {1, 2}));
+}
+
+void TestCommand::read_stream_keeps_split_lines_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QVector<double>>("counters");
+    QTest::addColumn<QVector<double>>("currents");
+    QTest::addColumn<quint32>("status");
+
+    const auto add
+        = [](const char *name, const QByteArrayList &reads, const QVector<double> &counters,
+              const QVector<double> &currents, quint32 status) {
+              add_transport_rows(
+                  name, [&](QTestData &row) { row << reads << counters << currents << status; });
+          };
+    add("one line", {"7 00 1.5\r"}, {7}, {1.5}, 0);
+    add("line split across reads", {"1 00 1.5\r2 4", "0 2.5\r"}, {1, 2}, {1.5, 2.5}, 0x40);
+    add("split inside the counter", {"1", "2 C0 -3e-3\r"}, {12}, {-0.003}, 0xC0);
+    add("nul bytes removed, nothing after them lost",
+        {QByteArray("1 00 1.5\r\0\0002 00 2.5\r", 20), QByteArray("3 01 3\0.5\r", 10)}, {1, 2, 3},
+        {1.5, 2.5, 3.5}, 1);
+    add("garbage lines skipped", {"1 00 1.5\rgarbage!\r\r2 00 2.5\rACK\r"}, {1, 2}, {1.5, 2.5}, 0);
+    add("crlf endings", {"1 00 1.5\r\n2 00 2", ".5\r\n"}, {1, 2}, {1.5, 2.5}, 0);
+    add("unterminated rest waits", {"1 00 1.5\r2 00 2.5"}, {1}, {1.5}, 0);
+}
+
+void TestCommand::read_stream_keeps_split_lines()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArrayList, reads);
+    QFETCH(QVector<double>, counters);
+    QFETCH(QVector<double>, currents);
+    QFETCH(quint32, status);
+
+    Link link;
+    QVERIFY(link.open(tcp, {}));
+    QVector<double> filed_counters;
+    QVector<double> filed_currents;
+    for (const QByteArray &read : reads) {
+        link.peer->send(read);
+        QVERIFY(link.wait_for_bytes(read.size()));
+        if (link.command->read_stream()) {
+            filed_counters += link.command->stream_counter;
+            filed_currents += link.command->stream_current;
+            link.command->clear_stream();
+        }
+    }
+    QCOMPARE(filed_counters, counters);
+    QCOMPARE(filed_currents, currents);
+    QCOMPARE(link.command->stream_status, status);
+}
+
+void TestCommand::read_stream_files_optional_channels()
+{
+    Link link;
+    QVERIFY(link.open(true, {}));
+    link.command->stream_layout = 7;
+    const QByteArray lines = "1 00 1.5 30.1 22.5 25.2\r2 00 2.5 30.2\r3 00 3.5 x 1e1 2\r";
+    link.peer->send(lines);
+    QVERIFY(link.wait_for_bytes(lines.size()));
+    QVERIFY(link.command->read_stream());
+    QCOMPARE(link.command->stream_head, (QVector<double> {30.1, 30.2, 0}));
+    QCOMPARE(link.command->stream_ext, (QVector<double> {22.5, 0, 10}));
+    QCOMPARE(link.command->stream_adc, (QVector<double> {25.2, 0, 2}));
+
+    link.command->clear_stream();
+    link.command->stream_layout = 5;
+    link.peer->send("3 40 2.0 30.1 25.2\r");
+    QVERIFY(link.wait_for_bytes(1));
+    QVERIFY(link.command->read_stream());
+    QCOMPARE(link.command->stream_head, QVector<double> {30.1});
+    QCOMPARE(link.command->stream_adc, QVector<double> {25.2});
+    QVERIFY(link.command->stream_ext.isEmpty());
+}
+
+void TestCommand::read_stream_drops_overlong_garbage()
+{
+    Link link;
+    QVERIFY(link.open(true, {}));
+    const QByteArray overlong(Command::stream_line_limit + 10, 'x');
+    link.peer->send(overlong);
+    QVERIFY(link.wait_for_bytes(overlong.size()));
+    QVERIFY(!link.command->read_stream());
+    QVERIFY(link.command->stream_buffer.isEmpty());
+    link.peer->send("\r9 00 9.5\r");
+    QVERIFY(link.wait_for_bytes(1));
+    QVERIFY(link.command->read_stream());
+    QCOMPARE(link.command->stream_counter, QVector<double> {9});
+}
+
+void TestCommand::send_listing_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArrayList>("answer");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<QByteArray>("content");
+
+    const auto add = [](const char *name, const QByteArrayList &answer, bool ended,
+                         const QByteArray &content) {
+        add_transport_rows(name, [&](QTestData &row) { row << answer << ended << content; });
+    };
+    add("ack in a chunk of its own", {"A.TXT\n", "B.TXT\n", "ACK\r"}, true, "A.TXT\nB.TXT\n");
+    add("data and ack in one chunk", {"line 1\r\n", "line 2\r\nACK\r"}, true,
+        "line 1\r\nline 2\r\n");
+    add("ack split across chunks", {"x\n", "A", "CK\r"}, true, "x\n");
+    add("crlf after ack", {"x\r\nACK\r\n"}, true, "x\r\n");
+    add("ack inside lines does not end it",
+        {"BACKUP-ACKNOWLEDGED 1\r\n", "ACK-LOG\r\nNACK\r\n", "end\r\nACK\r"}, true,
+        "BACKUP-ACKNOWLEDGED 1\r\nACK-LOG\r\nNACK\r\nend\r\n");
+    add("nul bytes removed", {QByteArray("a\0b\n", 4), "ACK\r"}, true, "ab\n");
+    add("only ack", {"ACK\r"}, true, "");
+    add("nak is no end", {"NAK\r"}, false, "");
+    add("silence is no end", {"x\n"}, false, "");
+}
+
+void TestCommand::send_listing()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArrayList, answer);
+    QFETCH(bool, ended);
+    QFETCH(QByteArray, content);
+
+    Link link;
+    QVERIFY(link.open(tcp, [&](const QByteArray &) { return pieces(answer); }));
+    link.peer->send("stale\r");
+    QVERIFY(link.wait_for_bytes(6));
+    QCOMPARE(link.command->send_listing(QStringLiteral("SD:READ:A.TXT")), ended);
+    QCOMPARE(link.command->chunks.join(QString()).toLatin1(), content);
+    QCOMPARE(link.peer->requests(), QByteArrayList {"SD:READ:A.TXT"});
+}
+
+void TestCommand::send_listing_stops_at_the_size_limit()
+{
+    Link link;
+    QVERIFY(link.open(true, [](const QByteArray &) {
+        return pieces({QByteArray(3000, 'x'), QByteArray(3000, 'y'), "ACK\r"});
+    }));
+    link.command->listing_size_limit = 4000;
+    QVERIFY(!link.command->send_listing(QStringLiteral("SD:READ:BIG.TXT")));
+    QVERIFY(link.command->chunks.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCommand)
+#include "test_command.moc"

@@ -1,0 +1,557 @@
+#include "dcct_thread.h"
+#include "fake_unit.h"
+#include "scripted_peer.h"
+#include "thread_recorder.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QHostAddress peer_address(QStringLiteral("127.0.12.1"));
+const QByteArrayList greeting
+    = {" ", " ", "PRINT:OFF", "PRINT:OFF", "STATUS:?", "STATUS:?", "STATUS:?"};
+constexpr int wait_ms = 5000;
+
+// A Dcct_thread talking to a scripted unit over loopback TCP or a pseudo-terminal.
+class Unit_link
+{
+public:
+    explicit Unit_link(bool tcp = true) : tcp(tcp) { }
+
+    ~Unit_link()
+    {
+        if (thread) {
+            thread->quit();
+            thread->wait();
+        }
+    }
+
+    void start(int period = 20)
+    {
+        if (tcp) {
+            const quint16 port = peer.listen_tcp(peer_address);
+            thread
+                = std::make_unique<Dcct_thread>(true, peer_address.toString(), period, QString());
+            thread->tcp_port = QString::number(port);
+        } else {
+            thread = std::make_unique<Dcct_thread>(false, QString(), period, peer.open_pty());
+        }
+        thread->reply_timeout = 300;
+        recorder = std::make_unique<Thread_recorder>(thread.get());
+        thread->start();
+    }
+
+    bool wait_for_requests(int count)
+    {
+        return QTest::qWaitFor([&] { return peer.request_count() >= count; }, wait_ms);
+    }
+
+    // The queue is drained and the status report it owed is delivered.
+    bool wait_for_idle()
+    {
+        const bool idle = QTest::qWaitFor(
+            [&] { return thread->queue_length() == 0 && !thread->pending_status; }, wait_ms);
+        // The report was posted before pending_status was cleared; deliver it.
+        QCoreApplication::processEvents();
+        return idle;
+    }
+
+    // Connects, greets, and lets the queries queued by the greeting drain.
+    bool start_greeted(int period = 20)
+    {
+        start(period);
+        return QTest::qWaitFor([&] { return recorder->greeted(); }, wait_ms) && wait_for_idle();
+    }
+
+    QByteArrayList requests_since(int first) const { return peer.requests().mid(first); }
+
+    bool tcp;
+    Fake_unit unit;
+    Scripted_peer peer {unit.script()};
+    std::unique_ptr<Dcct_thread> thread;
+    std::unique_ptr<Thread_recorder> recorder;
+};
+
+void add_transport_rows()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("tcp") << true;
+    QTest::newRow("pty") << false;
+}
+
+QList<QPair<double, double>> expected_samples(int first, int last, double frequency)
+{
+    QList<QPair<double, double>> samples;
+    for (int n = first; n <= last; ++n)
+        samples.append({n == 1 ? 0.0 : n / frequency, n + 0.5});
+    return samples;
+}
+
+} // namespace
+
+class TestDcctThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { register_dcct_data_metatype(); }
+    void greeting_queues_identity_queries_data() { add_transport_rows(); }
+    void greeting_queues_identity_queries();
+    void greeting_finds_unit_acquiring();
+    void greeting_looks_past_a_stream_left_running();
+    void silent_unit_ends_the_link_data() { add_transport_rows(); }
+    void silent_unit_ends_the_link();
+    void refused_connection_reported_once();
+    void tcp_unit_going_away_resets_record();
+    void serial_unit_going_away_reported_once();
+    void missing_serial_port_is_an_open_error();
+    void idle_ticks_poll_status();
+    void plain_and_argument_enqueue();
+    void unknown_number_and_missing_argument_send_nothing();
+    void status_error_bit_queries_errors_at_once();
+    void reading_skipped_while_trigger_in();
+    void start_refused_keeps_queue();
+    void stream_fills_double_buffer_data() { add_transport_rows(); }
+    void stream_fills_double_buffer();
+    void queue_dropped_while_streaming();
+    void stop_files_lines_in_flight_and_publishes_last_buffer();
+    void stop_refused_keeps_streaming();
+    void sd_listing_one_entry_per_name();
+    void sd_listing_failure_leaves_lists_empty();
+    void sd_read_keeps_content_exact();
+    void sd_read_refuses_name_with_line_break();
+};
+
+void TestDcctThread::greeting_queues_identity_queries()
+{
+    QFETCH(bool, tcp);
+    Unit_link link(tcp);
+    link.unit.answer("ver:?", "ver:1.0.4\r");
+    QVERIFY(link.start_greeted());
+
+    QCOMPARE(link.peer.requests(),
+        (greeting + QByteArrayList {"ver:?", "status:?", "korvex:name:?", "dcct:des:?"}));
+    QCOMPARE(link.recorder->connections.first(), qMakePair(Connection_code::connected, true));
+    QVERIFY(link.thread->is_connected);
+    const Dcct_data d = link.thread->snapshot();
+    QCOMPARE(d.korvex_f_ver, QString("1.0.4"));
+    QCOMPARE(d.korvex_name, QString("Bench 1"));
+    QCOMPARE(d.dcct_des, QString("Head A (first)"));
+    QVERIFY(d.korvex_ready);
+    QVERIFY(!d.acquiring);
+    // The plain enqueues of the greeting owe one status report, delivered when idle.
+    QTRY_VERIFY(!link.recorder->statuses.isEmpty());
+    QCOMPARE(link.recorder->statuses.last().korvex_name, QString("Bench 1"));
+    QVERIFY(link.recorder->found_acquiring.isEmpty());
+}
+
+void TestDcctThread::greeting_finds_unit_acquiring()
+{
+    Unit_link link;
+    link.unit.answer("STATUS:?", "2080001\r");
+    link.unit.answer("status:?", "2080001\r");
+    link.unit.answer("acqt:?", "01\r");
+    link.start();
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->found_acquiring.size(), 1, wait_ms);
+
+    QCOMPARE(link.peer.requests(),
+        (greeting
+            + QByteArrayList {
+                "ver:?", "korvex:name:?", "dcct:sn:?", "acqt:?", "freq:?", "status:?"}));
+    const Dcct_data d = link.recorder->found_acquiring.first();
+    QVERIFY(d.acquiring);
+    QCOMPARE(d.acq_type, 1u);
+    QCOMPARE(d.frequency, QString("10"));
+    QCOMPARE(d.korvex_f_ver, QString("2.1.0"));
+    // status_updated comes right before korvex_is_acquiring.
+    const int found = link.recorder->events.indexOf("acquiring");
+    QVERIFY(found > 0);
+    QCOMPARE(link.recorder->events.at(found - 1), QString("status"));
+    QCOMPARE(link.thread->queue_length(), 0);
+}
+
+void TestDcctThread::greeting_looks_past_a_stream_left_running()
+{
+    // A unit still streaming from an earlier session: its first answers are buried in samples
+    // until PRINT:OFF is through.
+    Unit_link link;
+    Scripted_peer::Answer buried;
+    for (int n = 1; n <= 3; ++n)
+        buried.append({5, QByteArray::number(n) + " 00 1.5\r"});
+    link.unit.answer(" ", buried + Scripted_peer::answer("KORVEX\r"));
+    QVERIFY(link.start_greeted());
+    QVERIFY(link.thread->is_connected);
+    QCOMPARE(link.recorder->count_code(Connection_code::network_error), 0);
+}
+
+void TestDcctThread::silent_unit_ends_the_link()
+{
+    QFETCH(bool, tcp);
+    Unit_link link(tcp);
+    link.unit.otherwise({});
+    link.unit.answer(" ", QByteArray());
+    link.peer.set_script({});
+    link.start();
+    QVERIFY(link.thread->wait(wait_ms));
+    const int not_answering
+        = tcp ? Connection_code::network_error : Connection_code::serial_not_answering;
+    QTRY_COMPARE(link.recorder->connections_without_timeouts(),
+        (QList<QPair<int, bool>> {{Connection_code::connected, true}, {not_answering, false},
+            {Connection_code::closed, false}}));
+    QCOMPARE(link.peer.requests(), (QByteArrayList {" ", " "}));
+    QCOMPARE(link.thread->queue_length(), 0);
+    QVERIFY(!link.thread->is_connected);
+}
+
+void TestDcctThread::refused_connection_reported_once()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(peer_address, 0));
+    const quint16 closed_port = probe.serverPort();
+    probe.close();
+
+    Dcct_thread thread(true, peer_address.toString(), 20, QString());
+    thread.tcp_port = QString::number(closed_port);
+    Thread_recorder recorder(&thread);
+    thread.start();
+    QVERIFY(thread.wait(wait_ms));
+    // The socket reports the link closed, the refusal comes once, and the thread's end last.
+    QTRY_COMPARE(recorder.connections,
+        (QList<QPair<int, bool>> {{Connection_code::closed, false},
+            {Connection_code::connection_refused, false}, {Connection_code::closed, false}}));
+    QVERIFY(!thread.is_connected);
+}
+
+void TestDcctThread::tcp_unit_going_away_resets_record()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    QCOMPARE(link.thread->snapshot().korvex_name, QString("Bench 1"));
+    const int before = link.recorder->connections.size();
+    link.peer.go_away();
+    QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
+    // A peer closing is a network error to the socket, then the link closes.
+    QTRY_COMPARE(link.recorder->connections.mid(before),
+        (QList<QPair<int, bool>> {{Connection_code::network_error, false},
+            {Connection_code::connected, false}, {Connection_code::closed, false}}));
+    QTRY_COMPARE(link.recorder->statuses.last().korvex_name, QString("-"));
+    QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
+    // The worker keeps its event loop until the owner quits it.
+    QVERIFY(link.thread->isRunning());
+}
+
+void TestDcctThread::serial_unit_going_away_reported_once()
+{
+    Unit_link link(false);
+    QVERIFY(link.start_greeted());
+    link.thread->status_polling = true;
+    const int before = link.recorder->connections.size();
+    link.peer.go_away();
+    QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
+    // Give a repeating port error every chance to flood before counting.
+    QTest::qWait(200);
+    QCOMPARE(link.recorder->connections.mid(before),
+        (QList<QPair<int, bool>> {{Connection_code::closed, false}}));
+    QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
+    link.thread->quit();
+    QVERIFY(link.thread->wait(wait_ms));
+    QTRY_COMPARE(link.recorder->connections.size(), before + 2);
+}
+
+void TestDcctThread::missing_serial_port_is_an_open_error()
+{
+    QTemporaryDir dir;
+    Dcct_thread thread(false, QString(), 20, dir.filePath("no-such-port"));
+    Thread_recorder recorder(&thread);
+    thread.start();
+    QVERIFY(thread.wait(wait_ms));
+    QTRY_COMPARE(recorder.connections,
+        (QList<QPair<int, bool>> {
+            {Connection_code::serial_open_error, false}, {Connection_code::closed, false}}));
+}
+
+void TestDcctThread::idle_ticks_poll_status()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    const int reports = link.recorder->statuses.size();
+    link.thread->status_polling = true;
+    QTRY_VERIFY_WITH_TIMEOUT(link.recorder->statuses.size() >= reports + 3, wait_ms);
+    link.thread->status_polling = false;
+    QVERIFY(link.wait_for_idle());
+    QTest::qWait(100);
+    // One status:? per report: queue it, perform it, report it.
+    const QByteArrayList polled = link.requests_since(first);
+    QCOMPARE(polled.size(), link.recorder->statuses.size() - reports);
+    for (const QByteArray &request : polled)
+        QCOMPARE(request, QByteArray("status:?"));
+}
+
+void TestDcctThread::plain_and_argument_enqueue()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    const int reports = link.recorder->statuses.size();
+
+    link.thread->enqueue_command(6, QStringLiteral("1000"));
+    QVERIFY(link.wait_for_requests(first + 1));
+    QVERIFY(link.wait_for_idle());
+    QTest::qWait(100);
+    QCOMPARE(link.recorder->statuses.size(), reports);
+
+    link.thread->enqueue_command(6, QStringLiteral("2000"));
+    link.thread->enqueue_command(5);
+    QTRY_COMPARE(link.recorder->statuses.size(), reports + 1);
+    QCOMPARE(link.recorder->statuses.last().frequency, QString("10"));
+    QCOMPARE(link.requests_since(first), (QByteArrayList {"freq:1000", "freq:2000", "freq:?"}));
+}
+
+void TestDcctThread::unknown_number_and_missing_argument_send_nothing()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    link.thread->enqueue_command(2);
+    link.thread->enqueue_command(6); // a setter queued without its argument
+    link.thread->enqueue_command(5);
+    QVERIFY(link.wait_for_requests(first + 1));
+    QVERIFY(link.wait_for_idle());
+    QCOMPARE(link.requests_since(first), QByteArrayList {"freq:?"});
+}
+
+void TestDcctThread::status_error_bit_queries_errors_at_once()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    link.unit.answer("status:?", "2\r");
+    link.unit.answer("err:?", "120\r");
+    link.thread->enqueue_command(80);
+    QVERIFY(link.wait_for_requests(first + 2));
+    QVERIFY(link.wait_for_idle());
+    Dcct_data d = link.thread->snapshot();
+    QVERIFY(d.error && d.sd_full && d.dcct_fault);
+
+    // A refused status query leaves error set, and err:? still follows.
+    link.unit.answer("status:?", "NAK\r");
+    link.thread->enqueue_command(80);
+    QVERIFY(link.wait_for_requests(first + 4));
+    QCOMPARE(
+        link.requests_since(first), (QByteArrayList {"status:?", "err:?", "status:?", "err:?"}));
+}
+
+void TestDcctThread::reading_skipped_while_trigger_in()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    link.unit.answer("trg:?", "IN\r");
+    link.unit.answer("get", "1.25\r");
+    link.thread->enqueue_command(49);
+    link.thread->enqueue_command(4);
+    link.thread->enqueue_command(5);
+    QVERIFY(link.wait_for_requests(first + 2));
+    QVERIFY(link.wait_for_idle());
+    QCOMPARE(link.requests_since(first), (QByteArrayList {"trg:?", "freq:?"}));
+
+    link.unit.answer("trg:?", "OFF\r");
+    link.thread->enqueue_command(49);
+    link.thread->enqueue_command(4);
+    QVERIFY(link.wait_for_requests(first + 4));
+    QVERIFY(link.wait_for_idle());
+    QCOMPARE(link.thread->snapshot().current, 1.25);
+}
+
+void TestDcctThread::start_refused_keeps_queue()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    link.unit.answer("acq:ON", "NAK\r");
+    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(5);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 1, wait_ms);
+    QVERIFY(!link.recorder->starts.first().acquiring);
+    QVERIFY(link.wait_for_requests(first + 2));
+    QCOMPARE(link.requests_since(first), (QByteArrayList {"acq:ON", "freq:?"}));
+
+    // Accepted, the start drops whatever was queued behind it.
+    link.unit.answer("acq:ON", "ACK\r");
+    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(6, QStringLiteral("5"));
+    link.thread->enqueue_command(7);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 2, wait_ms);
+    QVERIFY(link.recorder->starts.last().acquiring);
+    QCOMPARE(link.thread->queue_length(), 0);
+    QTest::qWait(100);
+    QCOMPARE(link.requests_since(first), (QByteArrayList {"acq:ON", "freq:?", "acq:ON"}));
+}
+
+// Starts an acquisition as the main window does: frequency, printing, start.
+static bool start_streaming(Unit_link &link)
+{
+    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(16, QStringLiteral("ON"));
+    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    return QTest::qWaitFor([&] { return link.recorder->starts.size() == 1; }, wait_ms)
+        && link.recorder->starts.first().acquiring && link.recorder->starts.first().print_on;
+}
+
+void TestDcctThread::stream_fills_double_buffer()
+{
+    QFETCH(bool, tcp);
+    Unit_link link(tcp);
+    QVERIFY(link.start_greeted());
+    QVERIFY(start_streaming(link));
+
+    // Lines cut at odd places across writes, as a real transport delivers them.
+    QByteArray all;
+    for (int n = 1; n <= 16; ++n)
+        all += QByteArray::number(n) + " 00 " + QByteArray::number(n) + ".5\r";
+    for (int at = 0; at < all.size(); at += 37) {
+        link.peer.send(all.mid(at, 37));
+        QTest::qWait(25);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 3, wait_ms);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(1, 15, 10.0));
+    for (int i = 0; i < 3; ++i) {
+        const Dcct_data &d = link.recorder->buffers.at(i);
+        QCOMPARE(d.fill_b, i % 2 == 0);
+        QCOMPARE((d.fill_b ? d.current_a : d.current_b).size(), 5);
+        QVERIFY((d.fill_b ? d.head_temp_a : d.head_temp_b).isEmpty());
+    }
+    // Each buffer is followed by a status report of the same record.
+    QCOMPARE(link.recorder->events.count("data"), 3);
+    const int last_data = link.recorder->events.lastIndexOf("data");
+    QTRY_VERIFY(link.recorder->events.size() > last_data + 1);
+    QCOMPARE(link.recorder->events.at(last_data + 1), QString("status"));
+    QCOMPARE(link.thread->snapshot().current, 16.5);
+}
+
+void TestDcctThread::queue_dropped_while_streaming()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    QVERIFY(start_streaming(link));
+    const int first = link.peer.request_count();
+    link.thread->enqueue_command(80);
+    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    QTRY_COMPARE(link.thread->queue_length(), 0);
+    link.peer.send_samples(1, 6);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 1, wait_ms);
+    QCOMPARE(link.peer.request_count(), first);
+
+    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    QVERIFY(link.wait_for_requests(first + 1));
+    QTRY_VERIFY(!link.thread->snapshot().acquiring);
+    QCOMPARE(link.requests_since(first), QByteArrayList {"acq:OFF"});
+}
+
+void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    QVERIFY(start_streaming(link));
+    link.peer.send_samples(1, 10, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 1, wait_ms);
+
+    // The stop crosses lines still in flight; the acknowledgement follows the last of them.
+    link.unit.answer("acq:OFF",
+        Scripted_peer::Answer {{0, "11 00 11.5\r12 00 1"}, {20, "2.5\r13 00 13.5\rACK\r"}});
+    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, wait_ms);
+    QTRY_COMPARE(link.recorder->buffers.size(), 3);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(1, 13, 10.0));
+    const Dcct_data last = link.recorder->buffers.last();
+    QCOMPARE((last.fill_b ? last.time_a : last.time_b).size(), 3);
+    const Dcct_data after = link.thread->snapshot();
+    QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty() && after.current_a.isEmpty());
+}
+
+void TestDcctThread::stop_refused_keeps_streaming()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    QVERIFY(start_streaming(link));
+    link.unit.answer("acq:OFF", Scripted_peer::Answer {{0, "1 00 1.5\rgarbage\r"}, {0, "NAK\r"}});
+    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    QVERIFY(link.wait_for_requests(link.peer.request_count()));
+    QTRY_COMPARE(link.thread->queue_length(), 0);
+    link.peer.send_samples(2, 6);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 1, wait_ms);
+    QVERIFY(link.thread->snapshot().acquiring);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(1, 5, 10.0));
+}
+
+void TestDcctThread::sd_listing_one_entry_per_name()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    link.unit.answer("SD:LS",
+        Scripted_peer::Answer {
+            {0, "LOG0001.TXT\r\nLOG00"}, {20, "02.TXT\r\n\r\nBACKUP-ACK"}, {20, ".TXT\r\nACK\r"}});
+    link.unit.answer("SD:SIZE:LOG0001.TXT", "1024\r");
+    link.unit.answer("SD:SIZE:LOG0002.TXT", QByteArray());
+    link.unit.answer("SD:SIZE:BACKUP-ACK.TXT", "77\r");
+    link.thread->enqueue_command(96);
+    QVERIFY(link.wait_for_requests(first + 4));
+    QVERIFY(link.wait_for_idle());
+    const Dcct_data d = link.recorder->statuses.last();
+    QCOMPARE(d.sd_files, (QStringList {"LOG0001.TXT", "LOG0002.TXT", "BACKUP-ACK.TXT"}));
+    // The unanswered size keeps its place as unknown, so the sizes never shift.
+    QCOMPARE(d.sd_file_sizes, (QList<double> {1024, -1, 77}));
+    QCOMPARE(link.requests_since(first),
+        (QByteArrayList {
+            "SD:LS", "SD:SIZE:LOG0001.TXT", "SD:SIZE:LOG0002.TXT", "SD:SIZE:BACKUP-ACK.TXT"}));
+}
+
+void TestDcctThread::sd_listing_failure_leaves_lists_empty()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    link.unit.answer("SD:LS", "NAK\r");
+    link.thread->enqueue_command(96);
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer.requests().contains("SD:LS"), wait_ms);
+    QVERIFY(link.wait_for_idle());
+    const Dcct_data d = link.recorder->statuses.last();
+    QVERIFY(d.sd_files.isEmpty() && d.sd_file_sizes.isEmpty());
+}
+
+void TestDcctThread::sd_read_keeps_content_exact()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const QByteArray content = "12.03.2026 10:00:00 1.5\r\nBACKUP-ACKNOWLEDGED\r\nlast\r\n";
+    link.unit.answer("SD:READ:LOG0001.TXT",
+        Scripted_peer::Answer {{0, content.left(20)}, {20, content.mid(20) + "ACK\r"}});
+    link.thread->enqueue_command(97, QStringLiteral("LOG0001.TXT"));
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
+    QCOMPARE(link.recorder->files.first().sd_file_lines.join(QString()).toLatin1(), content);
+
+    link.unit.answer("SD:READ:LOG0002.TXT", "NAK\r");
+    link.thread->enqueue_command(97, QStringLiteral("LOG0002.TXT"));
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 2, wait_ms);
+    QVERIFY(link.recorder->files.last().sd_file_lines.isEmpty());
+}
+
+void TestDcctThread::sd_read_refuses_name_with_line_break()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    const int first = link.peer.request_count();
+    link.thread->enqueue_command(97, QStringLiteral("A.TXT\rSD:RM:A.TXT"));
+    link.thread->enqueue_command(5);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
+    QVERIFY(link.recorder->files.first().sd_file_lines.isEmpty());
+    QVERIFY(link.wait_for_requests(first + 1));
+    QCOMPARE(link.requests_since(first), QByteArrayList {"freq:?"});
+}
+
+QTEST_GUILESS_MAIN(TestDcctThread)
+#include "test_dcct_thread.moc"

@@ -1,0 +1,557 @@
+#include "dcct_thread.h"
+#include "record_fields.h"
+#include "sim_process.h"
+#include "thread_recorder.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using Reports = QList<QPair<int, bool>>;
+
+namespace {
+
+constexpr int wait_ms = 10000;
+
+// A Dcct_thread connected to one unit of a running simulator.
+class Sim_link
+{
+public:
+    ~Sim_link() { stop(); }
+
+    bool start(const QStringList &sim_arguments, bool tcp = true, int reply_timeout = 3000)
+    {
+        QStringList arguments = sim_arguments;
+        if (tcp)
+            arguments << "--port"
+                      << "0"
+                      << "--first-address" << next_address();
+        else
+            arguments << "--serial"
+                      << "--serial-link" << sim.temporary_path("korvex-");
+        if (!sim.start(arguments) || sim.units.isEmpty())
+            return false;
+        connect_thread(tcp, reply_timeout);
+        return true;
+    }
+
+    // A new thread on the same unit, as a reconnection from the viewer makes one.
+    void connect_thread(bool tcp = true, int reply_timeout = 3000)
+    {
+        stop();
+        const Sim_process::Unit &unit = sim.units.first();
+        thread = std::make_unique<Dcct_thread>(tcp, unit.address, 20, unit.link);
+        thread->tcp_port = unit.port;
+        thread->reply_timeout = reply_timeout;
+        recorder = std::make_unique<Thread_recorder>(thread.get());
+        thread->start();
+    }
+
+    void stop()
+    {
+        if (thread) {
+            thread->quit();
+            thread->wait();
+        }
+    }
+
+    bool wait_connected_and_idle()
+    {
+        return QTest::qWaitFor([&] { return recorder->greeted(); }, wait_ms) && wait_for_idle();
+    }
+
+    bool wait_for_idle()
+    {
+        const bool idle = QTest::qWaitFor(
+            [&] { return thread->queue_length() == 0 && !thread->pending_status; }, wait_ms);
+        QCoreApplication::processEvents();
+        return idle;
+    }
+
+    // Starts an acquisition as the main window does, at the given data-logger frequency.
+    bool start_acquisition(int frequency)
+    {
+        thread->enqueue_command(6, QString::number(frequency));
+        thread->enqueue_command(80);
+        thread->enqueue_command(5);
+        thread->enqueue_command(16, QStringLiteral("ON"));
+        thread->enqueue_command(3, QStringLiteral("ON"));
+        return QTest::qWaitFor([&] { return !recorder->starts.isEmpty(); }, wait_ms)
+            && recorder->starts.last().acquiring;
+    }
+
+    bool stop_acquisition()
+    {
+        thread->enqueue_command(3, QStringLiteral("OFF"));
+        return QTest::qWaitFor([&] { return !thread->snapshot().acquiring; }, wait_ms);
+    }
+
+    Sim_process sim;
+    std::unique_ptr<Dcct_thread> thread;
+    std::unique_ptr<Thread_recorder> recorder;
+
+private:
+    static QString next_address()
+    {
+        static int unit = 0;
+        return QStringLiteral("127.0.%1.1").arg(30 + unit++);
+    }
+};
+
+// Sample counters recovered from the published times (time = counter / frequency, counter 1
+// at time 0).
+QList<qint64> published_counters(const Thread_recorder &recorder, double frequency)
+{
+    QList<qint64> counters;
+    for (const auto &sample : recorder.published_samples())
+        counters.append(sample.first == 0.0 ? 1 : std::llround(sample.first * frequency));
+    return counters;
+}
+
+bool counters_run_from_one(const QList<qint64> &counters)
+{
+    for (int i = 0; i < counters.size(); ++i) {
+        if (counters[i] != i + 1)
+            return false;
+    }
+    return !counters.isEmpty();
+}
+
+QByteArray file_content(const Dcct_data &d)
+{
+    return d.sd_file_lines.join(QString()).toLatin1();
+}
+
+} // namespace
+
+class TestLinkSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void setting_and_read_back_data();
+    void setting_and_read_back();
+    void query_rows_data();
+    void query_rows();
+    void factory_reset();
+    void stream_is_complete_data();
+    void stream_is_complete();
+    void stream_left_running_is_found_acquiring();
+    void sd_listing_and_exact_read_data();
+    void sd_listing_and_exact_read();
+    void sd_file_with_ack_inside_lines();
+    void sd_chunks_paced_near_the_limit();
+    void unit_faults_data();
+    void unit_faults();
+    void drop_during_stream_resets_record();
+    void serial_drop_reported_once_and_reconnects();
+
+private:
+    Sim_link *generation(const QString &firmware);
+    std::unique_ptr<Sim_link> first_generation;
+    std::unique_ptr<Sim_link> second_generation;
+};
+
+void TestLinkSim::initTestCase()
+{
+    register_dcct_data_metatype();
+    first_generation = std::make_unique<Sim_link>();
+    second_generation = std::make_unique<Sim_link>();
+    QVERIFY(first_generation->start({"--firmware", "1.0.4"}));
+    QVERIFY(second_generation->start({"--firmware", "2.1.0"}));
+    QVERIFY(first_generation->wait_connected_and_idle());
+    QVERIFY(second_generation->wait_connected_and_idle());
+}
+
+void TestLinkSim::cleanupTestCase()
+{
+    first_generation.reset();
+    second_generation.reset();
+}
+
+Sim_link *TestLinkSim::generation(const QString &firmware)
+{
+    return firmware.startsWith("1.") ? first_generation.get() : second_generation.get();
+}
+
+void TestLinkSim::setting_and_read_back_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<int>("setter");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("query");
+    QTest::addColumn<QByteArrayList>("wire");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+
+    const struct
+    {
+        int setter;
+        const char *argument;
+        int query;
+        const char *set_first, *query_first, *set_second, *query_second;
+        const char *field, *value;
+    } rows[] = {
+        {72, "Bench 7", 73, "korvex:name:Bench 7", "korvex:name:?", nullptr, nullptr, "korvex_name",
+            "Bench 7"},
+        {261, "Ring 2", 134, "korvex:des:Ring 2", "korvex:des:?", "korvex:sn:Ring 2", "korvex:sn:?",
+            "korvex_des", "Ring 2"},
+        {259, "Head B", 257, "dcct:des:Head B", "dcct:des:?", "dcct:sn:Head B", "dcct:sn:?",
+            "dcct_des", "Head B"},
+        {33, "3", 32, "pturns:3", "pturns:?", nullptr, nullptr, "pturns", "3"},
+        {6, "1000", 5, "freq:1000", "freq:?", nullptr, nullptr, "frequency", "1000"},
+        {8, "50", 7, "TS:50", "TS:?", nullptr, nullptr, "ts", "50"},
+        {1, "OSC", 0, "mode:OSC", "mode:?", nullptr, nullptr, "dlog_mode", "0"},
+        {1, "DLOG", 0, "mode:DLOG", "mode:?", nullptr, nullptr, "dlog_mode", "1"},
+        {54, "011", 53, "acqt:011", "acqt:?", nullptr, nullptr, "acq_type", "3"},
+        {54, "000", 53, "acqt:000", "acqt:?", nullptr, nullptr, "acq_type", "0"},
+        {37, "150", 39, "alarm:ulim:150", "alarm:ulim:?", nullptr, nullptr, "alarm_ulim", "150"},
+        {38, "-150", 40, "alarm:llim:-150", "alarm:llim:?", nullptr, nullptr, "alarm_llim", "-150"},
+        {41, "ON", 36, "alarm:ON", "alarm:?", nullptr, nullptr, "alarm_on", "1"},
+        {41, "OFF", 36, "alarm:OFF", "alarm:?", nullptr, nullptr, "alarm_on", "0"},
+        {50, "IN", 49, "trg:IN", "trg:?", nullptr, nullptr, "trigger", "in=1 out=0"},
+        {50, "OUT", 49, "trg:OUT", "trg:?", nullptr, nullptr, "trigger", "in=0 out=1"},
+        {50, "OFF", 49, "trg:OFF", "trg:?", nullptr, nullptr, "trigger", "in=0 out=0"},
+        {18, "ON", 17, "save:ON", "save:?", nullptr, nullptr, "save_on", "1"},
+        {18, "OFF", 17, "save:OFF", "save:?", nullptr, nullptr, "save_on", "0"},
+        {35, "ON", 34, "cal:ON", "cal:?", nullptr, nullptr, "cal_on", "1"},
+        {70, "24.12.2020", 71, "date:24.12.2020", "date:?", nullptr, nullptr, "date", "2020-12-24"},
+        {129, "1.5", 130, "gain:pos:1.5", "gain:pos:?", nullptr, nullptr, "gain_pos", "1.500000"},
+        {128, "0.5", 131, "gain:neg:0.5", "gain:neg:?", nullptr, nullptr, "gain_neg", "0.500000"},
+        {137, "10.0.0.4", 262, "ip:10.0.0.4", "ip:new:?", nullptr, nullptr, "ip_new", "10.0.0.4"},
+        {263, "10.0.0.3", 262, "ip:new:10.0.0.3", "ip:new:?", nullptr, nullptr, "ip_new",
+            "10.0.0.3"},
+        {145, "255.255.0.0", 264, "mask:255.255.0.0", "mask:new:?", nullptr, nullptr, "mask_new",
+            "255.255.0.0"},
+        {147, "10.0.0.254", 272, "gate:10.0.0.254", "gate:new:?", nullptr, nullptr, "gate_new",
+            "10.0.0.254"},
+        {149, "02:00:00:00:00:09", 274, "mac:02:00:00:00:00:09", "mac:new:?", nullptr, nullptr,
+            "mac_new", "02:00:00:00:00:09"},
+        {112, "korvex", 80, "password:korvex", "status:?", nullptr, nullptr, "password_on", "1"},
+        {112, "RESET", 80, "password:RESET", "status:?", nullptr, nullptr, "password_on", "0"},
+        {102, "", 103, "SD:UNMOUNT", "SD:?", nullptr, nullptr, "sd_mounted", "0"},
+        {101, "", 103, "SD:MOUNT", "SD:?", nullptr, nullptr, "sd_mounted", "1"},
+    };
+    for (const char *firmware : {"1.0.4", "2.1.0"}) {
+        const bool first = QByteArray(firmware).startsWith("1.");
+        for (const auto &row : rows) {
+            const QByteArray set = first || !row.set_second ? row.set_first : row.set_second;
+            const QByteArray query
+                = first || !row.query_second ? row.query_first : row.query_second;
+            QTest::newRow(qPrintable(QString("%1 %2 %3 %4")
+                                         .arg(firmware)
+                                         .arg(row.setter)
+                                         .arg(row.argument)
+                                         .arg(row.query)))
+                << QString(firmware) << row.setter << QString(row.argument) << row.query
+                << QByteArrayList {set, query} << QString(row.field) << QString(row.value);
+        }
+    }
+}
+
+void TestLinkSim::setting_and_read_back()
+{
+    QFETCH(QString, firmware);
+    QFETCH(int, setter);
+    QFETCH(QString, argument);
+    QFETCH(int, query);
+    QFETCH(QByteArrayList, wire);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+
+    Sim_link *link = generation(firmware);
+    if (argument.isEmpty())
+        link->thread->enqueue_command(setter);
+    else
+        link->thread->enqueue_command(setter, argument);
+    link->thread->enqueue_command(query);
+    QVERIFY(link->wait_for_idle());
+    QCOMPARE(record_fields()[field](link->thread->snapshot()), value);
+    QCOMPARE(link->recorder->statuses.last().korvex_f_ver, firmware);
+    QTRY_COMPARE(link->sim.logged_requests().mid(link->sim.logged_requests().size() - 2), wire);
+}
+
+void TestLinkSim::query_rows_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+
+    const struct
+    {
+        int number;
+        const char *argument;
+        const char *first, *second;
+        const char *field, *value; // a null value: only the wire is checked
+    } rows[] = {
+        {67, "", "ver:?", nullptr, "korvex_f_ver", nullptr},
+        {133, "", "korvex:sn:?", "korvex:snint:?", "korvex_sn", "KX240117"},
+        {256, "", "dcct:sn:?", "dcct:uid:?", "dcct_sn", "S24017"},
+        {258, "", "dcct:model:?", nullptr, "dcct_model", "5 S24017"},
+        {113, "", "match:?", nullptr, "dcct_not_matched", "0"},
+        {114, "", "match:force", nullptr, nullptr, nullptr},
+        {117, "", "offset:?", nullptr, nullptr, nullptr},
+        {118, "", "offset:ZERO", nullptr, nullptr, nullptr},
+        {120, "1.0", "scale:pos:1.0", nullptr, nullptr, nullptr},
+        {121, "1.0", "scale:neg:1.0", nullptr, nullptr, nullptr},
+        {65, "", "gett:adc", nullptr, nullptr, nullptr},
+        {4, "", "get", nullptr, nullptr, nullptr},
+        {144, "", "mask:?", nullptr, "mask", "255.255.255.0"},
+        {82, "", "err:?", nullptr, "errors", "sd=0 full=0 fault=0 overflow=0"},
+        {83, "", "err:clr", nullptr, nullptr, nullptr},
+        {98, "NOFILE.TXT", "SD:RM:NOFILE.TXT", nullptr, nullptr, nullptr},
+        {260, "5 S24017", "dcct:model:5 S24017", nullptr, nullptr, nullptr},
+    };
+    for (const char *firmware : {"1.0.4", "2.1.0"}) {
+        const bool first = QByteArray(firmware).startsWith("1.");
+        for (const auto &row : rows) {
+            QTest::newRow(qPrintable(QString("%1 %2").arg(firmware).arg(row.number)))
+                << QString(firmware) << row.number << QString(row.argument)
+                << QByteArray(first || !row.second ? row.first : row.second)
+                << QString(row.field ? row.field : "")
+                << QString(row.value ? row.value : (row.number == 67 ? firmware : ""));
+        }
+    }
+}
+
+void TestLinkSim::query_rows()
+{
+    QFETCH(QString, firmware);
+    QFETCH(int, number);
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, request);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+
+    Sim_link *link = generation(firmware);
+    if (argument.isEmpty())
+        link->thread->enqueue_command(number);
+    else
+        link->thread->enqueue_command(number, argument);
+    QVERIFY(link->wait_for_idle());
+    QTRY_COMPARE(link->sim.logged_requests().last(), request);
+    if (!field.isEmpty())
+        QCOMPARE(record_fields()[field](link->thread->snapshot()), value);
+}
+
+void TestLinkSim::factory_reset()
+{
+    Sim_link *link = second_generation.get();
+    link->thread->enqueue_command(72, QStringLiteral("Renamed"));
+    link->thread->enqueue_command(19);
+    link->thread->enqueue_command(73);
+    QVERIFY(link->wait_for_idle());
+    QCOMPARE(link->thread->snapshot().korvex_name, QString("KORVEX-01"));
+    const QByteArrayList wire = link->sim.logged_requests();
+    QCOMPARE(wire.mid(wire.size() - 3),
+        (QByteArrayList {"korvex:name:Renamed", "EINIT", "korvex:name:?"}));
+}
+
+void TestLinkSim::stream_is_complete_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<int>("frequency");
+    QTest::newRow("tcp 1 kHz") << QStringList() << true << 1000;
+    QTest::newRow("tcp 20 kHz") << QStringList() << true << 20000;
+    QTest::newRow("serial 1 kHz") << QStringList() << false << 1000;
+    QTest::newRow("split writes") << QStringList {"--split-replies"} << true << 1000;
+    QTest::newRow("crlf") << QStringList {"--crlf"} << true << 1000;
+    QTest::newRow("garbage and nul bytes") << QStringList {"--stream-garbage"} << true << 2000;
+    QTest::newRow("serial garbage") << QStringList {"--stream-garbage"} << false << 1000;
+}
+
+void TestLinkSim::stream_is_complete()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(bool, tcp);
+    QFETCH(int, frequency);
+
+    Sim_link link;
+    QVERIFY(link.start(faults, tcp));
+    QVERIFY(link.wait_connected_and_idle());
+    QVERIFY(link.start_acquisition(frequency));
+    QTRY_VERIFY_WITH_TIMEOUT(link.recorder->buffers.size() >= 100, wait_ms);
+    QVERIFY(link.stop_acquisition());
+    QTRY_VERIFY(!link.recorder->statuses.last().acquiring);
+
+    const QList<qint64> counters = published_counters(*link.recorder, frequency);
+    QVERIFY2(counters_run_from_one(counters),
+        qPrintable(QString("%1 samples, first %2, last %3")
+                       .arg(counters.size())
+                       .arg(counters.value(0))
+                       .arg(counters.value(counters.size() - 1))));
+    // Every buffer but the last holds five samples; the last one carries the rest.
+    for (int i = 0; i + 1 < link.recorder->buffers.size(); ++i) {
+        const Dcct_data &d = link.recorder->buffers[i];
+        QCOMPARE((d.fill_b ? d.time_a : d.time_b).size(), 5);
+        QCOMPARE((d.fill_b ? d.head_temp_a : d.head_temp_b).size(), 5);
+        QCOMPARE((d.fill_b ? d.ext_temp_a : d.ext_temp_b).size(), 5);
+    }
+    const Dcct_data after = link.thread->snapshot();
+    QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty());
+    QVERIFY(!after.error);
+    // After the stop the link is an ordinary request/reply link again.
+    link.thread->enqueue_command(73);
+    QVERIFY(link.wait_for_idle());
+    QCOMPARE(link.thread->snapshot().korvex_name, QString("KORVEX-01"));
+}
+
+void TestLinkSim::stream_left_running_is_found_acquiring()
+{
+    Sim_link link;
+    QVERIFY(link.start({}));
+    QVERIFY(link.wait_connected_and_idle());
+    QVERIFY(link.start_acquisition(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(!link.recorder->buffers.isEmpty(), wait_ms);
+
+    // The viewer goes away without stopping anything; the unit streams on.
+    link.connect_thread();
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->found_acquiring.size(), 1, wait_ms);
+    const Dcct_data found = link.recorder->found_acquiring.first();
+    QVERIFY(found.acquiring);
+    QVERIFY(!found.print_on);
+    QCOMPARE(found.frequency, QString("1000"));
+    QCOMPARE(found.korvex_name, QString("KORVEX-01"));
+    QCOMPARE(link.recorder->count_code(Connection_code::network_error), 0);
+}
+
+void TestLinkSim::sd_listing_and_exact_read_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("tcp") << true;
+    QTest::newRow("serial") << false;
+}
+
+void TestLinkSim::sd_listing_and_exact_read()
+{
+    QFETCH(bool, tcp);
+    Sim_link link;
+    QVERIFY(link.start({}, tcp));
+    QVERIFY(link.wait_connected_and_idle());
+    link.thread->enqueue_command(96);
+    QVERIFY(link.wait_for_idle());
+    const Dcct_data listed = link.recorder->statuses.last();
+    QCOMPARE(
+        listed.sd_files, (QStringList {"LOG0001.TXT", "LOG0002.TXT", "LOG0003.TXT", "EVENTS.TXT"}));
+    QCOMPARE(listed.sd_file_sizes.size(), listed.sd_files.size());
+
+    const QByteArray expected = Sim_process::sd_dump("LOG0002.TXT");
+    QVERIFY(expected.size() > 1000000);
+    QCOMPARE(listed.sd_file_sizes.at(1), double(expected.size()));
+    link.thread->enqueue_command(97, QStringLiteral("LOG0002.TXT"));
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, 60000);
+    const QByteArray received = file_content(link.recorder->files.first());
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+}
+
+void TestLinkSim::sd_file_with_ack_inside_lines()
+{
+    Sim_link link;
+    QVERIFY(link.start({"--sd-ack-file"}));
+    QVERIFY(link.wait_connected_and_idle());
+    const QByteArray expected = Sim_process::sd_dump("ACKLOG.TXT", {"--sd-ack-file"});
+    QVERIFY(expected.contains("ACK"));
+    link.thread->enqueue_command(97, QStringLiteral("ACKLOG.TXT"));
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
+    QVERIFY(file_content(link.recorder->files.first()) == expected);
+}
+
+void TestLinkSim::sd_chunks_paced_near_the_limit()
+{
+    // Gaps of 2.5 s against the real reply time-out of 3 s.
+    Sim_link link;
+    QVERIFY(link.start({"--sd-pace", "2500"}));
+    QVERIFY(link.wait_connected_and_idle());
+    link.thread->enqueue_command(97, QStringLiteral("LOG0003.TXT"));
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, 30000);
+    QVERIFY(file_content(link.recorder->files.first()) == Sim_process::sd_dump("LOG0003.TXT"));
+}
+
+void TestLinkSim::unit_faults_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<Reports>("reports");
+    QTest::addColumn<QString>("name");
+
+    const QPair<int, bool> up {Connection_code::connected, true};
+    const QPair<int, bool> closed {Connection_code::closed, false};
+    QTest::newRow("silent tcp") << QStringList {"--silent"} << true
+                                << Reports {up, {Connection_code::network_error, false}, closed}
+                                << "-";
+    QTest::newRow("silent serial")
+        << QStringList {"--silent"} << false
+        << Reports {up, {Connection_code::serial_not_answering, false}, closed} << "-";
+    QTest::newRow("greets then silent")
+        << QStringList {"--greet-then-silent"} << true << Reports {up} << "";
+    QTest::newRow("naks everything")
+        << QStringList {"--nak-all"} << true << Reports {up} << "NAK\r";
+    QTest::newRow("overlong line")
+        << QStringList {"--overlong-line"} << true << Reports {up} << "KORVEX-01";
+    QTest::newRow("split replies serial")
+        << QStringList {"--split-replies"} << false << Reports {up} << "KORVEX-01";
+    QTest::newRow("crlf serial") << QStringList {"--crlf"} << false << Reports {up} << "KORVEX-01";
+}
+
+void TestLinkSim::unit_faults()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(bool, tcp);
+    QFETCH(Reports, reports);
+    QFETCH(QString, name);
+
+    Sim_link link;
+    QVERIFY(link.start(faults, tcp, 500));
+    QTRY_VERIFY_WITH_TIMEOUT(link.sim.logged_requests().size() >= 2, wait_ms);
+    if (reports.last().second) {
+        QTRY_VERIFY_WITH_TIMEOUT(link.sim.logged_requests().size() >= 7, wait_ms);
+        link.thread->enqueue_command(73);
+        QVERIFY(link.wait_for_idle());
+        QCOMPARE(link.thread->snapshot().korvex_name, name);
+        QVERIFY(link.thread->is_connected);
+    } else {
+        QVERIFY(link.thread->wait(wait_ms));
+    }
+    QTRY_COMPARE(link.recorder->connections_without_timeouts(), reports);
+}
+
+void TestLinkSim::drop_during_stream_resets_record()
+{
+    Sim_link link;
+    QVERIFY(link.start({"--drop-after-stream-seconds", "1"}));
+    QVERIFY(link.wait_connected_and_idle());
+    QVERIFY(link.start_acquisition(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
+    QVERIFY(!link.thread->snapshot().acquiring);
+    QTRY_COMPARE(link.recorder->connections.last(), qMakePair(Connection_code::closed, false));
+    QVERIFY(counters_run_from_one(published_counters(*link.recorder, 1000)));
+}
+
+void TestLinkSim::serial_drop_reported_once_and_reconnects()
+{
+    Sim_link link;
+    QVERIFY(link.start({"--drop-after-requests", "12"}, false));
+    QVERIFY(link.wait_connected_and_idle());
+    link.thread->status_polling = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
+    QTest::qWait(200);
+    QCOMPARE(link.recorder->connections_without_timeouts(),
+        (QList<QPair<int, bool>> {
+            {Connection_code::connected, true}, {Connection_code::closed, false}}));
+
+    // The unit comes back behind the same link name.
+    link.connect_thread(false);
+    QVERIFY(link.wait_connected_and_idle());
+    QCOMPARE(link.thread->snapshot().korvex_name, QString("KORVEX-01"));
+}
+
+QTEST_GUILESS_MAIN(TestLinkSim)
+#include "test_link_sim.moc"
