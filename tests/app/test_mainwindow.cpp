@@ -4,6 +4,8 @@
 
 #include "../support/modal_box_answerer.h"
 
+#include "../support/url_recorder.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
@@ -16,15 +18,6 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <qcustomplot.h>
-
-class Url_recorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestMainWindow : public QObject
 {

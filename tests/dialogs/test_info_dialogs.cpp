@@ -1,22 +1,14 @@
 #include "aboutdialog.h"
 #include "changelog.h"
 
+#include "../support/url_recorder.h"
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QtTest>
-
-// Catches the links the dialogs hand to the system's handler.
-class Url_recorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestInfoDialogs : public QObject
 {
