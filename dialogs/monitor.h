@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dcct_data.h"
+
+#include <QDialog>
+
+// A unit's latest current and temperatures in large print.
+class Monitor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Monitor(QWidget *parent = nullptr);
+    ~Monitor() override;
+
+public slots:
+    void update_data_mon_dialog(Dcct_data data);
+};
