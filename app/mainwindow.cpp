@@ -2,14 +2,22 @@
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
+#include "acquisition_control.h"
 #include "changelog.h"
-#include "dcct_data.h"
+#include "dcct_thread.h"
+#include "dialog_status.h"
+#include "live_plot.h"
+#include "monitor.h"
+#include "new_connection_dialog.h"
+#include "plot_interaction.h"
+#include "plot_settings.h"
 #include "update_settings.h"
 #include "updates.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -28,9 +36,18 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 
-    button_add_new = new QPushButton(QStringLiteral("Add New"), this);
-    row_count = 0;
-    ui->tableWidget_dcct->setCellWidget(0, 0, button_add_new);
+    connection_dialog = new New_connection_dialog(this);
+    live_plot = new Live_plot(
+        ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
+    device_table = new Device_table(
+        ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
+    connect(device_table->add_new_button(), &QPushButton::clicked, this,
+        &MainWindow::button_add_dcct_clicked);
+    acquisition = new Acquisition_control(*device_table, *live_plot, this, [this](Dcct_thread *t) {
+        return connect(t, &Dcct_thread::data_updated, this, &MainWindow::update_data,
+            Qt::QueuedConnection);
+    });
+    setup_plot();
 
     register_dcct_data_metatype();
 
@@ -46,7 +63,196 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // Threads first: nothing that a removal queues may reach a unit at shutdown.
+    device_table->stop_all_threads();
+    while (device_table->row_count() > 0) {
+        device_table->remove_row(0);
+        acquisition->row_removed(0);
+    }
     delete ui;
+}
+
+void MainWindow::setup_plot()
+{
+    live_plot->setup_plot();
+    plot_interaction = new Plot_interaction(
+        ui->customPlot, [plot = live_plot] { return plot->start_time(); }, this);
+}
+
+int MainWindow::row_count() const
+{
+    return device_table->row_count();
+}
+
+QList<Dcct_thread *> MainWindow::dcct_threads() const
+{
+    QList<Dcct_thread *> threads;
+    for (int r = 0; r < device_table->row_count(); ++r)
+        threads.append(device_table->row(r).thread);
+    return threads;
+}
+
+double MainWindow::start_time() const
+{
+    return live_plot->start_time();
+}
+
+bool MainWindow::synchronised_start() const
+{
+    return acquisition->synchronised_start();
+}
+
+void MainWindow::wire_row(Unit_row &row)
+{
+    Dcct_thread *thread = row.thread;
+    connect(thread, &Dcct_thread::connection_changed, this, &MainWindow::set_connection_state,
+        Qt::QueuedConnection);
+    connect(thread, &Dcct_thread::status_updated, this, &MainWindow::update_status,
+        Qt::QueuedConnection);
+    connect(thread, &Dcct_thread::korvex_is_acquiring, this, &MainWindow::korvex_acquiring,
+        Qt::QueuedConnection);
+    connect(thread, &Dcct_thread::korvex_start_acquire, this, &MainWindow::acquisition_ON_is_OK,
+        Qt::QueuedConnection);
+    connect(thread, &Dcct_thread::status_updated, row.status_dialog,
+        &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
+    connect(row.monitor_dialog, &QDialog::finished, this, &MainWindow::monitor_finished);
+
+    connect(row.ip_com_button, &QPushButton::clicked, this,
+        &MainWindow::ip_com_port_button_clicked);
+    connect(row.connect_button, &QPushButton::clicked, this, &MainWindow::button_connect_clicked);
+    connect(row.configure_button, &QPushButton::clicked, this,
+        &MainWindow::button_configure_clicked);
+    connect(row.status_button, &QPushButton::clicked, this, &MainWindow::button_status_clicked);
+    connect(row.acquisition_button, &QPushButton::clicked, this,
+        &MainWindow::button_acquisition_clicked);
+    connect(row.monitor_button, &QPushButton::clicked, this, &MainWindow::button_monitor_clicked);
+    connect(row.cancel_button, &QPushButton::clicked, this, &MainWindow::button_cancel_clicked);
+}
+
+void MainWindow::wire_acquisition_all(QPushButton *button)
+{
+    connect(button, &QPushButton::clicked, this, &MainWindow::button_acquisition_all_clicked);
+}
+
+int MainWindow::row_of_sending_button() const
+{
+    return device_table->row_of_button(sender());
+}
+
+int MainWindow::row_of_sending_thread() const
+{
+    return device_table->row_of_thread(sender());
+}
+
+void MainWindow::button_add_dcct_clicked()
+{
+    device_table->add_row();
+}
+
+void MainWindow::button_connect_clicked()
+{
+    if (const int r = row_of_sending_button(); r >= 0)
+        device_table->connect_or_disconnect(r);
+}
+
+void MainWindow::ip_com_port_button_clicked()
+{
+    if (const int r = row_of_sending_button(); r >= 0)
+        device_table->change_address(r);
+}
+
+void MainWindow::button_cancel_clicked()
+{
+    const int r = row_of_sending_button();
+    if (r < 0)
+        return;
+    if (acquisition->synchronised_start()) {
+        QMessageBox::critical(this, QStringLiteral("Acquisition"),
+            QStringLiteral("Not allow in multiple acquisition in progress"));
+        return;
+    }
+    device_table->remove_row(r);
+    acquisition->row_removed(r);
+}
+
+void MainWindow::button_configure_clicked()
+{
+    if (const int r = row_of_sending_button(); r >= 0)
+        device_table->open_setup(r);
+}
+
+void MainWindow::button_acquisition_clicked()
+{
+    if (const int r = row_of_sending_button(); r >= 0)
+        acquisition->acquisition_clicked(r);
+}
+
+void MainWindow::button_status_clicked()
+{
+    if (const int r = row_of_sending_button(); r >= 0)
+        device_table->open_status(r);
+}
+
+void MainWindow::button_acquisition_all_clicked()
+{
+    acquisition->acquisition_all_clicked();
+}
+
+void MainWindow::button_monitor_clicked()
+{
+    if (const int r = row_of_sending_button(); r >= 0)
+        device_table->open_monitor(r);
+}
+
+void MainWindow::monitor_finished()
+{
+    if (const int r = device_table->row_of_monitor(sender()); r >= 0)
+        device_table->monitor_finished(r);
+}
+
+void MainWindow::set_connection_state(int error, bool is_conn)
+{
+    Dcct_thread *thread = qobject_cast<Dcct_thread *>(sender());
+    int r = device_table->row_of_thread(thread);
+    if (r < 0)
+        return;
+    device_table->set_connection_state(r, error, is_conn);
+    // A box shown for the error ran an event loop; the row may have moved or gone.
+    r = device_table->row_of_thread(thread);
+    if (r >= 0)
+        acquisition->connection_changed(r, is_conn);
+}
+
+void MainWindow::update_data(const Dcct_data &data)
+{
+    // A batch still queued from a removed row has no row any more.
+    if (const int r = row_of_sending_thread(); r >= 0)
+        acquisition->plot_batch(r, data);
+}
+
+void MainWindow::update_status(const Dcct_data &data)
+{
+    if (const int r = row_of_sending_thread(); r >= 0) {
+        device_table->update_status(r, data);
+        acquisition->status_arrived(r, data);
+    }
+}
+
+void MainWindow::korvex_acquiring(const Dcct_data &data)
+{
+    if (const int r = row_of_sending_thread(); r >= 0)
+        acquisition->korvex_acquiring(r, data);
+}
+
+void MainWindow::acquisition_ON_is_OK(const Dcct_data &data)
+{
+    if (const int r = row_of_sending_thread(); r >= 0)
+        acquisition->acquisition_ON_is_OK(r, data);
+}
+
+void MainWindow::check_all_are_acquiring()
+{
+    acquisition->check_all_are_acquiring();
 }
 
 bool MainWindow::event(QEvent *event)

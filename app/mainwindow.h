@@ -1,9 +1,18 @@
 #pragma once
 
+#include "dcct_data.h"
+#include "device_table.h"
+
+#include <QList>
 #include <QMainWindow>
 
 class AboutDialog;
+class Acquisition_control;
 class ChangeLog;
+class Dcct_thread;
+class Live_plot;
+class New_connection_dialog;
+class Plot_interaction;
 class QEvent;
 class QPushButton;
 class Updates;
@@ -12,8 +21,9 @@ namespace Ui {
 class MainWindow;
 }
 
-// The one main window: the live plot above the table of units.
-class MainWindow : public QMainWindow
+// The one main window: the live plot above the table of units. It wires the table, the plot and
+// the acquisition control to the form and to each row's thread; the work is theirs.
+class MainWindow : public QMainWindow, private Row_wiring
 {
     Q_OBJECT
 
@@ -21,21 +31,50 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    int row_count() const;
+    QList<Dcct_thread *> dcct_threads() const;
+    double start_time() const;
+    bool synchronised_start() const;
+
 protected:
     bool event(QEvent *event) override;
 
 private slots:
+    void button_add_dcct_clicked();
+    void button_connect_clicked();
+    void ip_com_port_button_clicked();
+    void button_cancel_clicked();
+    void button_configure_clicked();
+    void button_acquisition_clicked();
+    void button_status_clicked();
+    void button_acquisition_all_clicked();
+    void button_monitor_clicked();
+    void monitor_finished();
+    void set_connection_state(int error, bool is_conn);
+    void update_data(const Dcct_data &data);
+    void update_status(const Dcct_data &data);
+    void korvex_acquiring(const Dcct_data &data);
+    void acquisition_ON_is_OK(const Dcct_data &data);
+    void check_all_are_acquiring();
     void on_actionCheck_for_Updates_triggered();
     void on_actionWebsite_Updates_triggered();
     void on_actionAutomatic_Updates_Enabled_triggered();
     void on_actionAutomatic_Updates_Enabled_changed();
 
 private:
+    void wire_row(Unit_row &row) override;
+    void wire_acquisition_all(QPushButton *button) override;
+    void setup_plot();
     void run_startup_update_check();
+    int row_of_sending_button() const;
+    int row_of_sending_thread() const;
 
     Ui::MainWindow *ui;
-    QPushButton *button_add_new = nullptr;
-    int row_count = 0;
+    New_connection_dialog *connection_dialog = nullptr;
+    Live_plot *live_plot = nullptr;
+    Plot_interaction *plot_interaction = nullptr;
+    Device_table *device_table = nullptr;
+    Acquisition_control *acquisition = nullptr;
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;

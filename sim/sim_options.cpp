@@ -112,6 +112,11 @@ Sim_command_line::Outcome Sim_command_line::parse(
     const QCommandLineOption sd_ack_file(QStringLiteral("sd-ack-file"),
         QStringLiteral("Fault: the card also holds ACKLOG.TXT, whose lines contain the letters "
                        "ACK and whose last chunk comes in one write with the final ACK."));
+    const QCommandLineOption trigger_master(QStringLiteral("trigger-master"),
+        QStringLiteral("Unit I (0-based) starts with its trigger output on, the master of a "
+                       "synchronised start (default: none)."),
+        QStringLiteral("I"));
+    parser.addOption(trigger_master);
     parser.addOptions({units, port, first_address, serial, serial_link, firmware, password, log,
         sd_dump, silent, greet_then_silent, nak_all, split_replies, crlf, stream_garbage,
         overlong_line, drop_after_requests, drop_after_stream_seconds, sd_pace, sd_ack_file});
@@ -139,6 +144,9 @@ Sim_command_line::Outcome Sim_command_line::parse(
         || !read_int(parser, port, 0, 65535, port_number)
         || !read_int(parser, drop_after_requests, 1, 1000000000, drop_requests)
         || !read_int(parser, sd_pace, 0, 60000, options.faults.sd_pace_ms))
+        return Outcome::exit_failure;
+    if (parser.isSet(trigger_master)
+        && !read_int(parser, trigger_master, 0, options.units - 1, options.trigger_master))
         return Outcome::exit_failure;
     options.port = static_cast<quint16>(port_number);
     options.faults.drop_after_requests = drop_requests;

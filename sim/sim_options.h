@@ -17,6 +17,7 @@ struct Sim_options
     QByteArray password = "korvex";
     QString log_path;
     QString sd_dump_name;
+    int trigger_master = -1; // unit index with its trigger output on at start, -1 for none
     Fault_options faults;
 };
 

@@ -44,6 +44,8 @@ Unit_interpreter::Unit_interpreter(
       card(factory_sd_files(config.sd_ack_file)), transfers(config.line_end),
       waveform(config.index), commands(config.line_end)
 {
+    if (config.trigger_out)
+        current.trigger = Trigger_mode::out;
     if (trigger)
         connect(trigger, &Trigger_line::pulled, this, &Unit_interpreter::start_triggered);
     add_acquisition_commands();

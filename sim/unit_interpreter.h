@@ -23,6 +23,7 @@ struct Unit_config
     QByteArray line_end = "\r";
     QByteArray ip_in_use = "127.0.0.1";
     bool sd_ack_file = false;
+    bool trigger_out = false;
 };
 
 // One simulated unit without any transport: takes request lines, gives the

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dcct_data.h"
+#include "unit_row.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+class Live_plot;
+class New_connection_dialog;
+class QStatusBar;
+class QTableWidget;
+class QWidget;
+#include "setup_dialog.h"
+
+// How the window connects what a new row brings to its own slots.
+class Row_wiring
+{
+public:
+    virtual void wire_row(Unit_row &row) = 0;
+    virtual void wire_acquisition_all(QPushButton *button) = 0;
+
+protected:
+    ~Row_wiring() = default;
+};
+
+// The table of units: one row per unit with its buttons, thread, dialogs and traces, and the
+// last row with Add New (and Acquire All from two units on). It adds, connects, shows and
+// removes rows; starting and stopping acquisitions is the acquisition control's.
+class Device_table : public QObject
+{
+    Q_OBJECT
+
+public:
+    Device_table(QTableWidget *table, QWidget *window, New_connection_dialog *connection_dialog,
+        Live_plot *plot, QStatusBar *status_bar, Row_wiring *wiring);
+    ~Device_table() override;
+
+    int row_count() const { return int(rows.size()); }
+    Unit_row &row(int index) { return *rows[size_t(index)]; }
+    int row_of_button(const QObject *button) const;
+    int row_of_thread(const QObject *thread) const;
+    int row_of_monitor(const QObject *monitor) const;
+    QPushButton *acquisition_all_button() const { return button_acquisition_all; }
+    QPushButton *add_new_button() const { return button_add_new; }
+
+    void add_row();
+    void change_address(int r);
+    void connect_or_disconnect(int r);
+    void open_setup(int r);
+    void open_status(int r);
+    void open_monitor(int r);
+    void monitor_finished(int r);
+    void remove_row(int r);
+    void set_connection_state(int r, int error, bool is_conn);
+    void update_status(int r, const Dcct_data &d);
+    void show_text_cells(int r, const QString &model, const QString &name);
+    // Ends every row's thread and waits for it; then nothing queued reaches a unit any more.
+    void stop_all_threads();
+
+private:
+    void place_add_new();
+    void quit_soon(Dcct_thread *thread);
+    bool check_connected(int r);
+    void retire_thread(Dcct_thread *thread);
+    void critical(const QString &title, const QString &text);
+
+    QTableWidget *table;
+    QWidget *window;
+    New_connection_dialog *connection_dialog;
+    Live_plot *plot;
+    QStatusBar *status_bar;
+    Row_wiring *wiring;
+    QPushButton *button_add_new = nullptr;
+    QPointer<QPushButton> button_acquisition_all;
+    QPointer<Setup_dialog> setup_dialog;
+    std::vector<std::unique_ptr<Unit_row>> rows;
+    // Threads of removed rows, deleted once they have finished.
+    QList<QPointer<Dcct_thread>> retired_threads;
+};

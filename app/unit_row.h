@@ -1,0 +1,38 @@
+#pragma once
+
+#include "live_plot.h"
+
+#include <QMetaObject>
+
+class Dcct_thread;
+class Dialog_status;
+class Monitor;
+class QPushButton;
+
+// Everything one row of the device table owns: its buttons, its device thread, its dialogs and
+// its traces, so that a row is added and removed in one place.
+struct Unit_row
+{
+    QPushButton *ip_com_button = nullptr;
+    QPushButton *connect_button = nullptr;
+    QPushButton *configure_button = nullptr;
+    QPushButton *status_button = nullptr;
+    QPushButton *acquisition_button = nullptr;
+    QPushButton *monitor_button = nullptr;
+    QPushButton *cancel_button = nullptr;
+    Dcct_thread *thread = nullptr;
+    Monitor *monitor_dialog = nullptr;
+    Dialog_status *status_dialog = nullptr;
+    Unit_graphs graphs;
+
+    // The thread's data_updated to the window's update_data, from a start until the stop is done.
+    QMetaObject::Connection data_connection;
+    // Batches are drawn: set at a start, cleared once the stop is done or the link is gone.
+    // Batches still queued from before are ignored by it.
+    bool plotting = false;
+    // STOP ACQ was pressed; the last, shorter buffer of the acquisition is still to be drawn.
+    bool stop_pending = false;
+
+    QMetaObject::Connection monitor_data_connection;
+    QMetaObject::Connection monitor_finished_connection;
+};
