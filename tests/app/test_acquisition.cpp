@@ -1,0 +1,312 @@
+#include "window_driver.h"
+
+#include "../support/modal_box_answerer.h"
+#include "sim_process.h"
+
+#include <QtTest>
+#include <qcustomplot.h>
+
+using namespace window_driver;
+
+// Acquisition from the window against the real simulated unit: one unit, a refused start, an
+// acquisition found at connection, Acquire All with a trigger master, and what the plot draws.
+class TestAcquisition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void acquire_and_stop_plots_every_sample_once();
+    void refused_start();
+    void acquisition_found_at_connection_is_taken_over();
+    void acquire_all_starts_slaves_then_master();
+    void acquire_all_without_a_master_starts_nothing();
+    void second_unit_continues_from_the_first();
+    void temperature_graphs_follow_the_channel_set();
+    void removing_a_middle_row_keeps_the_other_traces();
+
+private:
+    static QCustomPlot *plot(MainWindow &window)
+    {
+        return window.findChild<QCustomPlot *>(QStringLiteral("customPlot"));
+    }
+    static QCPGraph *graph(MainWindow &window, int row, int which)
+    {
+        return plot(window)->graph(4 * row + which);
+    }
+    // Samples that the row's thread published, counted from now on.
+    static std::shared_ptr<int> count_published(Dcct_thread *thread, QObject *context)
+    {
+        auto count = std::make_shared<int>(0);
+        QObject::connect(thread, &Dcct_thread::data_updated, context,
+            [count](const Dcct_data &d) { *count += (d.fill_b ? d.time_a : d.time_b).size(); },
+            Qt::QueuedConnection);
+        return count;
+    }
+    static QByteArrayList acquisition_requests(const Sim_process &sim, int unit)
+    {
+        QByteArrayList requests;
+        for (const QByteArray &request : sim.logged_requests(unit))
+            if (request.startsWith("freq:?") || request.startsWith("print:")
+                || request.startsWith("acq:"))
+                requests.append(request);
+        return requests;
+    }
+    static int add_connected(MainWindow &window, const Sim_process &sim, int unit)
+    {
+        const int row = add_row(window, {false, sim.units[unit].address}, sim.units[unit].port);
+        if (!connect_row(window, row))
+            return -1;
+        // A faster stream than the data-log default keeps the test short.
+        window.dcct_threads().at(row)->enqueue_command(6, QStringLiteral("200"));
+        QTest::qWait(300);
+        return row;
+    }
+    static bool acquire(MainWindow &window, int row)
+    {
+        button(window, row, Column::acquire)->click();
+        return QTest::qWaitFor(
+            [&] { return button(window, row, Column::acquire)->text() == QLatin1String("STOP ACQ"); },
+            5000);
+    }
+
+    Sim_process sim;
+};
+
+void TestAcquisition::initTestCase()
+{
+    switch_off_update_checks();
+    QVERIFY(sim.start({"--units", "3", "--port", "0", "--trigger-master", "2"}));
+}
+
+void TestAcquisition::acquire_and_stop_plots_every_sample_once()
+{
+    MainWindow window;
+    window.show();
+    const int row = add_connected(window, sim, 0);
+    QVERIFY(row >= 0);
+    Dcct_thread *thread = window.dcct_threads().at(row);
+    const int requests_before = acquisition_requests(sim, 0).size();
+    const std::shared_ptr<int> published = count_published(thread, this);
+    button(window, row, Column::acquire)->click();
+    // Nothing visible until the unit has answered.
+    QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
+    QTest::qWait(700);
+    button(window, row, Column::acquire)->click();
+    QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::black));
+    QTRY_VERIFY(!thread->snapshot().acquiring);
+    QTest::qWait(400);
+
+    const QByteArrayList requests = acquisition_requests(sim, 0).mid(requests_before);
+    QCOMPARE(requests, (QByteArrayList {"freq:?", "print:ON", "acq:ON", "acq:OFF"}));
+    // Every sample the link received is a point, once, the last buffer at the stop included.
+    QCPGraph *current = graph(window, row, 0);
+    QVERIFY(*published > 50);
+    QCOMPARE(current->data()->size(), *published);
+    const double frequency = thread->snapshot().frequency.toDouble();
+    QCOMPARE(frequency, 200.0);
+    auto points = current->data();
+    QCOMPARE(points->constBegin()->key, window.start_time());
+    // Sample k is taken at k / frequency, the first at 0: no gap and no repeat from the second on.
+    const double span = ((points->constEnd() - 1)->key - (points->constBegin() + 1)->key) * frequency;
+    QCOMPARE(qRound(span) + 2, points->size());
+    // A later batch of the same thread no longer reaches the trace.
+    Dcct_data late;
+    late.fill_b = true;
+    late.time_a = {100.0};
+    late.current_a = {1.0};
+    emit thread->data_updated(late);
+    QTest::qWait(100);
+    QCOMPARE(current->data()->size(), *published);
+}
+
+void TestAcquisition::refused_start()
+{
+    Sim_process refusing;
+    QVERIFY(refusing.start({"--nak-all", "--port", "0"}));
+    MainWindow window;
+    window.show();
+    add_row(window, {false, refusing.units[0].address}, refusing.units[0].port);
+    QVERIFY(connect_row(window, 0));
+    Modal_box_answerer boxes;
+    button(window, 0, Column::acquire)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 5000);
+    QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
+    QCOMPARE(boxes.boxes[0].text, QString("Check SD-Card if you are saving data on it"));
+    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QVERIFY(window.dcct_threads().first()->status_polling);
+}
+
+void TestAcquisition::acquisition_found_at_connection_is_taken_over()
+{
+    MainWindow window;
+    window.show();
+    const int row = add_connected(window, sim, 1);
+    QVERIFY(acquire(window, row));
+    // Disconnect leaves the unit acquiring, printing off.
+    button(window, row, Column::connect)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(row)->isRunning());
+    QTRY_COMPARE(button(window, row, Column::connect)->text(), QString("Connect"));
+    const int requests_before = acquisition_requests(sim, 1).size();
+    button(window, row, Column::connect)->click();
+    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
+    QTRY_VERIFY(acquisition_requests(sim, 1).mid(requests_before).contains("print:ON"));
+    QTRY_VERIFY(graph(window, row, 0)->data()->size() > 10);
+    QVERIFY(graph(window, row, 0)->visible());
+    button(window, row, Column::acquire)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
+}
+
+void TestAcquisition::acquire_all_starts_slaves_then_master()
+{
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(add_connected(window, sim, unit), unit);
+    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    QTest::qWait(300);
+    QList<int> before;
+    for (int unit = 0; unit < 3; ++unit)
+        before.append(sim.logged_requests(unit).size());
+    QPushButton *all = button(window, 3, Column::acquire);
+    all->click();
+    QVERIFY(window.synchronised_start());
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 3000);
+    QCOMPARE(text_colour(all), QColor(Qt::blue));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+
+    // The master's start goes out after the slaves' (its press comes 90 ms later).
+    auto start_time_of = [&](int unit) {
+        QFile log(sim.log_path());
+        log.open(QIODevice::ReadOnly);
+        for (const QByteArray &line : log.readAll().split('\n'))
+            if (line.endsWith(" acq:ON") && line.split(' ').value(1).toInt() == unit)
+                return QDateTime::fromString(QString::fromLatin1(line.split(' ').first()),
+                    Qt::ISODateWithMs);
+        return QDateTime();
+    };
+    const QDateTime master = start_time_of(2);
+    QVERIFY(master.isValid());
+    for (int slave : {0, 1}) {
+        QVERIFY(start_time_of(slave).isValid());
+        QVERIFY(start_time_of(slave) < master);
+    }
+
+    Modal_box_answerer boxes;
+    button(window, 0, Column::cancel)->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("Acquisition"));
+    QCOMPARE(boxes.boxes[0].text, QString("Not allow in multiple acquisition in progress"));
+    QCOMPARE(window.row_count(), 3);
+
+    all->click(); // STOP ALL
+    QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 3000);
+    QCOMPARE(all->text(), QString("Acquire All"));
+    for (int unit = 0; unit < 3; ++unit)
+        QVERIFY(sim.logged_requests(unit).mid(before[unit]).contains("acq:OFF"));
+    button(window, 0, Column::cancel)->click();
+    QCOMPARE(window.row_count(), 2);
+    QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void TestAcquisition::acquire_all_without_a_master_starts_nothing()
+{
+    MainWindow window;
+    window.show();
+    QCOMPARE(add_connected(window, sim, 0), 0);
+    QCOMPARE(add_connected(window, sim, 1), 1);
+    const int before0 = sim.logged_requests(0).size();
+    const int before1 = sim.logged_requests(1).size();
+    Modal_box_answerer boxes;
+    button(window, 2, Column::acquire)->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("Critical Error"));
+    QCOMPARE(boxes.boxes[0].text, QString("None of KORVEX have Trigger output (i.e. is a Master)"));
+    QVERIFY(!window.synchronised_start());
+    QTest::qWait(1200);
+    QVERIFY(!sim.logged_requests(0).mid(before0).contains("acq:ON"));
+    QVERIFY(!sim.logged_requests(1).mid(before1).contains("acq:ON"));
+    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire All"));
+}
+
+void TestAcquisition::second_unit_continues_from_the_first()
+{
+    MainWindow window;
+    window.show();
+    QCOMPARE(add_connected(window, sim, 0), 0);
+    QCOMPARE(add_connected(window, sim, 1), 1);
+    QVERIFY(acquire(window, 0));
+    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 20);
+    const double origin = window.start_time();
+    QCOMPARE(graph(window, 0, 0)->data()->constBegin()->key, origin);
+    QVERIFY(acquire(window, 1));
+    QTRY_VERIFY(graph(window, 1, 0)->data()->size() > 0);
+    // Started alone while the first acquires: same origin, continuing from its newest key.
+    QCOMPARE(window.start_time(), origin);
+    const double first_key = graph(window, 1, 0)->data()->constBegin()->key;
+    QVERIFY(graph(window, 0, 0)->data()->findBegin(first_key, false)->key == first_key);
+    QVERIFY(first_key > origin);
+    for (int row : {0, 1})
+        button(window, row, Column::acquire)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
+        && !window.dcct_threads().at(1)->snapshot().acquiring);
+}
+
+void TestAcquisition::temperature_graphs_follow_the_channel_set()
+{
+    MainWindow window;
+    window.show();
+    const int row = add_connected(window, sim, 0);
+    const QString name = window.dcct_threads().at(row)->snapshot().korvex_name;
+    // The simulated unit streams the head and external temperatures by default.
+    QVERIFY(acquire(window, row));
+    QTRY_VERIFY(graph(window, row, 2)->data()->size() > 5);
+    QVERIFY(graph(window, row, 0)->visible());
+    QVERIFY(graph(window, row, 1)->visible());
+    QVERIFY(graph(window, row, 2)->visible());
+    QVERIFY(!graph(window, row, 3)->visible());
+    QCOMPARE(graph(window, row, 3)->data()->size(), 0);
+    QCPLegend *legend = plot(window)->legend;
+    QStringList names;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        names.append(qobject_cast<QCPPlottableLegendItem *>(legend->item(i))->plottable()->name());
+    QCOMPARE(names, (QStringList {name, name + " Head.T", name + " Ext.T"}));
+    button(window, row, Column::acquire)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
+}
+
+void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
+{
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(add_connected(window, sim, unit), unit);
+    QVERIFY(acquire(window, 0));
+    QVERIFY(acquire(window, 2));
+    QTRY_VERIFY(graph(window, 2, 0)->data()->size() > 10);
+    QCPGraph *first = graph(window, 0, 0);
+    QCPGraph *last = graph(window, 2, 0);
+    button(window, 1, Column::cancel)->click();
+    QCOMPARE(window.row_count(), 2);
+    QCOMPARE(plot(window)->graphCount(), 8);
+    QCOMPARE(graph(window, 0, 0), first);
+    QCOMPARE(graph(window, 1, 0), last);
+    const int size = last->data()->size();
+    const double newest = (last->data()->constEnd() - 1)->key;
+    QTRY_VERIFY(last->data()->size() > size + 10);
+    // Its offset went with it: the trace goes on where it was.
+    const double step = (last->data()->findBegin(newest, false) + 1)->key - newest;
+    QVERIFY(step > 0 && step < 0.1);
+    for (int row : {0, 1})
+        button(window, row, Column::acquire)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
+        && !window.dcct_threads().at(1)->snapshot().acquiring);
+}
+
+QTEST_MAIN(TestAcquisition)
+#include "test_acquisition.moc"

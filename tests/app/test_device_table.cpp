@@ -1,0 +1,295 @@
+#include "window_driver.h"
+
+#include "../support/modal_box_answerer.h"
+#include "sim_process.h"
+
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace window_driver;
+
+// Rows of the device table against the real simulated unit: adding, connecting over loopback
+// TCP and a pseudo-terminal, what the cells and faces show, errors, address change, removal.
+class TestDeviceTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void add_new_data();
+    void add_new();
+    void acquire_all_button_follows_the_row_count();
+    void connect_shows_the_unit_data();
+    void connect_shows_the_unit();
+    void disconnect_resets_the_row_at_once();
+    void status_priorities_data();
+    void status_priorities();
+    void dialogs_need_a_connection_data();
+    void dialogs_need_a_connection();
+    void connection_errors_data();
+    void connection_errors();
+    void address_change_of_a_connected_row();
+    void removing_a_middle_row_keeps_the_others_working();
+
+private:
+    Sim_process sim;
+};
+
+void TestDeviceTable::initTestCase()
+{
+    switch_off_update_checks();
+    QVERIFY(sim.start({"--units", "2", "--port", "0"}));
+}
+
+void TestDeviceTable::add_new_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("button_text");
+    QTest::newRow("OK, Ethernet") << true << false << "10.0.0.7" << "10.0.0.7";
+    QTest::newRow("OK, typed serial port") << true << true << "/tmp/no-such-port" << "/tmp/no-such-port";
+    QTest::newRow("Cancel") << false << false << "10.0.0.8" << "Address";
+}
+
+void TestDeviceTable::add_new()
+{
+    QFETCH(bool, accept);
+    QFETCH(bool, serial);
+    QFETCH(QString, address);
+    QFETCH(QString, button_text);
+    MainWindow window;
+    window.show();
+    add_row(window, {serial, address, accept});
+    QCOMPARE(window.row_count(), 1);
+    QCOMPARE(table(window)->rowCount(), 2);
+    QCOMPARE(button(window, 0, Column::address)->text(), button_text);
+    QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
+    const QStringList faces {"Connect", "Setup", "Status", "Acquire", "Monitor", "Cancel"};
+    const QList<int> columns {Column::connect, Column::setup, Column::status, Column::acquire,
+        Column::monitor, Column::cancel};
+    for (int i = 0; i < faces.size(); ++i)
+        QCOMPARE(button(window, 0, columns[i])->text(), faces[i]);
+    // The thread carries what the dialog showed, accepted or not.
+    Dcct_thread *thread = window.dcct_threads().first();
+    QCOMPARE(thread->is_tcp, !serial);
+    QCOMPARE(serial ? thread->port_name : thread->host_address, address);
+    QVERIFY(!thread->isRunning());
+}
+
+void TestDeviceTable::acquire_all_button_follows_the_row_count()
+{
+    MainWindow window;
+    window.show();
+    add_row(window, {false, "10.0.0.1"});
+    QVERIFY(!button(window, 1, Column::acquire));
+    add_row(window, {false, "10.0.0.2"});
+    QPointer<QPushButton> second = button(window, 2, Column::acquire);
+    QVERIFY(second);
+    QCOMPARE(second->text(), QString("Acquire All"));
+    add_row(window, {false, "10.0.0.3"});
+    QTRY_VERIFY(!second);
+    QCOMPARE(button(window, 3, Column::acquire)->text(), QString("Acquire All"));
+    button(window, 0, Column::cancel)->click();
+    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire All"));
+    button(window, 0, Column::cancel)->click();
+    QCOMPARE(window.row_count(), 1);
+    QVERIFY(!button(window, 1, Column::acquire));
+    QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
+}
+
+void TestDeviceTable::connect_shows_the_unit_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("TCP") << false;
+    QTest::newRow("pseudo-terminal") << true;
+}
+
+void TestDeviceTable::connect_shows_the_unit()
+{
+    QFETCH(bool, serial);
+    Sim_process pty_sim;
+    if (serial)
+        QVERIFY(pty_sim.start({"--serial", "--serial-link", pty_sim.temporary_path("pty-")}));
+    MainWindow window;
+    window.show();
+    if (serial)
+        add_row(window, {true, pty_sim.units[0].link});
+    else
+        add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(connect_row(window, 0));
+    QCOMPARE(text_colour(button(window, 0, Column::connect)), QColor(Qt::blue));
+    QTRY_VERIFY(cell_text(window, 0, Column::name) != QString("-")
+        && !cell_text(window, 0, Column::name).isEmpty());
+    const Dcct_data unit = window.dcct_threads().first()->snapshot();
+    QCOMPARE(cell_text(window, 0, Column::name), unit.korvex_name);
+    QCOMPARE(cell_text(window, 0, Column::model), unit.dcct_des);
+    // The simulated unit starts in data-log mode, without error or alarm.
+    QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
+}
+
+void TestDeviceTable::disconnect_resets_the_row_at_once()
+{
+    MainWindow window;
+    window.show();
+    add_row(window, {false, sim.units[1].address}, sim.units[1].port);
+    QVERIFY(connect_row(window, 0));
+    QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
+    Dcct_thread *thread = window.dcct_threads().first();
+    button(window, 0, Column::connect)->click();
+    // At once, before the thread has ended.
+    QVERIFY(thread->isRunning());
+    QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
+    QCOMPARE(text_colour(button(window, 0, Column::connect)), QColor(Qt::black));
+    QCOMPARE(button(window, 0, Column::status)->text(), QString("Status"));
+    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(cell_text(window, 0, Column::name), QString("-"));
+    QCOMPARE(cell_text(window, 0, Column::model), QString("-"));
+    QTRY_VERIFY(!thread->isRunning());
+    QTRY_VERIFY(sim.logged_requests(1).contains("print:OFF"));
+}
+
+void TestDeviceTable::status_priorities_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<bool>("alarm");
+    QTest::addColumn<bool>("dlog");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("error over everything") << true << true << true << "Error" << QColor(Qt::red);
+    QTest::newRow("alarm over data log") << false << true << true << "Alarm" << QColor(Qt::blue);
+    QTest::newRow("data log") << false << false << true << "Data Log" << QColor(Qt::black);
+    QTest::newRow("scope") << false << false << false << "Scope" << QColor(Qt::black);
+}
+
+void TestDeviceTable::status_priorities()
+{
+    QFETCH(bool, error);
+    QFETCH(bool, alarm);
+    QFETCH(bool, dlog);
+    QFETCH(QString, face);
+    QFETCH(QColor, colour);
+    MainWindow window;
+    window.show();
+    add_row(window, {false, "10.0.0.1"});
+    Dcct_data d;
+    d.error = error;
+    d.alarm_active = alarm;
+    d.dlog_mode = dlog;
+    d.korvex_name = "Line-4";
+    d.dcct_des = "Head 600A";
+    // The thread's own signal, as its status poll sends it.
+    emit window.dcct_threads().first()->status_updated(d);
+    QTRY_COMPARE(button(window, 0, Column::status)->text(), face);
+    QCOMPARE(text_colour(button(window, 0, Column::status)), colour);
+    QCOMPARE(cell_text(window, 0, Column::name), QString("Line-4"));
+    QCOMPARE(cell_text(window, 0, Column::model), QString("Head 600A"));
+    QCOMPARE(table(window)->item(0, Column::name)->textAlignment(), int(Qt::AlignCenter));
+}
+
+void TestDeviceTable::dialogs_need_a_connection_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("Setup") << int(Column::setup);
+    QTest::newRow("Status") << int(Column::status);
+    QTest::newRow("Monitor") << int(Column::monitor);
+    QTest::newRow("Acquire") << int(Column::acquire);
+}
+
+void TestDeviceTable::dialogs_need_a_connection()
+{
+    QFETCH(int, column);
+    MainWindow window;
+    window.show();
+    add_row(window, {false, "10.0.0.1"});
+    Modal_box_answerer boxes;
+    button(window, 0, column)->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("Connection Error"));
+    QCOMPARE(boxes.boxes[0].text, QString("Connect to KORVEX first"));
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(!window.dcct_threads().first()->isRunning());
+}
+
+void TestDeviceTable::connection_errors_data()
+{
+    QTest::addColumn<QStringList>("sim_arguments");
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refused") << QStringList() << false << "Connection Refused";
+    QTest::newRow("silent unit over TCP") << QStringList {"--silent", "--port", "0"} << false
+                                          << "Network Error";
+    QTest::newRow("serial open error") << QStringList() << true << "Open Error";
+}
+
+void TestDeviceTable::connection_errors()
+{
+    QFETCH(QStringList, sim_arguments);
+    QFETCH(bool, serial);
+    QFETCH(QString, text);
+    Sim_process faulty;
+    if (!sim_arguments.isEmpty())
+        QVERIFY(faulty.start(sim_arguments));
+    MainWindow window;
+    window.show();
+    if (serial)
+        add_row(window, {true, QDir::temp().filePath("korvex-no-such-port")});
+    else if (!sim_arguments.isEmpty())
+        add_row(window, {false, faulty.units[0].address}, faulty.units[0].port);
+    else
+        add_row(window, {false, "127.0.0.1"}, "1"); // nothing listens on port 1
+    window.dcct_threads().first()->reply_timeout = 500;
+    Modal_box_answerer boxes;
+    button(window, 0, Column::connect)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QCOMPARE(boxes.boxes[0].title, QString("Critical Error"));
+    QCOMPARE(boxes.boxes[0].text, text);
+    QTRY_VERIFY(!window.dcct_threads().first()->isRunning());
+    QTest::qWait(300);
+    QCOMPARE(boxes.boxes.size(), 1); // one box per cause
+    QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
+    if (serial)
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+}
+
+void TestDeviceTable::address_change_of_a_connected_row()
+{
+    MainWindow window;
+    window.show();
+    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(connect_row(window, 0));
+    Dcct_thread *thread = window.dcct_threads().first();
+    // The second unit listens on its own address; its port is set once the thread has ended.
+    answer_connection_dialog({false, sim.units[1].address});
+    button(window, 0, Column::address)->click();
+    QCOMPARE(button(window, 0, Column::address)->text(), sim.units[1].address);
+    QTRY_COMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
+    QTRY_VERIFY(!thread->isRunning());
+    QCOMPARE(thread->host_address, sim.units[1].address);
+    thread->tcp_port = sim.units[1].port;
+    const int before = sim.logged_requests(1).size();
+    QVERIFY(connect_row(window, 0));
+    QTRY_VERIFY(sim.logged_requests(1).size() > before);
+}
+
+void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
+{
+    MainWindow window;
+    window.show();
+    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    add_row(window, {false, "10.0.0.9"});
+    add_row(window, {false, sim.units[1].address}, sim.units[1].port);
+    QPointer<Dcct_thread> middle = window.dcct_threads().at(1);
+    button(window, 1, Column::cancel)->click();
+    QCOMPARE(window.row_count(), 2);
+    QCOMPARE(button(window, 1, Column::address)->text(), sim.units[1].address);
+    QTRY_VERIFY(!middle); // deleted half a second later
+    QVERIFY(connect_row(window, 1));
+    QTRY_COMPARE(cell_text(window, 1, Column::name),
+        window.dcct_threads().at(1)->snapshot().korvex_name);
+    QVERIFY(connect_row(window, 0));
+    QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
+}
+
+QTEST_MAIN(TestDeviceTable)
+#include "test_device_table.moc"
