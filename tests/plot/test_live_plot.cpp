@@ -1,0 +1,218 @@
+#include "dcct_data.h"
+#include "live_plot.h"
+#include "summary_graph.h"
+
+#include <QStatusBar>
+#include <QtTest>
+#include <qcustomplot.h>
+
+// The live plot on its own: the drawing from block summaries, the point bound and the time base.
+class TestLivePlot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void summary_draws_what_every_point_draws_data();
+    void summary_draws_what_every_point_draws();
+    void summary_follows_drops_and_outside_changes();
+    void point_bound_drops_the_oldest_and_says_so_once();
+    void lone_unit_starts_at_start_time_and_the_view_follows();
+    void batch_of_any_length_from_the_complete_buffer_data();
+    void batch_of_any_length_from_the_complete_buffer();
+};
+
+namespace {
+// Exposes the line data a graph hands to the painter.
+class Probe : public Summary_graph
+{
+public:
+    using Summary_graph::Summary_graph;
+    QVector<QCPGraphData> line_data(bool use_summary) const
+    {
+        QVector<QCPGraphData> lines;
+        QCPGraphDataContainer::const_iterator begin, end;
+        getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
+        if (use_summary)
+            getOptimizedLineData(&lines, begin, end);
+        else
+            QCPGraph::getOptimizedLineData(&lines, begin, end);
+        return lines;
+    }
+};
+
+// Per pixel column: the lowest and highest value drawn into it.
+QMap<int, QPair<double, double>> column_spans(const QVector<QCPGraphData> &lines, QCPAxis *axis)
+{
+    QMap<int, QPair<double, double>> spans;
+    for (const QCPGraphData &point : lines) {
+        const int column = int(std::floor(axis->coordToPixel(point.key)));
+        auto it = spans.find(column);
+        if (it == spans.end())
+            spans.insert(column, {point.value, point.value});
+        else
+            *it = {qMin(it->first, point.value), qMax(it->second, point.value)};
+    }
+    return spans;
+}
+
+Dcct_data batch(const QVector<double> &time, const QVector<double> &current, bool complete_a)
+{
+    Dcct_data d;
+    d.fill_b = complete_a;
+    (complete_a ? d.time_a : d.time_b) = time;
+    (complete_a ? d.current_a : d.current_b) = current;
+    // The buffer being filled holds other samples that must not be drawn.
+    (complete_a ? d.time_b : d.time_a) = {999.0};
+    (complete_a ? d.current_b : d.current_a) = {999.0};
+    return d;
+}
+} // namespace
+
+void TestLivePlot::summary_draws_what_every_point_draws_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("view_fraction");
+    QTest::newRow("1 M points, all in view") << 1'000'000 << 1.0;
+    QTest::newRow("1 M points, a third in view") << 1'000'000 << 0.33;
+    QTest::newRow("few points: QCustomPlot's own sampling") << 5'000 << 1.0;
+}
+
+void TestLivePlot::summary_draws_what_every_point_draws()
+{
+    QFETCH(int, points);
+    QFETCH(double, view_fraction);
+    QCustomPlot plot;
+    plot.resize(1200, 500);
+    auto *graph = new Probe(plot.xAxis, plot.yAxis);
+    QVector<QCPGraphData> data(points);
+    for (int i = 0; i < points; ++i)
+        data[i] = QCPGraphData(i * 1e-4, std::sin(i * 0.001) * 100 + (i % 97) * 0.5);
+    graph->append(data);
+    plot.xAxis->setRange(0, points * 1e-4 * view_fraction);
+    plot.replot();
+    const auto with_summary = column_spans(graph->line_data(true), plot.xAxis);
+    const auto every_point = column_spans(graph->line_data(false), plot.xAxis);
+    QVERIFY(with_summary.size() > 100);
+    int differing = 0;
+    for (auto it = every_point.begin(); it != every_point.end(); ++it) {
+        const auto other = with_summary.value(it.key(), {NAN, NAN});
+        if (!(qFuzzyCompare(other.first, it->first) && qFuzzyCompare(other.second, it->second)))
+            ++differing;
+    }
+    // QCustomPlot buckets by whole pixels from the first point, the summary by pixel column:
+    // only columns at the edges of a bucket may differ.
+    QVERIFY2(differing <= every_point.size() / 50, qPrintable(QString::number(differing)));
+    QVERIFY(graph->line_data(true).size() <= 2 * 1200 + 8);
+}
+
+void TestLivePlot::summary_follows_drops_and_outside_changes()
+{
+    QCustomPlot plot;
+    plot.resize(800, 400);
+    auto *graph = new Probe(plot.xAxis, plot.yAxis);
+    QVector<QCPGraphData> data(400'000);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = QCPGraphData(i, i < 1000 ? 1e6 : (i % 10));
+    graph->append(data);
+    QCOMPARE(graph->drop_oldest(1000), 896); // whole blocks only
+    QCOMPARE(graph->dataCount(), 400'000 - 896);
+    graph->drop_oldest(256);
+    plot.xAxis->setRange(0, 400'000);
+    // The dropped peak is gone from the drawing too.
+    double highest = 0;
+    for (const QCPGraphData &point : graph->line_data(true))
+        highest = qMax(highest, point.value);
+    QCOMPARE(highest, 9.0);
+    // Changed behind its back, the graph summarises again before it draws.
+    graph->data()->clear();
+    graph->data()->add(QCPGraphData(1, 5));
+    graph->data()->add(QCPGraphData(2, 6));
+    QCOMPARE(graph->line_data(true).size(), 2);
+}
+
+void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
+{
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    int sent = 0;
+    for (int round = 0; round < 30; ++round) {
+        QVector<double> time, current;
+        for (int i = 0; i < 100; ++i, ++sent) {
+            time.append(sent * 0.01);
+            current.append(sent);
+        }
+        live.append_batch(graphs, batch(time, current, round % 2), 0, [] { return std::nullopt; });
+        QVERIFY(graphs.current->dataCount() <= 1000);
+        if (round == 10) {
+            QVERIFY(status.currentMessage().contains("1000"));
+            status.clearMessage();
+        }
+    }
+    // The newest points are all there, in order; it was said once.
+    auto data = graphs.current->data();
+    QCOMPARE((data->constEnd() - 1)->value, double(sent - 1));
+    QVERIFY(data->size() >= 1000 - 128);
+    QCOMPARE(status.currentMessage(), QString());
+    for (auto it = data->constBegin() + 1; it != data->constEnd(); ++it)
+        QCOMPARE(it->value, (it - 1)->value + 1);
+}
+
+void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
+{
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 7, false);
+    const double origin = live.start_time();
+    QVERIFY(qAbs(origin - QDateTime::currentSecsSinceEpoch()) <= 1);
+    QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60));
+    live.append_batch(graphs, batch({12.5, 13.0, 40.0}, {1, 2, 3}, true), 7,
+        [] { return std::nullopt; });
+    QCOMPARE(graphs.current->data()->constBegin()->key, origin);
+    QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60)); // newest key origin + 27.5
+    live.append_batch(graphs, batch({75.0}, {4}, false), 7, [] { return std::nullopt; });
+    // The newest sample sits 10 s left of the right edge; the view keeps its width.
+    QCOMPARE(plot.xAxis->range().upper, origin + 62.5 + 10);
+    QCOMPARE(plot.xAxis->range().size(), 60.0);
+}
+
+void TestLivePlot::batch_of_any_length_from_the_complete_buffer_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("complete_a");
+    QTest::newRow("empty") << 0 << true;
+    QTest::newRow("one sample, buffer B") << 1 << false;
+    QTest::newRow("five samples, buffer A") << 5 << true;
+    QTest::newRow("a tick's worth, buffer B") << 8000 << false;
+}
+
+void TestLivePlot::batch_of_any_length_from_the_complete_buffer()
+{
+    QFETCH(int, length);
+    QFETCH(bool, complete_a);
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    QVector<double> time, current;
+    for (int i = 0; i < length; ++i) {
+        time.append(i * 1e-5);
+        current.append(i);
+    }
+    live.append_batch(graphs, batch(time, current, complete_a), 0, [] { return std::nullopt; });
+    QCOMPARE(graphs.current->dataCount(), length);
+    QCOMPARE(graphs.head_temp->dataCount(), 0);
+    if (length > 0)
+        QCOMPARE((graphs.current->data()->constEnd() - 1)->value, double(length - 1));
+}
+
+QTEST_MAIN(TestLivePlot)
+#include "test_live_plot.moc"
