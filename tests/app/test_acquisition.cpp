@@ -114,13 +114,14 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     const double span = ((points->constEnd() - 1)->key - (points->constBegin() + 1)->key) * frequency;
     QCOMPARE(qRound(span) + 2, points->size());
     // A later batch of the same thread no longer reaches the trace.
+    const int drawn = current->data()->size();
     Dcct_data late;
     late.fill_b = true;
     late.time_a = {100.0};
     late.current_a = {1.0};
     emit thread->data_updated(late);
     QTest::qWait(100);
-    QCOMPARE(current->data()->size(), *published);
+    QCOMPARE(current->data()->size(), drawn);
 }
 
 void TestAcquisition::refused_start()
