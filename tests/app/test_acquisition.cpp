@@ -24,6 +24,7 @@ private slots:
     void second_unit_continues_from_the_first();
     void temperature_graphs_follow_the_channel_set();
     void removing_a_middle_row_keeps_the_other_traces();
+    void screenshot_of_two_live_units();
 
 private:
     static QCustomPlot *plot(MainWindow &window)
@@ -303,6 +304,30 @@ void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
     // Its offset went with it: the trace goes on where it was.
     const double step = (last->data()->findBegin(newest, false) + 1)->key - newest;
     QVERIFY(step > 0 && step < 0.1);
+    for (int row : {0, 1})
+        button(window, row, Column::acquire)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
+        && !window.dcct_threads().at(1)->snapshot().acquiring);
+}
+
+void TestAcquisition::screenshot_of_two_live_units()
+{
+    MainWindow window;
+    window.setWindowTitle("KORVEX Viewer 2.0.0");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(add_connected(window, sim, 0), 0);
+    QCOMPARE(add_connected(window, sim, 2), 1);
+    QVERIFY(acquire(window, 0));
+    QTest::qWait(1500);
+    QVERIFY(acquire(window, 1));
+    QTest::qWait(4000);
+    QVERIFY(graph(window, 1, 0)->data()->size() > 100);
+    plot(window)->yAxis->rescale();
+    plot(window)->yAxis->scaleRange(1.2);
+    plot(window)->replot();
+    QDir().mkpath(KORVEX_BINARY_DIR "/screenshots");
+    QVERIFY(window.grab().save(KORVEX_BINARY_DIR "/screenshots/two-live-units.png"));
     for (int row : {0, 1})
         button(window, row, Column::acquire)->click();
     QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
