@@ -27,7 +27,8 @@ void Summary_graph::append(const QVector<QCPGraphData> &points)
 void Summary_graph::clear_points()
 {
     data()->clear();
-    blocks.clear();
+    for (QVector<Block> &level : blocks)
+        level.clear();
     summarised = 0;
 }
 
@@ -45,8 +46,14 @@ int Summary_graph::drop_oldest(int count)
     data()->removeBefore((data()->constBegin() + count)->key);
     const int dropped = size - data()->size();
     if (dropped == count) {
-        blocks.remove(0, count / block_size);
         summarised -= count;
+        blocks[0].remove(0, count / block_size);
+        for (int level = 1; level < levels; ++level) {
+            if (count % points_per_block(level) == 0)
+                blocks[level].remove(0, count / points_per_block(level));
+            else
+                summarise_level_from(level, 0); // from the finer level, not from the points
+        }
     } else {
         // Equal keys across the cut: the container kept a few more, so blocks no longer align.
         summarise_from(0);
@@ -62,24 +69,46 @@ void Summary_graph::ensure_summary() const
 
 void Summary_graph::summarise_from(int index) const
 {
-    const int first_block = index / block_size;
-    blocks.resize(first_block);
-    const int size = mDataContainer->size();
-    const QCPGraphDataContainer::const_iterator points = mDataContainer->constBegin();
-    for (int start = first_block * block_size; start < size; start += block_size) {
-        Block block {std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity()};
-        const int stop = qMin(start + block_size, size);
-        for (int i = start; i < stop; ++i) {
-            const double value = points[i].value;
-            if (value < block.min)
-                block.min = value;
-            if (value > block.max)
-                block.max = value;
+    summarised = mDataContainer->size();
+    for (int level = 0; level < levels; ++level)
+        summarise_level_from(level, index / points_per_block(level));
+}
+
+void Summary_graph::summarise_level_from(int level, int first_block) const
+{
+    QVector<Block> &level_blocks = blocks[level];
+    level_blocks.resize(first_block);
+    if (level == 0) {
+        const int size = mDataContainer->size();
+        const QCPGraphDataContainer::const_iterator points = mDataContainer->constBegin();
+        for (int start = first_block * block_size; start < size; start += block_size) {
+            const int stop = qMin(start + block_size, size);
+            Block block {std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), points[stop - 1].key};
+            for (int i = start; i < stop; ++i) {
+                const double value = points[i].value;
+                if (value < block.min)
+                    block.min = value;
+                if (value > block.max)
+                    block.max = value;
+            }
+            level_blocks.append(block);
         }
-        blocks.append(block);
+        return;
     }
-    summarised = size;
+    const QVector<Block> &finer = blocks[level - 1];
+    for (int start = first_block * fan_out; start < finer.size(); start += fan_out) {
+        const int stop = qMin(start + fan_out, finer.size());
+        Block block {std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), finer[stop - 1].last_key};
+        for (int i = start; i < stop; ++i) {
+            if (finer[i].min < block.min)
+                block.min = finer[i].min;
+            if (finer[i].max > block.max)
+                block.max = finer[i].max;
+        }
+        level_blocks.append(block);
+    }
 }
 
 void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
@@ -105,12 +134,14 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
     const QCPGraphDataContainer::const_iterator points = mDataContainer->constBegin();
     const int first = int(begin - points);
     const int last = int(end - points); // one past
-    auto column_of = [key_axis](double key) { return std::floor(key_axis->coordToPixel(key)); };
 
     lineData->clear();
     lineData->reserve(int(2 * columns) + 4);
     lineData->append(points[first]);
-    double column = column_of(points[first].key);
+    // The current pixel column, and the key at which the next one starts: points and blocks are
+    // placed by comparing keys, the axis is asked once per column.
+    double column = std::floor(key_axis->coordToPixel(points[first].key));
+    double next_column_key = key_axis->pixelToCoord(column + 1);
     double column_key = points[first].key;
     double low = points[first].value;
     double high = low;
@@ -125,35 +156,56 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
             lineData->append(QCPGraphData(column_key, rising ? high : low));
         previous = rising ? high : low;
     };
-    auto take = [&](double key_column, double key, double block_low, double block_high) {
-        if (key_column != column) {
-            flush();
-            column = key_column;
-            column_key = key;
-            low = std::numeric_limits<double>::infinity();
-            high = -low;
-        }
-        if (block_low < low)
-            low = block_low;
-        if (block_high > high)
-            high = block_high;
+
+    auto start_column_at = [&](double key) {
+        flush();
+        column = std::floor(key_axis->coordToPixel(key));
+        next_column_key = key_axis->pixelToCoord(column + 1);
+        column_key = key;
+        low = std::numeric_limits<double>::infinity();
+        high = -low;
     };
 
+    auto take_point = [&](const QCPGraphData &point) {
+        if (point.key >= next_column_key)
+            start_column_at(point.key);
+        if (point.value < low)
+            low = point.value;
+        if (point.value > high)
+            high = point.value;
+    };
+
+    // Single points up to the first whole block, whole blocks, then the single points after the
+    // last whole block; the last point is appended as it is. A block goes to the column of its
+    // last point: with at least two blocks per column that moves a few points by less than a
+    // pixel, and it never reads the points in the middle of the view.
+    const int stop = last - 1;
+    const int first_block = (first + 1 + block_size - 1) >> block_shift;
+    const int end_block = stop >> block_shift;
     int i = first + 1;
-    while (i < last - 1) {
-        if (i % block_size == 0 && i + block_size <= last - 1) {
-            const double first_column = column_of(points[i].key);
-            if (first_column == column_of(points[i + block_size - 1].key)) {
-                const Block &block = blocks[i / block_size];
-                take(first_column, points[i].key, block.min, block.max);
-                i += block_size;
-                continue;
-            }
+    for (; i < qMin(stop, first_block << block_shift); ++i)
+        take_point(points[i]);
+    int j = first_block;
+    while (j < end_block) {
+        int level = levels - 1;
+        for (; level > 0; --level) {
+            // Level l starts a block at every 16^l finest blocks.
+            const int span = 1 << (level * fan_out_shift);
+            if ((j & (span - 1)) == 0 && j + span <= end_block
+                && blocks[level][j >> (level * fan_out_shift)].last_key < next_column_key)
+                break;
         }
-        const double value = points[i].value;
-        take(column_of(points[i].key), points[i].key, value, value);
-        ++i;
+        const Block &block = blocks[level][j >> (level * fan_out_shift)];
+        if (block.last_key >= next_column_key)
+            start_column_at(block.last_key);
+        if (block.min < low)
+            low = block.min;
+        if (block.max > high)
+            high = block.max;
+        j += 1 << (level * fan_out_shift);
     }
+    for (i = qMax(i, end_block << block_shift); i < stop; ++i)
+        take_point(points[i]);
     flush();
     lineData->append(points[last - 1]);
 }

@@ -93,15 +93,28 @@ void TestLivePlot::summary_draws_what_every_point_draws()
     const auto with_summary = column_spans(graph->line_data(true), plot.xAxis);
     const auto every_point = column_spans(graph->line_data(false), plot.xAxis);
     QVERIFY(with_summary.size() > 100);
-    int differing = 0;
-    for (auto it = every_point.begin(); it != every_point.end(); ++it) {
-        const auto other = with_summary.value(it.key(), {NAN, NAN});
-        if (!(qFuzzyCompare(other.first, it->first) && qFuzzyCompare(other.second, it->second)))
-            ++differing;
-    }
-    // QCustomPlot buckets by whole pixels from the first point, the summary by pixel column:
-    // only columns at the edges of a bucket may differ.
-    QVERIFY2(differing <= every_point.size() / 50, qPrintable(QString::number(differing)));
+    // What one drawing puts into a column the other has within a pixel: blocks of points at a
+    // column's edge may go to the neighbouring column, nothing more.
+    auto within_a_pixel = [](const QMap<int, QPair<double, double>> &drawn,
+                              const QMap<int, QPair<double, double>> &reference) {
+        int outside = 0;
+        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+            double low = INFINITY, high = -INFINITY;
+            for (int column = it.key() - 1; column <= it.key() + 1; ++column) {
+                if (reference.contains(column)) {
+                    low = qMin(low, reference[column].first);
+                    high = qMax(high, reference[column].second);
+                }
+            }
+            if (it->first < low - 1e-9 || it->second > high + 1e-9)
+                ++outside;
+        }
+        return outside;
+    };
+    QCOMPARE(within_a_pixel(with_summary, every_point), 0);
+    QCOMPARE(within_a_pixel(every_point, with_summary), 0);
+    // And the drawing spans the same columns.
+    QVERIFY(qAbs(with_summary.size() - every_point.size()) <= 2);
     QVERIFY(graph->line_data(true).size() <= 2 * 1200 + 8);
 }
 
@@ -114,8 +127,9 @@ void TestLivePlot::summary_follows_drops_and_outside_changes()
     for (int i = 0; i < data.size(); ++i)
         data[i] = QCPGraphData(i, i < 1000 ? 1e6 : (i % 10));
     graph->append(data);
-    QCOMPARE(graph->drop_oldest(1000), 896); // whole blocks only
-    QCOMPARE(graph->dataCount(), 400'000 - 896);
+    const int whole_blocks = 1000 / Summary_graph::block_size * Summary_graph::block_size;
+    QCOMPARE(graph->drop_oldest(1000), whole_blocks);
+    QCOMPARE(graph->dataCount(), 400'000 - whole_blocks);
     graph->drop_oldest(256);
     plot.xAxis->setRange(0, 400'000);
     // The dropped peak is gone from the drawing too.
@@ -155,7 +169,7 @@ void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
     // The newest points are all there, in order; it was said once.
     auto data = graphs.current->data();
     QCOMPARE((data->constEnd() - 1)->value, double(sent - 1));
-    QVERIFY(data->size() >= 1000 - 128);
+    QVERIFY(data->size() >= 1000 - 128); // the bound less the slack of a drop
     QCOMPARE(status.currentMessage(), QString());
     for (auto it = data->constBegin() + 1; it != data->constEnd(); ++it)
         QCOMPARE(it->value, (it - 1)->value + 1);
