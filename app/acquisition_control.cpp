@@ -145,7 +145,9 @@ void Acquisition_control::acquisition_all_clicked()
     QList<Dcct_data> records;
     for (int r = 0; r < table.row_count(); ++r)
         records.append(table.row(r).thread->snapshot());
-    auto usable = [&](int r) { return table.row(r).thread->is_connected && !records[r].error; };
+    auto usable = [&](int r) {
+        return table.row(r).thread->is_connected && !records[r].error;
+    };
     for (int r = 0; r < table.row_count() && master_row_ < 0; ++r)
         if (usable(r) && records[r].trigger_out)
             master_row_ = r;

@@ -65,13 +65,11 @@ int Device_table::row_of_button(const QObject *button) const
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Unit_row &r = *rows[i];
-        for (const QObject *candidate : {static_cast<QObject *>(r.ip_com_button),
-                 static_cast<QObject *>(r.connect_button),
-                 static_cast<QObject *>(r.configure_button),
-                 static_cast<QObject *>(r.status_button),
-                 static_cast<QObject *>(r.acquisition_button),
-                 static_cast<QObject *>(r.monitor_button),
-                 static_cast<QObject *>(r.cancel_button)})
+        for (const QObject *candidate :
+            {static_cast<QObject *>(r.ip_com_button), static_cast<QObject *>(r.connect_button),
+                static_cast<QObject *>(r.configure_button), static_cast<QObject *>(r.status_button),
+                static_cast<QObject *>(r.acquisition_button),
+                static_cast<QObject *>(r.monitor_button), static_cast<QObject *>(r.cancel_button)})
             if (candidate == button)
                 return int(i);
     }
@@ -154,39 +152,43 @@ void Device_table::quit_soon(Dcct_thread *thread)
 
 void Device_table::change_address(int r)
 {
-    Unit_row &u = row(r);
-    if (u.thread->is_connected)
-        quit_soon(u.thread);
-    connection_dialog->setConnection(u.thread->is_tcp, u.thread->host_address, u.thread->port_name);
+    Dcct_thread *thread = row(r).thread;
+    if (thread->is_connected)
+        quit_soon(thread);
+    connection_dialog->setConnection(thread->is_tcp, thread->host_address, thread->port_name);
     if (connection_dialog->exec() != QDialog::Accepted)
+        return;
+    r = row_of_thread(thread);
+    if (r < 0)
         return;
     const bool is_tcp = connection_dialog->isEthernet();
     const QString host = connection_dialog->ipAddress();
     const QString port = connection_dialog->serialPortName();
-    u.ip_com_button->setText(is_tcp ? host : port);
-    Dcct_thread *thread = u.thread;
+    row(r).ip_com_button->setText(is_tcp ? host : port);
     auto store = [thread, is_tcp, host, port] {
         thread->is_tcp = is_tcp;
         thread->host_address = host;
         thread->port_name = port;
     };
-    if (!thread->isRunning()) {
-        store();
-        return;
-    }
     // The thread reads the address when it connects, so it is written only once the thread has
-    // ended; waiting here would block the window on the unit.
-    thread->quit();
+    // ended; waiting for that here would block the window on the unit.
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = QObject::connect(thread, &QThread::finished, thread, [store, once] {
         QObject::disconnect(*once);
         store();
     });
+    if (thread->isRunning()) {
+        thread->quit();
+    } else {
+        QObject::disconnect(*once);
+        store();
+    }
 }
 
 void Device_table::show_text_cells(int r, const QString &model, const QString &name)
 {
-    for (const auto &[column, text] : {std::pair {int(Column::model), model}, {int(Column::name), name}}) {
+    for (const auto &[column, text] :
+        {std::pair {int(Column::model), model}, {int(Column::name), name}}) {
         const QTableWidgetItem *item = table->item(r, column);
         if (!item || item->text() != text)
             table->setItem(r, column, centred_item(text));
@@ -210,34 +212,45 @@ void Device_table::connect_or_disconnect(int r)
 
 void Device_table::set_connection_state(int r, int error, bool is_conn)
 {
-    Unit_row &u = row(r);
     const char *text = nullptr;
     switch (error) {
-    case Connection_code::serial_open_error: text = "Open Error"; break;
-    case Connection_code::serial_permission_error: text = "Permission Error"; break;
+    case Connection_code::serial_open_error:
+        text = "Open Error";
+        break;
+    case Connection_code::serial_permission_error:
+        text = "Permission Error";
+        break;
     case Connection_code::serial_not_answering:
         text = "KORVEX is not responding. Is it a KORVEX?";
         break;
-    case Connection_code::host_not_found: text = "Host Not Found"; break;
-    case Connection_code::connection_refused: text = "Connection Refused"; break;
-    case Connection_code::network_error: text = "Network Error"; break;
+    case Connection_code::host_not_found:
+        text = "Host Not Found";
+        break;
+    case Connection_code::connection_refused:
+        text = "Connection Refused";
+        break;
+    case Connection_code::network_error:
+        text = "Network Error";
+        break;
     case Connection_code::timeout:
         status_bar->showMessage(QStringLiteral("Connection Timeout"), 2000);
         break;
-    default: break;
+    default:
+        break;
     }
     if (text) {
-        set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
+        set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+        const Dcct_thread *thread = row(r).thread;
         critical(QStringLiteral("Critical Error"), QString::fromLatin1(text));
-        // The box ran an event loop: the row may be gone.
-        r = row_of_thread(u.thread);
+        // The box ran an event loop: the row may have moved or gone.
+        r = row_of_thread(thread);
         if (r < 0)
             return;
     }
     if (is_conn)
-        set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
+        set_button_face(row(r).connect_button, QStringLiteral("Disconnect"), Qt::blue);
     else
-        set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
+        set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
 }
 
 void Device_table::update_status(int r, const Dcct_data &d)

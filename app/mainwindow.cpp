@@ -37,15 +37,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 
     connection_dialog = new New_connection_dialog(this);
-    live_plot = new Live_plot(
-        ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
+    live_plot
+        = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
     device_table = new Device_table(
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
     acquisition = new Acquisition_control(*device_table, *live_plot, this, [this](Dcct_thread *t) {
-        return connect(t, &Dcct_thread::data_updated, this, &MainWindow::update_data,
-            Qt::QueuedConnection);
+        return connect(
+            t, &Dcct_thread::data_updated, this, &MainWindow::update_data, Qt::QueuedConnection);
     });
     setup_plot();
 
@@ -117,11 +117,11 @@ void MainWindow::wire_row(Unit_row &row)
         &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
     connect(row.monitor_dialog, &QDialog::finished, this, &MainWindow::monitor_finished);
 
-    connect(row.ip_com_button, &QPushButton::clicked, this,
-        &MainWindow::ip_com_port_button_clicked);
+    connect(
+        row.ip_com_button, &QPushButton::clicked, this, &MainWindow::ip_com_port_button_clicked);
     connect(row.connect_button, &QPushButton::clicked, this, &MainWindow::button_connect_clicked);
-    connect(row.configure_button, &QPushButton::clicked, this,
-        &MainWindow::button_configure_clicked);
+    connect(
+        row.configure_button, &QPushButton::clicked, this, &MainWindow::button_configure_clicked);
     connect(row.status_button, &QPushButton::clicked, this, &MainWindow::button_status_clicked);
     connect(row.acquisition_button, &QPushButton::clicked, this,
         &MainWindow::button_acquisition_clicked);

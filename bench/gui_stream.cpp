@@ -78,8 +78,8 @@ public:
     bool start(const QString &program, int units, const QString &first_address)
     {
         process.setProgram(program);
-        process.setArguments({"--units", QString::number(units), "--port", "0",
-            "--first-address", first_address});
+        process.setArguments(
+            {"--units", QString::number(units), "--port", "0", "--first-address", first_address});
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();
         if (!process.waitForStarted(5000))
@@ -151,7 +151,8 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         thread->enqueue_command(80);
         auto counter = std::make_shared<Sent_counter>();
         const int rate = s.rate_hz;
-        QObject::connect(thread, &Dcct_thread::data_updated, &window,
+        QObject::connect(
+            thread, &Dcct_thread::data_updated, &window,
             [counter, rate](const Dcct_data &d) {
                 const QVector<double> &time = d.fill_b ? d.time_a : d.time_b;
                 if (!time.isEmpty())
@@ -161,24 +162,28 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
             Qt::QueuedConnection);
         sent.push_back(counter);
     }
-    wait_for([&] {
-        for (Dcct_thread *thread : window.dcct_threads())
-            if (thread->queue_length() > 0)
-                return false;
-        return true;
-    }, 10000);
+    wait_for(
+        [&] {
+            for (Dcct_thread *thread : window.dcct_threads())
+                if (thread->queue_length() > 0)
+                    return false;
+            return true;
+        },
+        10000);
     run_events_for(500);
 
     const double rss_before = resident_bytes();
     for (int row = 0; row < s.units; ++row)
         window_driver::button(window, row, window_driver::Column::acquire)->click();
-    if (!wait_for([&] {
-            for (int row = 0; row < s.units; ++row)
-                if (window_driver::button(window, row, window_driver::Column::acquire)->text()
-                    != QLatin1String("STOP ACQ"))
-                    return false;
-            return true;
-        }, 10000)) {
+    if (!wait_for(
+            [&] {
+                for (int row = 0; row < s.units; ++row)
+                    if (window_driver::button(window, row, window_driver::Column::acquire)->text()
+                        != QLatin1String("STOP ACQ"))
+                        return false;
+                return true;
+            },
+            10000)) {
         out << s.name << ": not every unit started\n";
         return false;
     }
@@ -207,12 +212,14 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
 
     for (int row = 0; row < s.units; ++row)
         window_driver::button(window, row, window_driver::Column::acquire)->click();
-    wait_for([&] {
-        for (Dcct_thread *thread : window.dcct_threads())
-            if (thread->snapshot().acquiring)
-                return false;
-        return true;
-    }, 20000);
+    wait_for(
+        [&] {
+            for (Dcct_thread *thread : window.dcct_threads())
+                if (thread->snapshot().acquiring)
+                    return false;
+            return true;
+        },
+        20000);
     run_events_for(1500); // the last buffers and the backlog, if any
     const double rss_after = resident_bytes();
 
@@ -236,8 +243,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         << " ms, p99 " << QString::number(percentile(lags_ms, 0.99), 'f', 2) << " ms, max "
         << QString::number(percentile(lags_ms, 1.0), 'f', 1) << " ms\n";
     out << "  replots per second: " << QString::number(replots_in_run / seconds, 'f', 1)
-        << "; GUI-thread CPU: " << QString::number(gui_cpu / seconds, 'f', 3)
-        << " s per s\n";
+        << "; GUI-thread CPU: " << QString::number(gui_cpu / seconds, 'f', 3) << " s per s\n";
     out << "  resident memory per stored point: "
         << QString::number(stored > 0 ? (rss_after - rss_before) / double(stored) : 0.0, 'f', 1)
         << " bytes (" << stored << " points in all traces; QCustomPlot holds 16)\n";
@@ -335,8 +341,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Streams korvex-sim into the real main window and prints what it costs."));
+    parser.setApplicationDescription(
+        QStringLiteral("Streams korvex-sim into the real main window and prints what it costs."));
     parser.addHelpOption();
     const QCommandLineOption sim("sim", "korvex-sim to run.", "PATH", KORVEX_SIM_PATH);
     const QCommandLineOption scale("time-scale",

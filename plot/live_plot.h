@@ -32,8 +32,8 @@ class Live_plot : public QObject
 
 public:
     // points_per_graph: the most points a trace keeps before its oldest go.
-    Live_plot(QCustomPlot *plot, QStatusBar *status_bar, int points_per_graph,
-        QObject *parent = nullptr);
+    Live_plot(
+        QCustomPlot *plot, QStatusBar *status_bar, int points_per_graph, QObject *parent = nullptr);
 
     void setup_plot();
     Unit_graphs add_unit_graphs();

@@ -123,8 +123,8 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
         QCPGraph::getOptimizedLineData(lineData, begin, end);
         return;
     }
-    const double columns = std::abs(
-        key_axis->coordToPixel((end - 1)->key) - key_axis->coordToPixel(begin->key));
+    const double columns
+        = std::abs(key_axis->coordToPixel((end - 1)->key) - key_axis->coordToPixel(begin->key));
     if (count < points_per_column_for_summary * qMax(1.0, columns)) {
         QCPGraph::getOptimizedLineData(lineData, begin, end);
         return;

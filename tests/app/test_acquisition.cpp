@@ -22,6 +22,7 @@ private slots:
     void acquire_all_starts_slaves_then_master();
     void acquire_all_without_a_master_starts_nothing();
     void second_unit_continues_from_the_first();
+    void temperature_graphs_follow_the_channel_set_data();
     void temperature_graphs_follow_the_channel_set();
     void removing_a_middle_row_keeps_the_other_traces();
     void screenshot_of_two_live_units();
@@ -39,7 +40,8 @@ private:
     static std::shared_ptr<int> count_published(Dcct_thread *thread, QObject *context)
     {
         auto count = std::make_shared<int>(0);
-        QObject::connect(thread, &Dcct_thread::data_updated, context,
+        QObject::connect(
+            thread, &Dcct_thread::data_updated, context,
             [count](const Dcct_data &d) { *count += (d.fill_b ? d.time_a : d.time_b).size(); },
             Qt::QueuedConnection);
         return count;
@@ -67,7 +69,9 @@ private:
     {
         button(window, row, Column::acquire)->click();
         return QTest::qWaitFor(
-            [&] { return button(window, row, Column::acquire)->text() == QLatin1String("STOP ACQ"); },
+            [&] {
+                return button(window, row, Column::acquire)->text() == QLatin1String("STOP ACQ");
+            },
             5000);
     }
 
@@ -112,7 +116,8 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     auto points = current->data();
     QCOMPARE(points->constBegin()->key, window.start_time());
     // Sample k is taken at k / frequency, the first at 0: no gap and no repeat from the second on.
-    const double span = ((points->constEnd() - 1)->key - (points->constBegin() + 1)->key) * frequency;
+    const double span
+        = ((points->constEnd() - 1)->key - (points->constBegin() + 1)->key) * frequency;
     QCOMPARE(qRound(span) + 2, points->size());
     // A later batch of the same thread no longer reaches the trace.
     const int drawn = current->data()->size();
@@ -188,8 +193,8 @@ void TestAcquisition::acquire_all_starts_slaves_then_master()
         log.open(QIODevice::ReadOnly);
         for (const QByteArray &line : log.readAll().split('\n'))
             if (line.endsWith(" acq:ON") && line.split(' ').value(1).toInt() == unit)
-                return QDateTime::fromString(QString::fromLatin1(line.split(' ').first()),
-                    Qt::ISODateWithMs);
+                return QDateTime::fromString(
+                    QString::fromLatin1(line.split(' ').first()), Qt::ISODateWithMs);
         return QDateTime();
     };
     const QDateTime master = start_time_of(2);
@@ -259,27 +264,55 @@ void TestAcquisition::second_unit_continues_from_the_first()
         && !window.dcct_threads().at(1)->snapshot().acquiring);
 }
 
+void TestAcquisition::temperature_graphs_follow_the_channel_set_data()
+{
+    // The unit's channel setting: head, external, ADC.
+    QTest::addColumn<QString>("channels");
+    QTest::addColumn<quint32>("acq_type");
+    QTest::addColumn<QStringList>("legend_suffixes");
+    QTest::newRow("current only") << "000" << 0u << QStringList {""};
+    QTest::newRow("head and external") << "110" << 6u << QStringList {"", " Head.T", " Ext.T"};
+    QTest::newRow("external and ADC: ADC first")
+        << "011" << 3u << QStringList {"", " ADC T", " Ext.T"};
+    QTest::newRow("all three") << "111" << 7u << QStringList {"", " Head.T", " Ext.T", " ADC T"};
+}
+
 void TestAcquisition::temperature_graphs_follow_the_channel_set()
 {
+    QFETCH(QString, channels);
+    QFETCH(quint32, acq_type);
+    QFETCH(QStringList, legend_suffixes);
     MainWindow window;
     window.show();
     const int row = add_connected(window, sim, 0);
-    const QString name = window.dcct_threads().at(row)->snapshot().korvex_name;
-    // The simulated unit streams the head and external temperatures by default.
+    Dcct_thread *thread = window.dcct_threads().at(row);
+    thread->enqueue_command(54, channels);
+    thread->enqueue_command(80);
+    QTRY_COMPARE(thread->snapshot().acq_type, acq_type);
+    const QString name = thread->snapshot().korvex_name;
     QVERIFY(acquire(window, row));
-    QTRY_VERIFY(graph(window, row, 2)->data()->size() > 5);
-    QVERIFY(graph(window, row, 0)->visible());
-    QVERIFY(graph(window, row, 1)->visible());
-    QVERIFY(graph(window, row, 2)->visible());
-    QVERIFY(!graph(window, row, 3)->visible());
-    QCOMPARE(graph(window, row, 3)->data()->size(), 0);
+    QTRY_VERIFY(graph(window, row, 0)->data()->size() > 5);
+    // Graphs of a row: current, external, head, ADC; each temperature by its bit.
+    const QList<quint32> bits {0, Channel::ext, Channel::head, Channel::adc};
+    QTest::qWait(200);
+    for (int which = 1; which < 4; ++which) {
+        const bool shown = acq_type & bits[which];
+        QCOMPARE(graph(window, row, which)->visible(), shown);
+        QCOMPARE(graph(window, row, which)->data()->isEmpty(), !shown);
+    }
     QCPLegend *legend = plot(window)->legend;
     QStringList names;
     for (int i = 0; i < legend->itemCount(); ++i)
         names.append(qobject_cast<QCPPlottableLegendItem *>(legend->item(i))->plottable()->name());
-    QCOMPARE(names, (QStringList {name, name + " Head.T", name + " Ext.T"}));
+    QStringList expected;
+    for (const QString &suffix : legend_suffixes)
+        expected.append(name + suffix);
+    QCOMPARE(names, expected);
     button(window, row, Column::acquire)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
+    QTRY_VERIFY(!thread->snapshot().acquiring);
+    thread->enqueue_command(54, QStringLiteral("110")); // back to the unit's default
+    thread->enqueue_command(80);
+    QTRY_COMPARE(thread->snapshot().acq_type, 6u);
 }
 
 void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()

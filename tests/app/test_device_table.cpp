@@ -47,9 +47,12 @@ void TestDeviceTable::add_new_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("button_text");
-    QTest::newRow("OK, Ethernet") << true << false << "10.0.0.7" << "10.0.0.7";
-    QTest::newRow("OK, typed serial port") << true << true << "/tmp/no-such-port" << "/tmp/no-such-port";
-    QTest::newRow("Cancel") << false << false << "10.0.0.8" << "Address";
+    QTest::newRow("OK, Ethernet") << true << false << "10.0.0.7"
+                                  << "10.0.0.7";
+    QTest::newRow("OK, typed serial port") << true << true << "/tmp/no-such-port"
+                                           << "/tmp/no-such-port";
+    QTest::newRow("Cancel") << false << false << "10.0.0.8"
+                            << "Address";
 }
 
 void TestDeviceTable::add_new()
@@ -217,8 +220,8 @@ void TestDeviceTable::connection_errors_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("text");
     QTest::newRow("refused") << QStringList() << false << "Connection Refused";
-    QTest::newRow("silent unit over TCP") << QStringList {"--silent", "--port", "0"} << false
-                                          << "Network Error";
+    QTest::newRow("silent unit over TCP")
+        << QStringList {"--silent", "--port", "0"} << false << "Network Error";
     QTest::newRow("serial open error") << QStringList() << true << "Open Error";
 }
 
@@ -285,8 +288,8 @@ void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
     QCOMPARE(button(window, 1, Column::address)->text(), sim.units[1].address);
     QTRY_VERIFY(!middle); // deleted half a second later
     QVERIFY(connect_row(window, 1));
-    QTRY_COMPARE(cell_text(window, 1, Column::name),
-        window.dcct_threads().at(1)->snapshot().korvex_name);
+    QTRY_COMPARE(
+        cell_text(window, 1, Column::name), window.dcct_threads().at(1)->snapshot().korvex_name);
     QVERIFY(connect_row(window, 0));
     QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
 }

@@ -19,8 +19,17 @@
 // timer inside its own event loop, buttons are clicked, cells and faces are read back.
 namespace window_driver {
 
-enum Column { address = 0, connect = 1, setup = 2, model = 3, name = 4, status = 5, acquire = 6,
-    monitor = 7, cancel = 8 };
+enum Column {
+    address = 0,
+    connect = 1,
+    setup = 2,
+    model = 3,
+    name = 4,
+    status = 5,
+    acquire = 6,
+    monitor = 7,
+    cancel = 8
+};
 
 struct Link
 {
@@ -118,8 +127,7 @@ inline bool connect_row(MainWindow &window, int row)
 {
     button(window, row, connect)->click();
     return QTest::qWaitFor(
-        [&] { return button(window, row, connect)->text() == QLatin1String("Disconnect"); },
-        10000);
+        [&] { return button(window, row, connect)->text() == QLatin1String("Disconnect"); }, 10000);
 }
 
 } // namespace window_driver

@@ -186,8 +186,8 @@ void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
     const double origin = live.start_time();
     QVERIFY(qAbs(origin - QDateTime::currentSecsSinceEpoch()) <= 1);
     QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60));
-    live.append_batch(graphs, batch({12.5, 13.0, 40.0}, {1, 2, 3}, true), 7,
-        [] { return std::nullopt; });
+    live.append_batch(
+        graphs, batch({12.5, 13.0, 40.0}, {1, 2, 3}, true), 7, [] { return std::nullopt; });
     QCOMPARE(graphs.current->data()->constBegin()->key, origin);
     QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60)); // newest key origin + 27.5
     live.append_batch(graphs, batch({75.0}, {4}, false), 7, [] { return std::nullopt; });
