@@ -9,6 +9,8 @@ int points_per_graph()
     bool ok = false;
     const int value
         = settings.value(QStringLiteral("plotPointsPerGraph"), default_points_per_graph).toInt(&ok);
-    return ok && value > 0 ? value : default_points_per_graph;
+    if (!ok || value <= 0)
+        return default_points_per_graph;
+    return qMin(value, most_points_per_graph);
 }
 } // namespace Plot_settings

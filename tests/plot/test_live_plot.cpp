@@ -1,7 +1,9 @@
 #include "dcct_data.h"
 #include "live_plot.h"
+#include "plot_settings.h"
 #include "summary_graph.h"
 
+#include <QSettings>
 #include <QStatusBar>
 #include <QtTest>
 #include <qcustomplot.h>
@@ -16,6 +18,8 @@ private slots:
     void summary_draws_what_every_point_draws();
     void summary_follows_drops_and_outside_changes();
     void point_bound_drops_the_oldest_and_says_so_once();
+    void point_bound_setting_data();
+    void point_bound_setting();
     void lone_unit_starts_at_start_time_and_the_view_follows();
     void batch_of_any_length_from_the_complete_buffer_data();
     void batch_of_any_length_from_the_complete_buffer();
@@ -173,6 +177,32 @@ void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
     QCOMPARE(status.currentMessage(), QString());
     for (auto it = data->constBegin() + 1; it != data->constEnd(); ++it)
         QCOMPARE(it->value, (it - 1)->value + 1);
+}
+
+void TestLivePlot::point_bound_setting_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("bound");
+    QTest::newRow("not stored") << QVariant() << 20'000'000;
+    QTest::newRow("stored") << QVariant("5000") << 5000;
+    QTest::newRow("not a number") << QVariant("many") << 20'000'000;
+    QTest::newRow("negative") << QVariant(-3) << 20'000'000;
+    // Beyond what a Qt 5 container holds the plot would crash: the setting is capped.
+    QTest::newRow("beyond a container") << QVariant(1'000'000'000) << 120'000'000;
+}
+
+void TestLivePlot::point_bound_setting()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, bound);
+    QSettings settings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
+    if (stored.isValid())
+        settings.setValue(QStringLiteral("plotPointsPerGraph"), stored);
+    else
+        settings.remove(QStringLiteral("plotPointsPerGraph"));
+    settings.sync();
+    QCOMPARE(Plot_settings::points_per_graph(), bound);
+    settings.remove(QStringLiteral("plotPointsPerGraph"));
 }
 
 void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
