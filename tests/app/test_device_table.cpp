@@ -30,6 +30,7 @@ private slots:
     void connection_errors();
     void address_change_of_a_connected_row();
     void removing_a_middle_row_keeps_the_others_working();
+    void a_removed_row_thread_is_deleted_only_once_it_has_finished();
 
 private:
     Sim_process sim;
@@ -292,6 +293,28 @@ void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
         cell_text(window, 1, Column::name), window.dcct_threads().at(1)->snapshot().korvex_name);
     QVERIFY(connect_row(window, 0));
     QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
+}
+
+void TestDeviceTable::a_removed_row_thread_is_deleted_only_once_it_has_finished()
+{
+    Sim_process silent;
+    QVERIFY(silent.start({"--silent", "--port", "0"}));
+    MainWindow window;
+    window.show();
+    add_row(window, {false, silent.units[0].address}, silent.units[0].port);
+    QPointer<Dcct_thread> thread = window.dcct_threads().first();
+    thread->reply_timeout = 1500; // the greeting waits this long for the silent unit
+    Modal_box_answerer boxes;
+    button(window, 0, Column::connect)->click();
+    QTRY_VERIFY(thread->isRunning());
+    button(window, 0, Column::cancel)->click();
+    QCOMPARE(window.row_count(), 0);
+    QTest::qWait(700);
+    // Still connecting after the half second: asked to quit, kept until it has ended.
+    QVERIFY(thread);
+    QVERIFY(thread->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!thread, 10000);
+    QCOMPARE(boxes.boxes.size(), 0); // the removed row reports nothing
 }
 
 QTEST_MAIN(TestDeviceTable)
