@@ -189,6 +189,13 @@ void TestDeviceTable::status_priorities()
     QCOMPARE(cell_text(window, 0, Column::name), QString("Line-4"));
     QCOMPARE(cell_text(window, 0, Column::model), QString("Head 600A"));
     QCOMPARE(table(window)->item(0, Column::name)->textAlignment(), int(Qt::AlignCenter));
+    // The same status again, as every batch brings one: nothing in the row is rebuilt.
+    const QTableWidgetItem *name_item = table(window)->item(0, Column::name);
+    const qint64 palette_key = button(window, 0, Column::status)->palette().cacheKey();
+    emit window.dcct_threads().first()->status_updated(d);
+    QTest::qWait(50);
+    QCOMPARE(table(window)->item(0, Column::name), name_item);
+    QCOMPARE(button(window, 0, Column::status)->palette().cacheKey(), palette_key);
 }
 
 void TestDeviceTable::dialogs_need_a_connection_data()
