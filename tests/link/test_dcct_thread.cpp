@@ -102,6 +102,8 @@ private slots:
     void greeting_queues_identity_queries();
     void greeting_finds_unit_acquiring();
     void greeting_looks_past_a_stream_left_running();
+    void greeting_takes_an_empty_line_as_answer_data();
+    void greeting_takes_an_empty_line_as_answer();
     void silent_unit_ends_the_link_data() { add_transport_rows(); }
     void silent_unit_ends_the_link();
     void refused_connection_reported_once();
@@ -186,6 +188,31 @@ void TestDcctThread::greeting_looks_past_a_stream_left_running()
     QVERIFY(link.start_greeted());
     QVERIFY(link.thread->is_connected);
     QCOMPARE(link.recorder->count_code(Connection_code::network_error), 0);
+}
+
+void TestDcctThread::greeting_takes_an_empty_line_as_answer_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArray>("answer");
+    for (const bool tcp : {true, false}) {
+        const char *transport = tcp ? " tcp" : " pty";
+        QTest::newRow(qPrintable(QString("cr") + transport)) << tcp << QByteArray("\r");
+        QTest::newRow(qPrintable(QString("crlf") + transport)) << tcp << QByteArray("\r\n");
+        QTest::newRow(qPrintable(QString("blanks, cr") + transport)) << tcp << QByteArray("  \r");
+    }
+}
+
+// A unit that answers the blank with an empty line answers: the link is up and greeted.
+void TestDcctThread::greeting_takes_an_empty_line_as_answer()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArray, answer);
+    Unit_link link(tcp);
+    link.unit.answer(" ", answer);
+    QVERIFY(link.start_greeted());
+    QVERIFY(link.thread->is_connected);
+    QCOMPARE(link.recorder->connections_without_timeouts(),
+        (QList<QPair<int, bool>> {{Connection_code::connected, true}}));
 }
 
 void TestDcctThread::silent_unit_ends_the_link()
