@@ -59,6 +59,9 @@ public:
 
     // The owner asked the thread to end: every wait gives up within one reply_timeout.
     static bool interrupted();
+    // The next request need not wait for the reply the last one still owes: any answer to it
+    // will do (the greeting's second blank).
+    void forget_owed_reply() { reply_owed = false; }
 
     QString reply;
     // Received stream text not yet split into lines: the start of a line cut by a read.

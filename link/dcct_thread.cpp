@@ -172,6 +172,9 @@ bool Dcct_thread::greet()
     // A unit left streaming by an earlier session buries its answers in sample lines, so the
     // greeting looks past them.
     command->send_amid_stream(QStringLiteral(" "), false, Command::Reply_line::any);
+    // A late answer to the first blank shows the unit answers as well as one to the second:
+    // a silent unit is told after two reply time-outs, not three.
+    command->forget_owed_reply();
     const int greeting
         = command->send_amid_stream(QStringLiteral(" "), false, Command::Reply_line::any);
     command->clear_stream();
