@@ -167,7 +167,8 @@ int Command::send_amid_stream(const QString &text, bool stream_running, Reply_li
     bool any_byte = false;
     for (split_stream(); !stream_splitter.has_reply(); split_stream()) {
         const qint64 left = reply_timeout - waited.elapsed();
-        if (left <= 0 || interrupted() || !transport_open()
+        const bool flooded = stream_counter.size() > amid_stream_line_limit;
+        if (left <= 0 || flooded || interrupted() || !transport_open()
             || !device()->waitForReadyRead(int(left))) {
             stream_splitter.take_reply();
             if (!stream_running)

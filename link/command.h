@@ -51,6 +51,9 @@ public:
     // An unterminated stream line longer than this is garbage and dropped.
     static constexpr int stream_line_limit = Stream_splitter::line_limit;
 
+    // Most sample lines filed while one request waits amid the stream: a unit that sends more
+    // without answering is flooding, and the wait ends (class 0) so memory stays bounded.
+    int amid_stream_line_limit = 4 * 1024 * 1024;
     // Longest SD transfer accepted; a unit that sends more is treated as broken.
     qint64 listing_size_limit = 256 * 1024 * 1024;
     Transfer_limits transfer_limits;
