@@ -69,8 +69,9 @@ bool Stream_splitter::split(quint32 layout, Sample_sink &sink)
             const char *text_begin = line_begin;
             const char *text_end = line_end;
             trim_line(text_begin, text_end);
-            const bool answers = wanted == Reply_line::any ? text_begin != text_end
-                                                           : holds_ack_or_nak(text_begin, text_end);
+            // An empty line answers too: it is one complete line, a data reply with no text.
+            const bool answers
+                = wanted == Reply_line::any || holds_ack_or_nak(text_begin, text_end);
             if (answers) {
                 reply = QByteArray(text_begin, int(line_end - text_begin) + 1);
                 reply_found = true;

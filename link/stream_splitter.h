@@ -7,7 +7,7 @@ struct Sample_line;
 
 // Which line of the incoming text answers a request sent while the unit streams.
 enum class Reply_line {
-    any, // the first line that is not a sample line
+    any, // the first line that is not a sample line, an empty one included
     acknowledgement // the first line holding ACK or NAK; other non-sample lines are garbage
 };
 

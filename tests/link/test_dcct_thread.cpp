@@ -1,7 +1,4 @@
-#include "dcct_thread.h"
-#include "fake_unit.h"
-#include "scripted_peer.h"
-#include "thread_recorder.h"
+#include "unit_link.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -10,70 +7,7 @@
 
 namespace {
 
-const QHostAddress peer_address(QStringLiteral("127.0.12.1"));
-const QByteArrayList greeting
-    = {" ", " ", "PRINT:OFF", "PRINT:OFF", "STATUS:?", "STATUS:?", "STATUS:?"};
-constexpr int wait_ms = 5000;
-
-// A Dcct_thread talking to a scripted unit over loopback TCP or a pseudo-terminal.
-class Unit_link
-{
-public:
-    explicit Unit_link(bool tcp = true) : tcp(tcp) { }
-
-    ~Unit_link()
-    {
-        if (thread) {
-            thread->quit();
-            thread->wait();
-        }
-    }
-
-    void start(int period = 20)
-    {
-        if (tcp) {
-            const quint16 port = peer.listen_tcp(peer_address);
-            thread
-                = std::make_unique<Dcct_thread>(true, peer_address.toString(), period, QString());
-            thread->tcp_port = QString::number(port);
-        } else {
-            thread = std::make_unique<Dcct_thread>(false, QString(), period, peer.open_pty());
-        }
-        thread->reply_timeout = 300;
-        recorder = std::make_unique<Thread_recorder>(thread.get());
-        thread->start();
-    }
-
-    bool wait_for_requests(int count)
-    {
-        return QTest::qWaitFor([&] { return peer.request_count() >= count; }, wait_ms);
-    }
-
-    // The queue is drained and the status report it owed is delivered.
-    bool wait_for_idle()
-    {
-        const bool idle = QTest::qWaitFor(
-            [&] { return thread->queue_length() == 0 && !thread->pending_status; }, wait_ms);
-        // The report was posted before pending_status was cleared; deliver it.
-        QCoreApplication::processEvents();
-        return idle;
-    }
-
-    // Connects, greets, and lets the queries queued by the greeting drain.
-    bool start_greeted(int period = 20)
-    {
-        start(period);
-        return QTest::qWaitFor([&] { return recorder->greeted(); }, wait_ms) && wait_for_idle();
-    }
-
-    QByteArrayList requests_since(int first) const { return peer.requests().mid(first); }
-
-    bool tcp;
-    Fake_unit unit;
-    Scripted_peer peer {unit.script()};
-    std::unique_ptr<Dcct_thread> thread;
-    std::unique_ptr<Thread_recorder> recorder;
-};
+const QHostAddress peer_address = unit_link_address;
 
 void add_transport_rows()
 {
@@ -102,6 +36,8 @@ private slots:
     void greeting_queues_identity_queries();
     void greeting_finds_unit_acquiring();
     void greeting_looks_past_a_stream_left_running();
+    void greeting_takes_an_empty_line_as_answer_data();
+    void greeting_takes_an_empty_line_as_answer();
     void silent_unit_ends_the_link_data() { add_transport_rows(); }
     void silent_unit_ends_the_link();
     void refused_connection_reported_once();
@@ -186,6 +122,31 @@ void TestDcctThread::greeting_looks_past_a_stream_left_running()
     QVERIFY(link.start_greeted());
     QVERIFY(link.thread->is_connected);
     QCOMPARE(link.recorder->count_code(Connection_code::network_error), 0);
+}
+
+void TestDcctThread::greeting_takes_an_empty_line_as_answer_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArray>("answer");
+    for (const bool tcp : {true, false}) {
+        const char *transport = tcp ? " tcp" : " pty";
+        QTest::newRow(qPrintable(QString("cr") + transport)) << tcp << QByteArray("\r");
+        QTest::newRow(qPrintable(QString("crlf") + transport)) << tcp << QByteArray("\r\n");
+        QTest::newRow(qPrintable(QString("blanks, cr") + transport)) << tcp << QByteArray("  \r");
+    }
+}
+
+// A unit that answers the blank with an empty line answers: the link is up and greeted.
+void TestDcctThread::greeting_takes_an_empty_line_as_answer()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArray, answer);
+    Unit_link link(tcp);
+    link.unit.answer(" ", answer);
+    QVERIFY(link.start_greeted());
+    QVERIFY(link.thread->is_connected);
+    QCOMPARE(link.recorder->connections_without_timeouts(),
+        (QList<QPair<int, bool>> {{Connection_code::connected, true}}));
 }
 
 void TestDcctThread::silent_unit_ends_the_link()
