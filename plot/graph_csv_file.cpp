@@ -71,7 +71,7 @@ QString point_line(const QList<QList<QCPGraph *>> &groups, int k)
             continue;
         }
         const double key = (first->data()->constBegin() + k)->key;
-        cells << iso_time(key) << number(key);
+        cells << iso_time(key) << seconds(key);
         for (const QCPGraph *graph : group)
             cells << number((graph->data()->constBegin() + k)->value);
     }
@@ -112,8 +112,18 @@ QString iso_time(double key)
 
 QString number(double value)
 {
-    // The shortest text that reads back as the same double.
+    // The shortest text that reads back as the same double; Qt drops the sign of a zero.
+    if (value == 0.0 && std::signbit(value))
+        return QStringLiteral("-0");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString seconds(double key)
+{
+    // Whole seconds of our time read better without an exponent (1700000000, not 1.7e+09).
+    if (!std::isfinite(key) || std::fabs(key) > latest_key)
+        return number(key);
+    return QString::number(key, 'f', QLocale::FloatingPointShortest);
 }
 
 QString proposed_name(const QString &graph_name)

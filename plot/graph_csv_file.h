@@ -19,6 +19,8 @@ namespace Graph_csv_file {
 QList<QList<QCPGraph *>> groups_by_keys(const QList<QCPGraph *> &graphs);
 
 QString iso_time(double key);
+// A key in the seconds column: without exponent where it is a date.
+QString seconds(double key);
 QString number(double value);
 
 QString proposed_name(const QString &graph_name);

@@ -60,7 +60,9 @@ private:
             if (!filter.isEmpty())
                 dialog->selectNameFilter(filter);
             dialog->selectFile(path);
-            dialog->accept();
+            // Queued: accepting may ask whether to replace the file, in a box of its own that
+            // this timer must be free to answer.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
     }
 
