@@ -1,4 +1,5 @@
 #include "monitor.h"
+#include "sim_unit.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -34,6 +35,7 @@ private slots:
     void readings_data();
     void readings();
     void hidden_rows_keep_their_last_text();
+    void follows_its_unit_across_a_reconnection();
     void screenshot();
 };
 
@@ -124,6 +126,36 @@ void TestMonitor::hidden_rows_keep_their_last_text()
     QCOMPARE(label(monitor, "label_head_temp")->text(), QString("41"));
     QCOMPARE(label(monitor, "label_ext_temp")->text(), QString("22.25"));
     QCOMPARE(monitor.height(), 95);
+}
+
+void TestMonitor::follows_its_unit_across_a_reconnection()
+{
+    Sim_unit unit;
+    QVERIFY(unit.start("127.0.40.3"));
+    Monitor monitor(nullptr);
+    // As the window's Monitor button connects it.
+    connect(unit.thread.get(), &Dcct_thread::data_updated, &monitor,
+        &Monitor::update_data_mon_dialog, Qt::QueuedConnection);
+    monitor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    const QString name = unit.thread->snapshot().korvex_name;
+    QVERIFY(name != "-");
+
+    for (int connection = 0; connection < 2; ++connection) {
+        monitor.setWindowTitle("stale");
+        label(monitor, "label_current")->setText("stale");
+        QVERIFY(unit.acquire());
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name, Sim_unit::wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            label(monitor, "label_current")->text() != "stale", Sim_unit::wait_ms);
+        bool number = false;
+        label(monitor, "label_current")->text().toDouble(&number);
+        QVERIFY(number);
+        QVERIFY(unit.stop_acquiring());
+        unit.disconnect();
+        if (connection == 0)
+            QVERIFY(unit.connect());
+    }
 }
 
 void TestMonitor::screenshot()

@@ -1,6 +1,6 @@
 #include "dcct_thread.h"
 #include "dialog_status.h"
-#include "sim_process.h"
+#include "sim_unit.h"
 
 #include "../support/modal_box_answerer.h"
 
@@ -11,11 +11,10 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = Sim_unit::wait_ms;
 
 const QStringList error_indicators = {"radioButton_sd_mount_err", "radioButton_sd_err",
     "radioButton_sd_full", "radioButton_buff_of", "radioButton_head_fault",
@@ -88,44 +87,6 @@ QPushButton *reset_button(const QDialog &dialog)
 {
     return dialog.findChild<QPushButton *>("pushButton_reset");
 }
-
-// A row's thread connected to a simulated unit, as the window's Connect starts it.
-class Sim_unit
-{
-public:
-    bool start()
-    {
-        if (!sim.start({"--port", "0", "--first-address", "127.0.40.1"}) || sim.units.isEmpty())
-            return false;
-        thread = std::make_unique<Dcct_thread>(true, sim.units.first().address, 20, QString());
-        thread->tcp_port = sim.units.first().port;
-        return connect();
-    }
-
-    bool connect()
-    {
-        thread->start();
-        return QTest::qWaitFor(
-            [&] {
-                return thread->is_connected && thread->snapshot().korvex_f_ver != "-"
-                    && thread->queue_length() == 0 && !thread->pending_status;
-            },
-            wait_ms);
-    }
-
-    void disconnect()
-    {
-        thread->quit();
-        thread->wait();
-        QCoreApplication::processEvents();
-    }
-
-    // The requests the unit received after the first `skip`.
-    QByteArrayList requests_after(int skip) const { return sim.logged_requests().mid(skip); }
-
-    Sim_process sim;
-    std::unique_ptr<Dcct_thread> thread;
-};
 
 const QByteArrayList reset_requests = {"err:clr", "alarm:CLR", "status:?"};
 
@@ -251,7 +212,7 @@ void TestStatusDialog::reset_button_is_offered_only_when_asked()
 void TestStatusDialog::reset_sends_its_three_requests_in_order()
 {
     Sim_unit unit;
-    QVERIFY(unit.start());
+    QVERIFY(unit.start("127.0.40.1"));
     Dialog_status dialog(unit.thread.get());
     connect(unit.thread.get(), &Dcct_thread::status_updated, &dialog,
         &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
@@ -270,7 +231,7 @@ void TestStatusDialog::reset_sends_its_three_requests_in_order()
 void TestStatusDialog::reset_works_again_after_a_reconnection()
 {
     Sim_unit unit;
-    QVERIFY(unit.start());
+    QVERIFY(unit.start("127.0.40.2"));
     Dialog_status dialog(unit.thread.get());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
