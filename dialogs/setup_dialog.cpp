@@ -34,6 +34,7 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
         *ui, unit, this, [this](int factor) { startProgress(factor); });
 
     progressTimer = new QTimer(this);
+    progressTimer->setObjectName(QStringLiteral("progressTimer"));
     connect(progressTimer, &QTimer::timeout, this, &Setup_dialog::progress_bar_update);
 
     QRegularExpressionValidator *ipv4 = make_ipv4_validator(this);
