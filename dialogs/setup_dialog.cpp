@@ -10,6 +10,7 @@
 #include "ui_setup_dialog.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -28,6 +29,12 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Setup_dialog>()), unit(unit)
 {
     ui->setupUi(this);
+    // Enter finishes typing in a field; it must not press a button, let alone one on another
+    // tab that sends something to the unit.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     password_dialog = new Dialog_password(this);
     readback = std::make_unique<Setup_readback>(*ui);
     sd_card = std::make_unique<Sd_card_tab>(
@@ -154,9 +161,13 @@ void Setup_dialog::ask_for_unmount(bool)
 
 void Setup_dialog::chack_ts_value()
 {
-    if (ui->spinBox_ts->value() % 10 != 0)
-        warn(QStringLiteral("Sampling Time must be multiple of 10 ") + QChar(0x00B5)
-            + QStringLiteral("s"));
+    // The box loses focus to the warning, which finishes its editing a second time.
+    if (ts_warning_open || ui->spinBox_ts->value() % 10 == 0)
+        return;
+    ts_warning_open = true;
+    warn(QStringLiteral("Sampling Time must be multiple of 10 ") + QChar(0x00B5)
+        + QStringLiteral("s"));
+    ts_warning_open = false;
 }
 
 void Setup_dialog::on_pushButton_refresh_clicked()

@@ -88,4 +88,5 @@ private:
     int estimateMs = 0;
     bool unmountRequested = false;
     bool passwordOn = false;
+    bool ts_warning_open = false;
 };

@@ -322,7 +322,9 @@ void Unit_interpreter::add_alarm_and_trigger_commands()
     for (auto [name, limit] :
         {std::pair {"ulim", &current.alarm_upper}, std::pair {"llim", &current.alarm_lower}}) {
         const QByteArray prefix = QByteArray("alarm:") + name + ':';
-        commands.add_query(prefix + '?', [this, limit = limit] { return commands.number(*limit); });
+        // Enough digits to give back a limit set to the milliampere (1199.999).
+        commands.add_query(prefix + '?',
+            [this, limit = limit] { return commands.data(QByteArray::number(*limit, 'g', 10)); });
         commands.add_setting(prefix, [limit = limit](const QByteArray &value) {
             const auto read = vp::decimal(value);
             if (read)

@@ -17,7 +17,7 @@ class Setup_dialog_fixture
 {
 public:
     // A short period keeps the 29 read-back queries quick.
-    static constexpr int period_ms = 10;
+    static constexpr int period_ms = 5;
 
     ~Setup_dialog_fixture() { close_dialog(); }
 

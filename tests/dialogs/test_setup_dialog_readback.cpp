@@ -1,4 +1,5 @@
 #include "setup_dialog_fixture.h"
+#include "setup_form_driver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,38 +27,6 @@ QStringList refresh_requests(bool first_generation)
         unit_description, "ver:?", "date:?", "time:?", "TS:?", "freq:?", "alarm:ulim:?",
         "alarm:llim:?", "gain:pos:?", "gain:neg:?", "offset:?", "err:?", "get", "ip:?", "mask:?",
         "gate:?", "mac:?", "ip:new:?", "mask:new:?", "gate:new:?", "mac:new:?", "pturns:?", "SD:?"};
-}
-
-QString shown(QWidget *widget)
-{
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return label->text();
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *box = qobject_cast<QAbstractSpinBox *>(widget))
-        return box->text();
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->isCheckable() ? (button->isChecked() ? "checked" : "unchecked")
-                                     : button->text();
-    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items.append(combo->itemText(i));
-        return QString::number(combo->currentIndex()) + ":" + items.join("|");
-    }
-    return QStringLiteral("?");
-}
-
-// "name=value" for every expectation, compared one by one so a failure names the widget.
-void compare_shown(QWidget *dialog, const QStringList &expectations)
-{
-    for (const QString &expectation : expectations) {
-        const QString name = expectation.section('=', 0, 0);
-        const QString value = expectation.section('=', 1);
-        QWidget *widget = dialog->findChild<QWidget *>(name);
-        QVERIFY2(widget, qPrintable(name));
-        QCOMPARE(name + "=" + shown(widget), expectation);
-    }
 }
 
 // Record fields named in a test row, "field=value".
@@ -141,13 +110,13 @@ void TestSetupDialogReadback::form_layout()
     // Before any read-back: placeholders, the calibration tab closed, the ADC option hidden.
     QVERIFY(!tabs->isTabEnabled(4));
     QVERIFY(find_widget<QCheckBox>(&dialog, "checkBox_ACQ_ADC_T")->isHidden());
-    compare_shown(&dialog,
-        {"label_dcct_des=-", "label_matched=?", "label_mac_address=hh:hh:hh:hh:hh:hh",
+    COMPARE_SHOWN(&dialog,
+        (QStringList {"label_dcct_des=-", "label_matched=?", "label_mac_address=hh:hh:hh:hh:hh:hh",
             "pushButton_password=Set Password", "pushButton_SD_mount_unmount=Mount SD",
             "dateEdit_date=11/04/1978", "timeEdit_time=00:00:00",
             "radioButton_trg_internal=checked",
             "comboBox_dcct_model=0:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000",
-            "label_ts=Ts [µs]:"});
+            "label_ts=Ts [µs]:"}));
     // Limits and trigger direction start disabled, as their boxes are unticked.
     for (const char *name : {"doubleSpinBox_alaMax", "doubleSpinBox_alaMin", "label_23", "label_24",
              "radioButton_trg_internal", "radioButton_trg_external", "spinBox_freq", "spinBox_ts"})
@@ -247,8 +216,9 @@ void TestSetupDialogReadback::opening_reads_the_unit_back()
     QVERIFY(bar->isHidden());
     // The simulated unit 0 as delivered.
     const QString date_shown = QString("dateEdit_date=") + today.toString("dd/MM/yyyy");
-    compare_shown(&dialog,
-        {"lineEdit_korvex_name=KORVEX-01", "label_korvex_des=Readout unit, beam line 1",
+    COMPARE_SHOWN(&dialog,
+        (QStringList {"lineEdit_korvex_name=KORVEX-01",
+            "label_korvex_des=Readout unit, beam line 1",
             "lineEdit_korvex_des=Readout unit, beam line 1", "label_korvex_sn=KX240117",
             "label_korvex_f_ver=" + firmware, "label_dcct_des=HX-600 DCCT head",
             "lineEdit_dcct_des=HX-600 DCCT head", "label_dcct_sn=S24017",
@@ -267,7 +237,7 @@ void TestSetupDialogReadback::opening_reads_the_unit_back()
             "lineEdit_new_ipAddress=192.168.1.100", "lineEdit_new_subNet=255.255.255.0",
             "lineEdit_new_gateway=192.168.1.1", "lineEdit_new_mac_address=00:1B:C5:0A:30:00",
             "spinBox_pturns=1", "pushButton_SD_mount_unmount=Unmount", "label_SD_status=Mounted",
-            "comboBox_SD_files=-1:", "pushButton_password=Set Password"});
+            "comboBox_SD_files=-1:", "pushButton_password=Set Password"}));
     // The current comes from a live reading: some number, not the placeholder.
     QVERIFY(find_widget<QDoubleSpinBox>(&dialog, "doubleSpinBox_current")->value() != 0.0);
     // Data-logger mode: its settings open, the sample time closed.
@@ -349,7 +319,7 @@ void TestSetupDialogReadback::readback_of_record()
     for (const QString &field : fields)
         set_field(data, field);
     dialog.update_status_conf_dialog(data);
-    compare_shown(&dialog, shown);
+    COMPARE_SHOWN(&dialog, shown);
 
     // The enabling rules follow what was read back.
     const bool trigger = data.trigger_in || data.trigger_out;
