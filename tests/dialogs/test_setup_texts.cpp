@@ -161,5 +161,5 @@ void TestSetupTexts::saved_file_has_no_carriage_returns()
     QVERIFY(!Sd_file_writer::write(folder.filePath("missing/copy.txt"), {"x"}).isEmpty());
 }
 
-QTEST_MAIN(TestSetupTexts)
+QTEST_GUILESS_MAIN(TestSetupTexts)
 #include "test_setup_texts.moc"
