@@ -312,11 +312,11 @@ void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
     QVERIFY(list());
     QVERIFY(select("LOG0003.TXT"));
     // A folder that takes no new file (the copy goes to a new file first). Root writes
-    // anywhere, so it gets a folder of the kernel's.
+    // anywhere, so it gets an existing file in a folder of the kernel's.
     QString target;
     const bool root = ::geteuid() == 0;
     if (root) {
-        target = "/proc/korvex-viewer-test-copy.txt";
+        target = "/proc/version";
     } else {
         QVERIFY(QDir(folder.path()).mkdir("locked"));
         target = folder.filePath("locked/copy.txt");
@@ -324,6 +324,7 @@ void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
         QVERIFY(QFile::setPermissions(
             folder.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
+    const QByteArray old_content = file_content(target);
     Save_dialog_answerer answerer(target);
     button("pushButton_SD_save")->click();
     QTRY_COMPARE(unit->file_reads, 1);
@@ -331,13 +332,10 @@ void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
         !answerer.boxes.isEmpty() && answerer.boxes.last().contains("could not be written"));
 
     QVERIFY(answerer.boxes.last().startsWith("KORVEX Viewer|" + target));
-    if (root) {
-        QVERIFY(!QFile::exists(target));
-    } else {
-        QCOMPARE(file_content(target), QByteArray("the operator's older copy\n"));
+    QCOMPARE(file_content(target), old_content);
+    if (!root)
         QFile::setPermissions(folder.filePath("locked"),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
 }
 
 void TestSetupDialogSd::growing_log_shows_in_the_listing()
