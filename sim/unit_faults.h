@@ -10,10 +10,4 @@ struct Unit_faults
     bool head_fault = false; // the head reports a fault: error bit 8
     bool head_not_matched = false; // another head than the configured one is fitted: bit 17
     bool alarm_on = false; // the alarm is enabled and has tripped over its upper limit
-
-    bool any() const
-    {
-        return sd_missing || sd_full || sd_write_error || head_fault || head_not_matched
-            || alarm_on;
-    }
 };

@@ -1,5 +1,6 @@
 #include "dcct_data.h"
 #include "manual_time.h"
+#include "sim_options.h"
 #include "unit_interpreter.h"
 
 #include <QtTest>
@@ -38,6 +39,8 @@ class TestSimUnitFaults : public QObject
     Q_OBJECT
 
 private slots:
+    void options_data();
+    void options();
     void fault_words_data();
     void fault_words();
     void missing_card_cannot_be_mounted();
@@ -46,6 +49,44 @@ private slots:
     void saving_fails_on_a_card_with_a_write_error();
     void a_full_card_takes_no_log();
 };
+
+void TestSimUnitFaults::options_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("sd missing") << "--sd-missing"
+                                << "sd_missing";
+    QTest::newRow("sd full") << "--sd-full"
+                             << "sd_full";
+    QTest::newRow("sd write error") << "--sd-write-error"
+                                    << "sd_write_error";
+    QTest::newRow("head fault") << "--head-fault"
+                                << "head_fault";
+    QTest::newRow("head not matched") << "--head-not-matched"
+                                      << "head_not_matched";
+    QTest::newRow("alarm on") << "--alarm-on"
+                              << "alarm_on";
+}
+
+void TestSimUnitFaults::options()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, fault);
+    QStringList arguments = {"korvex-sim"};
+    if (!option.isEmpty())
+        arguments.append(option);
+    Sim_options options;
+    QCOMPARE(Sim_command_line().parse(arguments, options), Sim_command_line::Outcome::run);
+    const Unit_faults &faults = options.unit_faults;
+    const QMap<QString, bool> set = {{"sd_missing", faults.sd_missing}, {"sd_full", faults.sd_full},
+        {"sd_write_error", faults.sd_write_error}, {"head_fault", faults.head_fault},
+        {"head_not_matched", faults.head_not_matched}, {"alarm_on", faults.alarm_on}};
+    for (auto it = set.begin(); it != set.end(); ++it)
+        QCOMPARE(it.value(), it.key() == fault);
+}
 
 void TestSimUnitFaults::fault_words_data()
 {
