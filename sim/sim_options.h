@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fault_gate.h"
+#include "unit_faults.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -18,6 +19,7 @@ struct Sim_options
     QString log_path;
     QString sd_dump_name;
     Fault_options faults;
+    Unit_faults unit_faults;
 };
 
 // Reads the command line. Prints --help and --version itself.

@@ -43,6 +43,7 @@ bool Simulator::start(QByteArrayList &lines, QString &error)
         config.ip_in_use = options.serial ? "192.168.1." + QByteArray::number(100 + i)
                                           : address.toString().toLatin1();
         config.sd_ack_file = options.faults.sd_ack_file;
+        config.faults = options.unit_faults;
         auto unit = std::make_unique<Unit_interpreter>(config, time, &trigger);
         sessions.push_back(
             std::make_unique<Unit_session>(i, *unit, *transport, options.faults, wire_log, time));
