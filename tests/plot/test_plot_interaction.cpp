@@ -1,6 +1,7 @@
 #include "live_plot_fixture.h"
 #include "plot_events.h"
 
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -462,9 +463,19 @@ void TestPlotInteraction::screenshot_of_the_context_menu()
     QVERIFY(menu);
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QTest::qWait(100);
-    const QRect area = f.window.frameGeometry().united(menu->geometry());
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-        0, area.x(), area.y(), area.width(), area.height());
+    // Other tests' windows share the virtual screen, so the picture is put together from the
+    // window and the menu themselves rather than grabbed from the screen.
+    const QPixmap window_picture = f.window.grab();
+    const QPixmap menu_picture = menu->grab();
+    const QPoint menu_at = f.window.mapFromGlobal(menu->mapToGlobal(QPoint(0, 0)));
+    const QRect area
+        = QRect(QPoint(0, 0), window_picture.size()).united(QRect(menu_at, menu_picture.size()));
+    QPixmap shot(area.size());
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawPixmap(-area.topLeft(), window_picture);
+    painter.drawPixmap(menu_at - area.topLeft(), menu_picture);
+    painter.end();
     const QString dir = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(shot.save(dir + "/plot_context_menu.png"));
