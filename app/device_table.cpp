@@ -198,7 +198,8 @@ void Device_table::show_text_cells(int r, const QString &model, const QString &n
 void Device_table::connect_or_disconnect(int r)
 {
     Unit_row &u = row(r);
-    if (u.thread->is_connected) {
+    // A thread that has just ended may not have reported it yet: its link is gone all the same.
+    if (u.thread->is_connected && u.thread->isRunning()) {
         quit_soon(u.thread);
         set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
         set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);

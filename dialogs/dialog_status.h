@@ -3,8 +3,15 @@
 #include "dcct_data.h"
 
 #include <QDialog>
+#include <QPointer>
+
+#include <memory>
 
 class Dcct_thread;
+
+namespace Ui {
+class Dialog_status;
+}
 
 // A unit's error and alarm indicators, with the reset of both.
 class Dialog_status : public QDialog
@@ -21,6 +28,12 @@ public:
 public slots:
     void update_data_status_dialog(Dcct_data data);
 
+private slots:
+    void on_pushButton_reset_clicked();
+
 private:
-    Dcct_thread *thread;
+    std::unique_ptr<Ui::Dialog_status> ui;
+    // The row's thread outlives a disconnection but not the row: the window deletes it after
+    // the row is removed, while this dialog lives on, closed.
+    QPointer<Dcct_thread> thread;
 };

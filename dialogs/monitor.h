@@ -4,6 +4,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
+namespace Ui {
+class Monitor;
+}
+
 // A unit's latest current and temperatures in large print.
 class Monitor : public QDialog
 {
@@ -15,4 +21,7 @@ public:
 
 public slots:
     void update_data_mon_dialog(Dcct_data data);
+
+private:
+    std::unique_ptr<Ui::Monitor> ui;
 };

@@ -1,12 +1,400 @@
 #include "setup_dialog.h"
 
 #include "dcct_thread.h"
+#include "dialog_password.h"
+#include "head_model.h"
+#include "ipv4_validator.h"
+#include "sd_card_tab.h"
+#include "setup_arguments.h"
+#include "setup_readback.h"
+#include "ui_setup_dialog.h"
 
-Setup_dialog::Setup_dialog(Dcct_thread *thread, QWidget *parent) : QDialog(parent), thread(thread)
-{ }
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+namespace arg = Setup_arguments;
+
+namespace {
+const QString program_name = QStringLiteral("KORVEX Viewer");
+constexpr int calibration_tab = 4;
+
+// The read-back queries of Refresh, in the order the unit is asked.
+constexpr int refresh_queries[] = {80, 73, 256, 257, 258, 133, 134, 67, 71, 69, 7, 5, 39, 40, 130,
+    131, 117, 82, 4, 136, 144, 146, 148, 262, 264, 272, 274, 32, 103};
+} // namespace
+
+Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Setup_dialog>()), unit(unit)
+{
+    ui->setupUi(this);
+    // Enter finishes typing in a field; it must not press a button, let alone one on another
+    // tab that sends something to the unit.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    password_dialog = new Dialog_password(this);
+    readback = std::make_unique<Setup_readback>(*ui);
+    sd_card = std::make_unique<Sd_card_tab>(
+        *ui, unit, this, [this](int factor) { startProgress(factor); });
+
+    progressTimer = new QTimer(this);
+    progressTimer->setObjectName(QStringLiteral("progressTimer"));
+    connect(progressTimer, &QTimer::timeout, this, &Setup_dialog::progress_bar_update);
+
+    QRegularExpressionValidator *ipv4 = make_ipv4_validator(this);
+    ui->lineEdit_new_ipAddress->setValidator(ipv4);
+    ui->lineEdit_new_subNet->setValidator(ipv4);
+    ui->lineEdit_new_gateway->setValidator(ipv4);
+
+    ui->dateEdit_date->setDate(QDate(1978, 4, 11));
+    ui->timeEdit_time->setTime(QTime(0, 0, 0, 0));
+    ui->progressBar_refresh->setValue(0);
+    ui->progressBar_refresh->hide();
+
+    connect(
+        ui->radioButton_datalogger, &QRadioButton::toggled, this, &Setup_dialog::toggle_datalogger);
+    connect(ui->radioButton_scope, &QRadioButton::toggled, this, &Setup_dialog::toggle_datalogger);
+    connect(ui->spinBox_ts, &QSpinBox::editingFinished, this, &Setup_dialog::chack_ts_value);
+    connect(ui->checkBox_trig_enable, &QCheckBox::toggled, this, &Setup_dialog::toggle_trigger);
+    connect(ui->checkBox_alarm, &QCheckBox::toggled, this, &Setup_dialog::toggle_alarm);
+    // clicked, not toggled: only the operator's click asks the question, never a read-back.
+    connect(ui->checkBox_save_to_SD, &QCheckBox::clicked, this, &Setup_dialog::ask_for_unmount);
+
+    toggle_alarm(false);
+    toggle_trigger(false);
+    on_pushButton_refresh_clicked();
+
+    ui->tabWidget->setTabEnabled(calibration_tab, false);
+    ui->checkBox_ACQ_ADC_T->hide();
+    ui->checkBox_ACQ_ADC_T->setEnabled(true);
+
+    ui->comboBox_dcct_model->addItems(Head_model::names());
+}
 
 Setup_dialog::~Setup_dialog() = default;
 
-void Setup_dialog::update_status_conf_dialog(Dcct_data) { }
+void Setup_dialog::update_status_conf_dialog(Dcct_data data)
+{
+    passwordOn = data.password_on;
+    show_password_state();
+    readback->show_identity_and_clock(data);
+    sd_card->show(data);
+    readback->show_settings(data);
+    ui->progressBar_refresh->hide();
+    ui->progressBar_refresh->setValue(0);
+}
 
-void Setup_dialog::update_file_read_dialog(Dcct_data) { }
+void Setup_dialog::show_password_state()
+{
+    ui->checkBox_ACQ_ADC_T->setVisible(passwordOn);
+    ui->tabWidget->setTabEnabled(calibration_tab, passwordOn);
+    ui->pushButton_password->setText(
+        passwordOn ? QStringLiteral("Reset Password") : QStringLiteral("Set Password"));
+}
+
+void Setup_dialog::update_file_read_dialog(Dcct_data data)
+{
+    sd_card->save_read_file(data);
+}
+
+void Setup_dialog::startProgress(int factor)
+{
+    estimateMs = factor * unit->queue_length() * unit->period;
+    progressTimer->start(estimateMs / 20);
+    ui->progressBar_refresh->setValue(0);
+    ui->progressBar_refresh->show();
+}
+
+void Setup_dialog::progress_bar_update()
+{
+    if (ui->progressBar_refresh->value() >= 100)
+        progressTimer->stop();
+    else
+        ui->progressBar_refresh->setValue(ui->progressBar_refresh->value() + 5);
+}
+
+void Setup_dialog::finish(int factor, std::initializer_list<int> queries)
+{
+    startProgress(factor);
+    for (int query : queries)
+        unit->enqueue_command(query);
+}
+
+void Setup_dialog::toggle_datalogger(bool)
+{
+    const bool logger = ui->radioButton_datalogger->isChecked();
+    for (QWidget *widget :
+        {static_cast<QWidget *>(ui->label_frequency), static_cast<QWidget *>(ui->spinBox_freq),
+            static_cast<QWidget *>(ui->checkBox_ACQ_headT),
+            static_cast<QWidget *>(ui->checkBox_ACQ_extT),
+            static_cast<QWidget *>(ui->checkBox_ACQ_ADC_T),
+            static_cast<QWidget *>(ui->checkBox_save_to_SD)})
+        widget->setEnabled(logger);
+    ui->label_ts->setEnabled(!logger);
+    ui->spinBox_ts->setEnabled(!logger);
+}
+
+void Setup_dialog::toggle_trigger(bool)
+{
+    const bool enabled = ui->checkBox_trig_enable->isChecked();
+    ui->radioButton_trg_internal->setEnabled(enabled);
+    ui->radioButton_trg_external->setEnabled(enabled);
+}
+
+void Setup_dialog::toggle_alarm(bool)
+{
+    const bool enabled = ui->checkBox_alarm->isChecked();
+    for (QWidget *widget : {static_cast<QWidget *>(ui->doubleSpinBox_alaMax),
+             static_cast<QWidget *>(ui->doubleSpinBox_alaMin), static_cast<QWidget *>(ui->label_23),
+             static_cast<QWidget *>(ui->label_24)})
+        widget->setEnabled(enabled);
+}
+
+void Setup_dialog::ask_for_unmount(bool)
+{
+    if (!ui->checkBox_save_to_SD->isChecked())
+        unmountRequested = ask(QStringLiteral("Unmount SD-CARD?"));
+}
+
+void Setup_dialog::chack_ts_value()
+{
+    // The box loses focus to the warning, which finishes its editing a second time.
+    if (ts_warning_open || ui->spinBox_ts->value() % 10 == 0)
+        return;
+    ts_warning_open = true;
+    warn(QStringLiteral("Sampling Time must be multiple of 10 ") + QChar(0x00B5)
+        + QStringLiteral("s"));
+    ts_warning_open = false;
+}
+
+void Setup_dialog::on_pushButton_refresh_clicked()
+{
+    for (int query : refresh_queries)
+        unit->enqueue_command(query);
+    startProgress(1);
+}
+
+void Setup_dialog::on_pushButton_save_name_clicked()
+{
+    if (!ui->lineEdit_korvex_name->text().isEmpty()) {
+        unit->enqueue_command(72, ui->lineEdit_korvex_name->text());
+        ui->lineEdit_korvex_name->clear();
+    }
+    finish(1, {73});
+}
+
+void Setup_dialog::on_pushButton_apply_date_clicked()
+{
+    unit->enqueue_command(70, arg::date_text(ui->dateEdit_date->date()));
+    finish(1, {71});
+}
+
+void Setup_dialog::on_pushButton_apply_time_clicked()
+{
+    unit->enqueue_command(68, arg::time_text(ui->timeEdit_time->time()));
+    finish(1, {69});
+}
+
+void Setup_dialog::on_pushButton_apply_mode_clicked()
+{
+    unit->enqueue_command(1,
+        ui->radioButton_datalogger->isChecked() ? QStringLiteral("DLOG") : QStringLiteral("OSC"));
+    if (ui->checkBox_save_to_SD->isChecked()) {
+        unit->enqueue_command(101);
+        unit->enqueue_command(18, QStringLiteral("ON"));
+    } else {
+        unit->enqueue_command(18, QStringLiteral("OFF"));
+        if (unmountRequested)
+            unit->enqueue_command(102);
+    }
+    // Taken as they stand, also when disabled or hidden: the read-back keeps them equal to
+    // the unit's channel set.
+    unit->enqueue_command(54,
+        arg::channel_set(ui->checkBox_ACQ_headT->isChecked(), ui->checkBox_ACQ_extT->isChecked(),
+            ui->checkBox_ACQ_ADC_T->isChecked()));
+    unit->enqueue_command(6, arg::general_number(ui->spinBox_freq->value()));
+    unit->enqueue_command(8, QString::number(ui->spinBox_ts->value()));
+    finish(2, {80, 5, 7, 103});
+}
+
+void Setup_dialog::on_pushButton_apply_alarm_clicked()
+{
+    QDoubleSpinBox *upper = ui->doubleSpinBox_alaMax;
+    QDoubleSpinBox *lower = ui->doubleSpinBox_alaMin;
+    if (lower->value() >= upper->value()) {
+        warn(QStringLiteral("Upper Limit must be greater than Lower Limit"));
+        return;
+    }
+    unit->enqueue_command(41, arg::on_off(ui->checkBox_alarm->isChecked()));
+    unit->enqueue_command(37, arg::shown_number(upper->value(), upper->decimals()));
+    unit->enqueue_command(38, arg::shown_number(lower->value(), lower->decimals()));
+    finish(1, {80, 39, 40});
+}
+
+void Setup_dialog::on_pushButton_apply_triger_clicked()
+{
+    unit->enqueue_command(50,
+        arg::trigger_mode(
+            ui->checkBox_trig_enable->isChecked(), ui->radioButton_trg_internal->isChecked()));
+    finish(1, {80});
+}
+
+void Setup_dialog::on_pushButton_apply_cal_clicked()
+{
+    unit->enqueue_command(35, arg::on_off(ui->checkBox_enable_cal->isChecked()));
+    finish(1, {80});
+}
+
+void Setup_dialog::on_pushButton_zero_offset_clicked()
+{
+    unit->enqueue_command(118);
+    finish(5, {117});
+}
+
+void Setup_dialog::on_pushButton_zero_offset_2_clicked()
+{
+    on_pushButton_zero_offset_clicked();
+}
+
+void Setup_dialog::on_pushButton_apply_gain_pos_clicked()
+{
+    unit->enqueue_command(129,
+        arg::fixed_number(
+            ui->doubleSpinBox_gain_pos->value(), ui->doubleSpinBox_gain_pos->decimals()));
+    finish(1, {130});
+}
+
+void Setup_dialog::on_pushButton_apply_gain_neg_clicked()
+{
+    unit->enqueue_command(128,
+        arg::fixed_number(
+            ui->doubleSpinBox_gain_neg->value(), ui->doubleSpinBox_gain_neg->decimals()));
+    finish(1, {131});
+}
+
+void Setup_dialog::on_pushButton_read_curr_clicked()
+{
+    unit->enqueue_command(4);
+    finish(5, {71});
+}
+
+void Setup_dialog::on_pushButton_read_curr_2_clicked()
+{
+    unit->enqueue_command(4);
+    finish(5, {80});
+}
+
+void Setup_dialog::on_pushButton_match_clicked()
+{
+    unit->enqueue_command(114);
+    unit->enqueue_command(83);
+    finish(1, {82});
+}
+
+void Setup_dialog::on_pushButton_calibrate_pos_clicked()
+{
+    unit->enqueue_command(120,
+        arg::fixed_number(ui->doubleSpinBox_current_ref_pos->value(),
+            ui->doubleSpinBox_current_ref_pos->decimals()));
+    finish(5, {130});
+}
+
+void Setup_dialog::on_pushButton_calibrate_neg_clicked()
+{
+    unit->enqueue_command(121,
+        arg::fixed_number(ui->doubleSpinBox_current_ref_neg->value(),
+            ui->doubleSpinBox_current_ref_neg->decimals()));
+    finish(5, {131});
+}
+
+void Setup_dialog::on_pushButton_apply_dcct_model_clicked()
+{
+    unit->enqueue_command(260,
+        arg::head_model(
+            ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text()));
+    finish(1, {258});
+}
+
+void Setup_dialog::on_pushButton_apply_korvex_des_clicked()
+{
+    unit->enqueue_command(261, ui->lineEdit_korvex_des->text());
+    finish(1, {134});
+}
+
+void Setup_dialog::on_pushButton_apply_dcct_des_clicked()
+{
+    unit->enqueue_command(259, ui->lineEdit_dcct_des->text());
+    finish(1, {257});
+}
+
+void Setup_dialog::on_pushButton_apply_ip_clicked()
+{
+    unit->enqueue_command(137, ui->lineEdit_new_ipAddress->text());
+    unit->enqueue_command(145, ui->lineEdit_new_subNet->text());
+    unit->enqueue_command(147, ui->lineEdit_new_gateway->text());
+    finish(1, {262, 264, 272});
+}
+
+void Setup_dialog::on_pushButton_apply_mac_clicked()
+{
+    unit->enqueue_command(149, ui->lineEdit_new_mac_address->text());
+    finish(1, {274});
+}
+
+void Setup_dialog::on_pushButton_apply_pturns_clicked()
+{
+    unit->enqueue_command(33, QString::number(ui->spinBox_pturns->value()));
+    finish(1, {32});
+}
+
+void Setup_dialog::on_pushButton_init_clicked()
+{
+    if (!ask(QStringLiteral("This will Initialize the EEPROM. \n\r The actual calibration values "
+                            "will be overridden. \n\r Proceed?")))
+        return;
+    unit->enqueue_command(19);
+    finish(1, {80});
+}
+
+void Setup_dialog::on_pushButton_password_clicked()
+{
+    if (passwordOn)
+        unit->enqueue_command(112, QStringLiteral("RESET"));
+    else if (password_dialog->exec() == QDialog::Accepted)
+        unit->enqueue_command(112, password_dialog->enteredPassword());
+    unit->enqueue_command(80);
+}
+
+void Setup_dialog::on_pushButton_SD_mount_unmount_clicked()
+{
+    sd_card->mount_or_unmount();
+}
+
+void Setup_dialog::on_pushButton_SD_list_update_clicked()
+{
+    sd_card->update_list();
+}
+
+void Setup_dialog::on_pushButton_SD_delete_clicked()
+{
+    sd_card->delete_selected();
+}
+
+void Setup_dialog::on_pushButton_SD_save_clicked()
+{
+    sd_card->read_selected();
+}
+
+void Setup_dialog::warn(const QString &text)
+{
+    QMessageBox::warning(this, program_name, text, QMessageBox::Ok);
+}
+
+bool Setup_dialog::ask(const QString &text)
+{
+    return QMessageBox::question(this, program_name, text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}

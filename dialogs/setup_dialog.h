@@ -4,21 +4,89 @@
 
 #include <QDialog>
 
-class Dcct_thread;
+#include <initializer_list>
+#include <memory>
 
-// A connected, idle unit's settings: read back when it opens, applied button by button.
+class Dcct_thread;
+class Dialog_password;
+class QTimer;
+class Sd_card_tab;
+class Setup_readback;
+namespace Ui {
+class Setup_dialog;
+}
+
+// A connected, idle unit's settings: read back when it opens, applied button by button. Every
+// request goes through the unit's command queue; answers come back as record copies.
 class Setup_dialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    Setup_dialog(Dcct_thread *thread, QWidget *parent = nullptr);
+    Setup_dialog(Dcct_thread *unit, QWidget *parent = nullptr);
     ~Setup_dialog() override;
+
+    // The last progress estimate, for the curious (and the tests).
+    int progress_estimate_ms() const { return estimateMs; }
 
 public slots:
     void update_status_conf_dialog(Dcct_data data);
     void update_file_read_dialog(Dcct_data data);
 
+private slots:
+    void progress_bar_update();
+    void toggle_datalogger(bool);
+    void toggle_trigger(bool);
+    void toggle_alarm(bool);
+    void ask_for_unmount(bool);
+    void chack_ts_value();
+    void on_pushButton_refresh_clicked();
+    void on_pushButton_save_name_clicked();
+    void on_pushButton_apply_date_clicked();
+    void on_pushButton_apply_time_clicked();
+    void on_pushButton_apply_mode_clicked();
+    void on_pushButton_apply_alarm_clicked();
+    void on_pushButton_apply_triger_clicked();
+    void on_pushButton_apply_cal_clicked();
+    void on_pushButton_zero_offset_clicked();
+    void on_pushButton_zero_offset_2_clicked();
+    void on_pushButton_apply_gain_pos_clicked();
+    void on_pushButton_apply_gain_neg_clicked();
+    void on_pushButton_read_curr_clicked();
+    void on_pushButton_read_curr_2_clicked();
+    void on_pushButton_match_clicked();
+    void on_pushButton_calibrate_pos_clicked();
+    void on_pushButton_calibrate_neg_clicked();
+    void on_pushButton_apply_dcct_model_clicked();
+    void on_pushButton_apply_korvex_des_clicked();
+    void on_pushButton_apply_dcct_des_clicked();
+    void on_pushButton_apply_ip_clicked();
+    void on_pushButton_apply_mac_clicked();
+    void on_pushButton_apply_pturns_clicked();
+    void on_pushButton_init_clicked();
+    void on_pushButton_password_clicked();
+    void on_pushButton_SD_mount_unmount_clicked();
+    void on_pushButton_SD_list_update_clicked();
+    void on_pushButton_SD_delete_clicked();
+    void on_pushButton_SD_save_clicked();
+
 private:
-    Dcct_thread *thread;
+    void startProgress(int factor);
+    // The common end of an action: the progress display, then the queries that bring the
+    // new values back.
+    void finish(int factor, std::initializer_list<int> queries);
+    void show_password_state();
+    void warn(const QString &text);
+    bool ask(const QString &text);
+
+    std::unique_ptr<Ui::Setup_dialog> ui;
+    Dcct_thread *unit;
+    Dialog_password *password_dialog;
+    QTimer *progressTimer;
+    std::unique_ptr<Setup_readback> readback;
+    std::unique_ptr<Sd_card_tab> sd_card;
+    int estimateMs = 0;
+    bool unmountRequested = false;
+    bool passwordOn = false;
+    bool ts_warning_open = false;
 };

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <qcustomplot.h>
+
+#include <QList>
 #include <QObject>
 #include <QPoint>
 
 #include <functional>
 
-class QCPRange;
-class QCustomPlot;
 class QWidget;
 
 // What the mouse and the context menu do on the live plot: axis limits, drag and zoom per
@@ -32,12 +33,22 @@ public slots:
     void moveLegend();
     void interpolate();
     void save_to_file();
+    void save_image();
+    void save_data();
     void auto_scale_xAxis();
     void auto_scale_yAxis();
     void auto_scale_yAxis2();
 
 private:
+    void add_legend_actions(QMenu *menu);
+    void add_graph_and_axis_actions(QMenu *menu);
+    // The graphs "Save Data..." writes: the selected ones, or else every visible one.
+    QList<QCPGraph *> graphs_for_data() const;
+    void report_write_error(const QString &path, const QString &error);
+
     QCustomPlot *plot;
     std::function<double()> start_time;
     QWidget *window;
+    // The last range the current axis accepted; empty until the first.
+    QCPRange last_y_range {0.0, 0.0};
 };

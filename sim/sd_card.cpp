@@ -19,10 +19,26 @@ const Sd_file *Sd_card::find(const QByteArray &name) const
 bool Sd_card::remove(const QByteArray &name)
 {
     const int index = index_of(name);
-    if (index < 0)
+    if (index < 0 || files[index].name.compare(open_file, Qt::CaseInsensitive) == 0)
         return false;
     files.remove(index);
     return true;
+}
+
+void Sd_card::create(const QByteArray &name, const QByteArray &content)
+{
+    const int index = index_of(name);
+    if (index < 0)
+        files.append({name, content});
+    else
+        files[index].content = content;
+}
+
+void Sd_card::append(const QByteArray &name, const QByteArray &bytes)
+{
+    const int index = index_of(name);
+    if (index >= 0)
+        files[index].content.append(bytes);
 }
 
 int Sd_card::index_of(const QByteArray &name) const

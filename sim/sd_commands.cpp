@@ -6,13 +6,19 @@
 #include "unit_settings.h"
 
 void add_sd_commands(Command_table &table, Sd_card &card, Sd_transfer &transfers,
-    Unit_settings &settings, std::function<bool()> busy)
+    Unit_settings &settings, Sd_hooks hooks)
 {
-    table.add_query("sd:mount", [&table, &card] {
-        card.mount();
-        return table.ack();
+    const std::function<bool()> busy = hooks.busy;
+    table.add_query("sd:mount", [&table, &card, mount_failed = hooks.mount_failed] {
+        if (card.mount())
+            return table.ack();
+        if (mount_failed)
+            mount_failed();
+        return table.nak();
     });
-    table.add_query("sd:unmount", [&table, &card, &settings] {
+    table.add_query("sd:unmount", [&table, &card, &settings, unmounting = hooks.unmounting] {
+        if (unmounting)
+            unmounting();
         card.unmount();
         settings.save_on = false; // nothing left to save to
         return table.ack();

@@ -47,7 +47,9 @@ Sim_command_line::Outcome Sim_command_line::parse(
         "EVENTS.TXT, lines ended by \\r\\n; SD:LS sends one name per write, each\n"
         "ended by \\r\\n, then ACK. A reader more than 8 MiB behind the stream\n"
         "overflows the unit's buffer: samples are dropped (the counter runs on)\n"
-        "and error bit 16 is set."));
+        "and error bit 16 is set.\n"
+        "Acquiring with save:ON writes a new LOGnnnn.TXT to the card that grows\n"
+        "with every sample, printed or not, until acq:OFF or SD:UNMOUNT."));
     parser.addHelpOption();
     parser.addVersionOption();
 
@@ -117,9 +119,30 @@ Sim_command_line::Outcome Sim_command_line::parse(
                        "synchronised start (default: none)."),
         QStringLiteral("I"));
     parser.addOption(trigger_master);
+    const QList<QCommandLineOption> unit_fault_options = {
+        {QStringLiteral("sd-missing"),
+            QStringLiteral("Unit fault: no SD card in the slot; SD:MOUNT is refused and error "
+                           "bit 0 is set.")},
+        {QStringLiteral("sd-full"),
+            QStringLiteral("Unit fault: the SD card is full; nothing is saved and error bit 5 "
+                           "is set.")},
+        {QStringLiteral("sd-write-error"),
+            QStringLiteral("Unit fault: writing to the SD card fails; the first acquisition "
+                           "that saves sets error bit 1.")},
+        {QStringLiteral("head-fault"),
+            QStringLiteral("Unit fault: the DCCT head reports a fault (error bit 8, sample "
+                           "status bit 1).")},
+        {QStringLiteral("head-not-matched"),
+            QStringLiteral("Unit fault: another head than the configured one is fitted; "
+                           "match:? answers FALSE and error bit 17 is set until match:force.")},
+        {QStringLiteral("alarm-on"),
+            QStringLiteral("Unit fault: the alarm is enabled and has tripped over its upper "
+                           "limit (status bits 2, 3 and 22) until alarm:CLR.")},
+    };
     parser.addOptions({units, port, first_address, serial, serial_link, firmware, password, log,
         sd_dump, silent, greet_then_silent, nak_all, split_replies, crlf, stream_garbage,
         overlong_line, drop_after_requests, drop_after_stream_seconds, sd_pace, sd_ack_file});
+    parser.addOptions(unit_fault_options);
 
     if (!parser.parse(arguments)) {
         complain(parser.errorText());
@@ -202,5 +225,12 @@ Sim_command_line::Outcome Sim_command_line::parse(
     options.faults.stream_garbage = parser.isSet(stream_garbage);
     options.faults.overlong_line = parser.isSet(overlong_line);
     options.faults.sd_ack_file = parser.isSet(sd_ack_file);
+    Unit_faults &unit_faults = options.unit_faults;
+    unit_faults.sd_missing = parser.isSet(QStringLiteral("sd-missing"));
+    unit_faults.sd_full = parser.isSet(QStringLiteral("sd-full"));
+    unit_faults.sd_write_error = parser.isSet(QStringLiteral("sd-write-error"));
+    unit_faults.head_fault = parser.isSet(QStringLiteral("head-fault"));
+    unit_faults.head_not_matched = parser.isSet(QStringLiteral("head-not-matched"));
+    unit_faults.alarm_on = parser.isSet(QStringLiteral("alarm-on"));
     return Outcome::run;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fault_gate.h"
+#include "unit_faults.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -19,6 +20,7 @@ struct Sim_options
     QString sd_dump_name;
     int trigger_master = -1; // unit index with its trigger output on at start, -1 for none
     Fault_options faults;
+    Unit_faults unit_faults;
 };
 
 // Reads the command line. Prints --help and --version itself.

@@ -44,6 +44,7 @@ bool Simulator::start(QByteArrayList &lines, QString &error)
                                           : address.toString().toLatin1();
         config.sd_ack_file = options.faults.sd_ack_file;
         config.trigger_out = i == options.trigger_master;
+        config.faults = options.unit_faults;
         auto unit = std::make_unique<Unit_interpreter>(config, time, &trigger);
         sessions.push_back(
             std::make_unique<Unit_session>(i, *unit, *transport, options.faults, wire_log, time));

@@ -54,7 +54,38 @@ Unit_interpreter::Unit_interpreter(
     add_calibration_commands(commands, current, state, waveform);
     add_identity_commands(commands, current, state, config.firmware.startsWith("1."));
     add_network_commands(commands, current, network);
-    add_sd_commands(commands, card, transfers, current, [this] { return streaming(); });
+    Sd_hooks sd_hooks;
+    sd_hooks.busy = [this] {
+        return streaming();
+    };
+    sd_hooks.mount_failed = [this] {
+        state.latched_errors |= Error_bit::sd_mount;
+    };
+    sd_hooks.unmounting = [this] {
+        stop_recording();
+    };
+    add_sd_commands(commands, card, transfers, current, sd_hooks);
+    apply_faults();
+}
+
+void Unit_interpreter::apply_faults()
+{
+    const Unit_faults &faults = config.faults;
+    if (faults.sd_missing) {
+        // The unit tried to mount the card when it started.
+        card.set_present(false);
+        state.latched_errors |= Error_bit::sd_mount;
+    }
+    if (faults.sd_full)
+        state.standing_errors |= Error_bit::sd_full;
+    if (faults.head_fault)
+        state.standing_errors |= Error_bit::dcct_fault;
+    if (faults.head_not_matched)
+        state.fitted_head_model = Unit_state::delivered_head_model == 3 ? 4 : 3;
+    if (faults.alarm_on) {
+        current.alarm_on = true;
+        state.alarm.evaluate(current.alarm_upper + 1.0, current.alarm_lower, current.alarm_upper);
+    }
 }
 
 Reply Unit_interpreter::handle(const QByteArray &request)
@@ -76,6 +107,7 @@ void Unit_interpreter::produce_samples(QByteArray &out, qint64 now_ns)
             state.alarm.evaluate(reported, current.alarm_lower, current.alarm_upper);
         append_sample_line(out, counter, state.sample_status(current), reported, reading,
             acquisition.channels(), config.line_end);
+        record_sample(counter, reported, reading);
     }
     acquisition.hand_out_through(last);
 }
@@ -87,6 +119,15 @@ void Unit_interpreter::skip_samples(qint64 now_ns, bool overflow)
         return;
     if (overflow)
         state.latched_errors |= Error_bit::buffer_overflow;
+    if (recorder.recording()) {
+        // Saving goes on while nothing is printed: that is what a data logger is for.
+        const double start_seconds = static_cast<double>(acquisition.start_ns()) / 1e9;
+        for (qint64 counter = acquisition.next_counter(); counter <= last; ++counter) {
+            const Waveform::Reading reading
+                = waveform.at(start_seconds + acquisition.sample_time(counter));
+            record_sample(counter, current.reading_of(reading.primary_current), reading);
+        }
+    }
     acquisition.hand_out_through(last);
     watch();
 }
@@ -117,6 +158,7 @@ Reply Unit_interpreter::start_acquisition()
         return commands.ack();
     }
     acquisition.start(now, current.sample_rate_hz(), current.channels);
+    start_recording();
     if (current.trigger == Trigger_mode::out && trigger)
         trigger->pull(now);
     return commands.ack();
@@ -124,8 +166,43 @@ Reply Unit_interpreter::start_acquisition()
 
 void Unit_interpreter::start_triggered(qint64 start_ns)
 {
-    if (acquisition.waiting_for_trigger())
+    if (acquisition.waiting_for_trigger()) {
         acquisition.start(start_ns, current.sample_rate_hz(), current.channels);
+        start_recording();
+    }
+}
+
+void Unit_interpreter::start_recording()
+{
+    if (!current.save_on || !card.mounted())
+        return;
+    if (config.faults.sd_write_error) {
+        state.latched_errors |= Error_bit::sd_write;
+        return;
+    }
+    if (state.standing_errors & Error_bit::sd_full)
+        return;
+    recorder.start(card, clock.date_text() + ' ' + clock.time_text(), acquisition.rate_hz(),
+        acquisition.channels());
+}
+
+void Unit_interpreter::record_sample(
+    qint64 counter, double reported, const Waveform::Reading &reading)
+{
+    if (!recorder.recording())
+        return;
+    QByteArray line;
+    append_sample_line(line, counter, state.sample_status(current), reported, reading,
+        acquisition.channels(), "\r\n");
+    if (recorder.append(card, line) == Sd_recorder::Outcome::card_full) {
+        state.standing_errors |= Error_bit::sd_full;
+        stop_recording();
+    }
+}
+
+void Unit_interpreter::stop_recording()
+{
+    recorder.stop(card, clock.date_text() + ' ' + clock.time_text());
 }
 
 void Unit_interpreter::add_acquisition_commands()
@@ -199,6 +276,7 @@ void Unit_interpreter::add_acquisition_commands()
         if (*on)
             return start_acquisition();
         acquisition.stop();
+        stop_recording();
         return commands.ack();
     });
     commands.add_query("acq:?", [this] { return commands.on_off(acquisition.active()); });
@@ -246,7 +324,9 @@ void Unit_interpreter::add_alarm_and_trigger_commands()
     for (auto [name, limit] :
         {std::pair {"ulim", &current.alarm_upper}, std::pair {"llim", &current.alarm_lower}}) {
         const QByteArray prefix = QByteArray("alarm:") + name + ':';
-        commands.add_query(prefix + '?', [this, limit = limit] { return commands.number(*limit); });
+        // Enough digits to give back a limit set to the milliampere (1199.999).
+        commands.add_query(prefix + '?',
+            [this, limit = limit] { return commands.data(QByteArray::number(*limit, 'g', 10)); });
         commands.add_setting(prefix, [limit = limit](const QByteArray &value) {
             const auto read = vp::decimal(value);
             if (read)

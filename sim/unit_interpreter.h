@@ -4,8 +4,10 @@
 #include "command_table.h"
 #include "reply.h"
 #include "sd_card.h"
+#include "sd_recorder.h"
 #include "sd_transfer.h"
 #include "unit_clock.h"
+#include "unit_faults.h"
 #include "unit_settings.h"
 #include "unit_state.h"
 #include "waveform.h"
@@ -24,6 +26,7 @@ struct Unit_config
     QByteArray ip_in_use = "127.0.0.1";
     bool sd_ack_file = false;
     bool trigger_out = false;
+    Unit_faults faults;
 };
 
 // One simulated unit without any transport: takes request lines, gives the
@@ -54,13 +57,18 @@ public:
     void watch();
 
     const Unit_settings &settings() const { return current; }
+    const Sd_card &sd_card() const { return card; }
 
 private:
     void add_acquisition_commands();
     void add_alarm_and_trigger_commands();
     void add_status_commands();
 
+    void apply_faults();
     Reply start_acquisition();
+    void start_recording();
+    void record_sample(qint64 counter, double reported, const Waveform::Reading &reading);
+    void stop_recording();
     void start_triggered(qint64 start_ns);
     double current_now();
     double seconds_now() const;
@@ -74,6 +82,7 @@ private:
     Unit_clock clock;
     Sd_card card;
     Sd_transfer transfers;
+    Sd_recorder recorder;
     Waveform waveform;
     Acquisition acquisition;
     Command_table commands;

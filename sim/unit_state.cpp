@@ -14,7 +14,8 @@ bool Unit_state::head_matched(const Unit_settings &settings) const
 
 quint32 Unit_state::error_word(const Unit_settings &settings) const
 {
-    return latched_errors | (head_matched(settings) ? 0u : Error_bit::dcct_not_matched);
+    return latched_errors | standing_errors
+        | (head_matched(settings) ? 0u : Error_bit::dcct_not_matched);
 }
 
 quint32 Unit_state::status_word(

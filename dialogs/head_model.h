@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The DCCT head models a unit knows, by model code (the row of the model combo).
+namespace Head_model {
+
+// Bare model names, index = model code.
+const QStringList &names();
+// How a head of that model is labelled, trailing blank included; empty for an unknown code.
+QString modelPrefix(int code);
+
+// The unit's "code serial" answer: the code (0 when it is not a number) and the serial (empty
+// when absent).
+struct Reading
+{
+    int code = 0;
+    QString serial;
+};
+Reading parse(const QString &dcct_model);
+
+} // namespace Head_model

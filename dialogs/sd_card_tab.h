@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class Dcct_thread;
+class QWidget;
+struct Dcct_data;
+namespace Ui {
+class Setup_dialog;
+}
+
+// The "SD Card" tab of the setup dialog: mount state, file list, delete and the copy of a
+// card file to a local text file.
+class Sd_card_tab
+{
+public:
+    using Start_progress = std::function<void(int factor)>;
+
+    Sd_card_tab(
+        Ui::Setup_dialog &form, Dcct_thread *unit, QWidget *dialog, Start_progress start_progress);
+
+    // Read-back: the mount state, the list and the mount message of the record.
+    void show(const Dcct_data &data);
+    bool mounted() const { return sdMounted; }
+
+    void mount_or_unmount();
+    void update_list();
+    void delete_selected();
+    void read_selected();
+    // The unit's answer to read_selected: the file's content, or nothing if the read failed.
+    void save_read_file(const Dcct_data &data);
+
+private:
+    bool check_mounted();
+    void warn(const QString &text);
+    void hide_progress();
+    static bool transfer_complete(const Dcct_data &data, double listed_size);
+
+    Ui::Setup_dialog &form;
+    Dcct_thread *unit;
+    QWidget *dialog;
+    Start_progress start_progress;
+    bool sdMounted = false;
+    // Byte sizes of the last listing, by name; below 0 when the unit did not give one.
+    QHash<QString, double> listed_sizes;
+    // The file asked for last; the answer is saved under its name even if another entry has
+    // been selected meanwhile.
+    QString requested_name;
+};

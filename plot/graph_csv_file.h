@@ -1,0 +1,30 @@
+#pragma once
+
+#include "file_writing.h"
+
+#include <QList>
+#include <QString>
+
+class QCPGraph;
+
+// Graphs as comma-separated values at full precision, UTF-8, lines ended by "\n". Graphs that
+// share their keys share one pair of time columns ("time": local ISO 8601 with microseconds
+// and UTC offset; "seconds since epoch": the key itself), followed by one value column each;
+// graphs with other keys or lengths get a time pair of their own further right, and a column
+// set that runs out of points leaves its cells empty. Every number is written with the
+// fewest digits that read back as the same double.
+namespace Graph_csv_file {
+
+// The graphs grouped by identical keys, in the order of their first member.
+QList<QList<QCPGraph *>> groups_by_keys(const QList<QCPGraph *> &graphs);
+
+QString iso_time(double key);
+// A key in the seconds column: without exponent where it is a date.
+QString seconds(double key);
+QString number(double value);
+
+QString proposed_name(const QString &graph_name);
+
+Write_result write(const QString &path, const QList<QCPGraph *> &graphs);
+
+} // namespace Graph_csv_file

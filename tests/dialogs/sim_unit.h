@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dcct_thread.h"
+#include "sim_process.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// A row's thread connected to a simulated unit, started as the window's Connect starts it.
+class Sim_unit
+{
+public:
+    static constexpr int wait_ms = 10000;
+
+    bool start(const QString &address)
+    {
+        if (!sim.start({"--port", "0", "--first-address", address}) || sim.units.isEmpty())
+            return false;
+        thread = std::make_unique<Dcct_thread>(true, sim.units.first().address, 20, QString());
+        thread->tcp_port = sim.units.first().port;
+        return connect();
+    }
+
+    // Connected, greeted, and nothing left in the queue.
+    bool connect()
+    {
+        thread->start();
+        return QTest::qWaitFor(
+            [&] {
+                return thread->is_connected && thread->snapshot().korvex_f_ver != "-"
+                    && thread->queue_length() == 0 && !thread->pending_status;
+            },
+            wait_ms);
+    }
+
+    void disconnect()
+    {
+        thread->quit();
+        thread->wait();
+        QCoreApplication::processEvents();
+    }
+
+    // Starts an acquisition at 100 Hz as the window does.
+    bool acquire()
+    {
+        thread->enqueue_command(6, QStringLiteral("100"));
+        thread->enqueue_command(80);
+        thread->enqueue_command(5);
+        thread->enqueue_command(16, QStringLiteral("ON"));
+        thread->enqueue_command(3, QStringLiteral("ON"));
+        return QTest::qWaitFor([&] { return thread->snapshot().acquiring; }, wait_ms);
+    }
+
+    bool stop_acquiring()
+    {
+        thread->enqueue_command(3, QStringLiteral("OFF"));
+        return QTest::qWaitFor([&] { return !thread->snapshot().acquiring; }, wait_ms);
+    }
+
+    // The requests the unit received after the first skip.
+    QByteArrayList requests_after(int skip) const { return sim.logged_requests().mid(skip); }
+
+    Sim_process sim;
+    std::unique_ptr<Dcct_thread> thread;
+};

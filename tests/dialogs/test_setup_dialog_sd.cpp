@@ -1,0 +1,366 @@
+#include "sd_file_entry.h"
+#include "setup_dialog_fixture.h"
+#include "setup_form_driver.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+// Answers the save-file dialog (with a path, or cancels it without one) and every message box
+// on the way, and records what they said.
+class Save_dialog_answerer : public QObject
+{
+public:
+    explicit Save_dialog_answerer(const QString &target) : target(target)
+    {
+        connect(&timer, &QTimer::timeout, this, &Save_dialog_answerer::look);
+        timer.start(10);
+    }
+
+    QStringList proposed_names;
+    QStringList captions;
+    QStringList filters;
+    QStringList boxes; // "title|text"
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal); files && files->isVisible()) {
+            captions.append(files->windowTitle());
+            filters = files->nameFilters();
+            proposed_names.append(QFileInfo(files->selectedFiles().value(0)).fileName());
+            if (target.isEmpty()) {
+                files->reject();
+            } else {
+                files->selectFile(target);
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            }
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {
+            boxes.append(box->windowTitle() + "|" + box->text());
+            // The file dialog's own question before it replaces a file: yes.
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->button(QMessageBox::Ok)->click();
+        }
+    }
+
+    QString target;
+    QTimer timer;
+};
+
+QByteArray without_carriage_returns(QByteArray bytes)
+{
+    return bytes.replace('\r', QByteArray());
+}
+
+QByteArray file_content(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void write_file(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList entries(QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.append(combo->itemText(i));
+    return texts;
+}
+} // namespace
+
+// The "SD Card" tab end to end against the simulated unit's card.
+class TestSetupDialogSd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void list_and_delete();
+    void delete_with_an_empty_list();
+    void mount_and_unmount();
+    void card_missing();
+    void save_copies_the_card_file_data();
+    void save_copies_the_card_file();
+    void cancelled_save_writes_nothing();
+    void failed_transfer_keeps_the_old_file();
+    void unwritable_target_keeps_the_old_file();
+    void growing_log_shows_in_the_listing();
+
+private:
+    QPushButton *button(const char *name)
+    {
+        return unit->dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    QComboBox *files() { return unit->dialog->findChild<QComboBox *>("comboBox_SD_files"); }
+    bool open(const QStringList &sim_arguments = {}, int reply_timeout_ms = 3000);
+    bool list();
+    bool select(const QString &name);
+
+    std::unique_ptr<Setup_dialog_fixture> unit;
+    QTemporaryDir folder;
+};
+
+bool TestSetupDialogSd::open(const QStringList &sim_arguments, int reply_timeout_ms)
+{
+    unit = std::make_unique<Setup_dialog_fixture>();
+    return unit->connect_unit(sim_arguments, reply_timeout_ms) && unit->open_dialog();
+}
+
+bool TestSetupDialogSd::list()
+{
+    button("pushButton_SD_list_update")->click();
+    return unit->wait_for_readback();
+}
+
+bool TestSetupDialogSd::select(const QString &name)
+{
+    for (int i = 0; i < files()->count(); ++i)
+        if (files()->itemText(i).startsWith(name + "   Size: ")) {
+            files()->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+void TestSetupDialogSd::list_and_delete()
+{
+    QVERIFY(open());
+    unit->mark_wire();
+    QVERIFY(list());
+    const QStringList names = {"LOG0001.TXT", "LOG0002.TXT", "LOG0003.TXT", "EVENTS.TXT"};
+    QStringList wire = {"SD:LS"};
+    QStringList expected;
+    for (const QString &name : names) {
+        wire.append("SD:SIZE:" + name);
+        const double size = Sim_process::sd_dump(name).size();
+        expected.append(name + "   Size: " + QString::number(size / 1024, 'f', 1) + " kB");
+    }
+    QCOMPARE(unit->wire_since_mark(), wire);
+    QCOMPARE(entries(files()), expected);
+
+    QVERIFY(select("EVENTS.TXT"));
+    unit->mark_wire();
+    button("pushButton_SD_delete")->click();
+    QVERIFY(unit->wait_for_readback());
+    wire = QStringList {"SD:RM:EVENTS.TXT", "SD:LS"};
+    for (const QString &name : names.mid(0, 3))
+        wire.append("SD:SIZE:" + name);
+    QCOMPARE(unit->wire_since_mark(), wire);
+    QCOMPARE(entries(files()), expected.mid(0, 3));
+}
+
+void TestSetupDialogSd::delete_with_an_empty_list()
+{
+    QVERIFY(open());
+    QCOMPARE(files()->count(), 0);
+    unit->mark_wire();
+    button("pushButton_SD_delete")->click();
+    QVERIFY(unit->wait_for_readback());
+    QCOMPARE(unit->wire_since_mark().mid(0, 2), QStringList({"SD:RM:", "SD:LS"}));
+    QCOMPARE(files()->count(), 4);
+}
+
+void TestSetupDialogSd::mount_and_unmount()
+{
+    QVERIFY(open());
+    QCOMPARE(button("pushButton_SD_mount_unmount")->text(), QString("Unmount"));
+    unit->mark_wire();
+    button("pushButton_SD_mount_unmount")->click();
+    QVERIFY(unit->wait_for_readback());
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:UNMOUNT", "SD:?"}));
+    COMPARE_SHOWN(unit->dialog,
+        (QStringList {"pushButton_SD_mount_unmount=Mount", "label_SD_status=Not Mounted",
+            "label_SD_log=Unmounted"}));
+
+    unit->mark_wire();
+    button("pushButton_SD_mount_unmount")->click();
+    QVERIFY(unit->wait_for_readback());
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:MOUNT", "SD:?"}));
+    COMPARE_SHOWN(unit->dialog,
+        (QStringList {"pushButton_SD_mount_unmount=Unmount", "label_SD_status=Mounted",
+            "label_SD_log=Mounted"}));
+}
+
+void TestSetupDialogSd::card_missing()
+{
+    QVERIFY(open({"--sd-missing"}));
+    COMPARE_SHOWN(unit->dialog,
+        (QStringList {"label_SD_status=Not Mounted", "pushButton_SD_mount_unmount=Mount"}));
+    Save_dialog_answerer answerer({});
+    unit->mark_wire();
+    button("pushButton_SD_list_update")->click();
+    button("pushButton_SD_save")->click();
+    QTest::qWait(20 * Setup_dialog_fixture::period_ms);
+    QCOMPARE(unit->wire_since_mark(), QStringList());
+    // Delete still refreshes the list, which the unit refuses.
+    button("pushButton_SD_delete")->click();
+    QTRY_COMPARE(unit->wire_since_mark(), QStringList({"SD:LS"}));
+    QCOMPARE(answerer.boxes,
+        QStringList({"KORVEX Viewer|SD-Card not Mounted", "KORVEX Viewer|SD-Card not Mounted",
+            "KORVEX Viewer|SD-Card not Mounted"}));
+    QVERIFY(answerer.captions.isEmpty());
+
+    unit->mark_wire();
+    button("pushButton_SD_mount_unmount")->click();
+    QVERIFY(unit->wait_for_readback());
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:MOUNT", "SD:?"}));
+    COMPARE_SHOWN(unit->dialog,
+        (QStringList {
+            "label_SD_status=Not Mounted", "label_SD_log=Mounting Fail (Is SD present?)"}));
+}
+
+void TestSetupDialogSd::save_copies_the_card_file_data()
+{
+    QTest::addColumn<QStringList>("sim_arguments");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("several MB") << QStringList() << "LOG0002.TXT";
+    QTest::newRow("upper-case name, small") << QStringList() << "LOG0003.TXT";
+    QTest::newRow("lines holding ACK") << QStringList {"--sd-ack-file"} << "ACKLOG.TXT";
+}
+
+void TestSetupDialogSd::save_copies_the_card_file()
+{
+    QFETCH(QStringList, sim_arguments);
+    QFETCH(QString, name);
+
+    QVERIFY(open(sim_arguments));
+    QVERIFY(list());
+    QVERIFY(select(name));
+    const QString target = folder.filePath(name + ".copy");
+    write_file(target, "an older copy\n");
+    Save_dialog_answerer answerer(target);
+    const double kb = Sim_process::sd_dump(name, sim_arguments).size() / 1024.0;
+    unit->mark_wire();
+    button("pushButton_SD_save")->click();
+    // The estimate: one polling period per 8 kB for the one waiting command (none once the
+    // thread has taken it).
+    const int estimate = unit->dialog->progress_estimate_ms();
+    QVERIFY(estimate == 0 || estimate == int(QString::number(kb, 'f', 1).toDouble() * 0.125) * 5);
+    QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 20000);
+    QTRY_VERIFY(answerer.boxes.size() == 1); // replacing the older copy was confirmed
+
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:READ:" + name}));
+    QCOMPARE(answerer.captions, QStringList({"Save File"}));
+    QCOMPARE(answerer.proposed_names, QStringList({name}));
+    QCOMPARE(answerer.filters.value(0), QString("Text File (*.txt)"));
+    QVERIFY(answerer.boxes.first().contains("already exists"));
+    const QByteArray copy = file_content(target);
+    const QByteArray expected = without_carriage_returns(Sim_process::sd_dump(name, sim_arguments));
+    QCOMPARE(copy.size(), expected.size());
+    QVERIFY(copy == expected);
+    QVERIFY(unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+}
+
+void TestSetupDialogSd::cancelled_save_writes_nothing()
+{
+    QVERIFY(open());
+    QVERIFY(list());
+    QVERIFY(select("LOG0003.TXT"));
+    Save_dialog_answerer answerer({});
+    button("pushButton_SD_save")->click();
+    QTRY_COMPARE(unit->file_reads, 1);
+    QTRY_COMPARE(answerer.captions.size(), 1);
+    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(answerer.proposed_names, QStringList({"LOG0003.TXT"}));
+    QVERIFY(!QFile::exists("LOG0003.TXT"));
+    // Nothing came back: the bar stays until the next read-back.
+    QVERIFY(!unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+}
+
+void TestSetupDialogSd::failed_transfer_keeps_the_old_file()
+{
+    QVERIFY(open({}, 300));
+    QVERIFY(list());
+    // A listing older than the card: the file has gone since.
+    files()->insertItem(0, "GHOST.TXT   Size: 1.0 kB");
+    files()->setCurrentIndex(0);
+    const QString target = folder.filePath("ghost.txt");
+    write_file(target, "the operator's older copy\n");
+    Save_dialog_answerer answerer(target);
+    unit->mark_wire();
+    button("pushButton_SD_save")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 5000);
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:READ:GHOST.TXT"}));
+    QCOMPARE(answerer.boxes.first(),
+        QString("KORVEX Viewer|Reading GHOST.TXT from the SD-Card failed. Nothing was saved."));
+    QVERIFY(answerer.captions.isEmpty());
+    QCOMPARE(file_content(target), QByteArray("the operator's older copy\n"));
+    QVERIFY(unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+}
+
+void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
+{
+    QVERIFY(open());
+    QVERIFY(list());
+    QVERIFY(select("LOG0003.TXT"));
+    // A folder that takes no new file (the copy goes to a new file first). Root writes
+    // anywhere, so it gets an existing file in a folder of the kernel's.
+    QString target;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        target = "/proc/version";
+    } else {
+        QVERIFY(QDir(folder.path()).mkdir("locked"));
+        target = folder.filePath("locked/copy.txt");
+        write_file(target, "the operator's older copy\n");
+        QVERIFY(QFile::setPermissions(
+            folder.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray old_content = file_content(target);
+    Save_dialog_answerer answerer(target);
+    button("pushButton_SD_save")->click();
+    QTRY_COMPARE(unit->file_reads, 1);
+    QTRY_VERIFY(
+        !answerer.boxes.isEmpty() && answerer.boxes.last().contains("could not be written"));
+
+    QVERIFY(answerer.boxes.last().startsWith("KORVEX Viewer|" + target));
+    QCOMPARE(file_content(target), old_content);
+    if (!root)
+        QFile::setPermissions(folder.filePath("locked"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestSetupDialogSd::growing_log_shows_in_the_listing()
+{
+    QVERIFY(open());
+    // Saving ticked in data-logger mode, applied, then an acquisition without printing.
+    QVERIFY(Setup_form_driver::set(unit->dialog, "checkBox_save_to_SD=click"));
+    button("pushButton_apply_mode")->click();
+    QVERIFY(unit->wait_for_readback());
+    QCOMPARE(unit->last.save_on, true);
+    unit->thread->enqueue_command(3, "ON");
+    QTRY_VERIFY(unit->thread->snapshot().acquiring);
+
+    QTest::qWait(300);
+    QVERIFY(list());
+    const QString entry = files()->itemText(files()->count() - 1);
+    QVERIFY2(entry.startsWith("LOG0004.TXT   Size: "), qPrintable(entry));
+    const double first = Sd_file_entry::size_kb(entry);
+    QTest::qWait(1200);
+    QVERIFY(list());
+    const double second = Sd_file_entry::size_kb(files()->itemText(files()->count() - 1));
+    QVERIFY2(second > first, qPrintable(QString("%1 then %2 kB").arg(first).arg(second)));
+    unit->thread->enqueue_command(3, "OFF");
+    QVERIFY(unit->wait_for_idle());
+}
+
+QTEST_MAIN(TestSetupDialogSd)
+#include "test_setup_dialog_sd.moc"

@@ -1,0 +1,165 @@
+#include "head_model.h"
+#include "sd_file_entry.h"
+#include "sd_file_writer.h"
+#include "setup_arguments.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The texts the setup dialog sends and shows, and the way back from the SD list entries.
+class TestSetupTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbers_data();
+    void numbers();
+    void head_models_data();
+    void head_models();
+    void sd_entries_data();
+    void sd_entries();
+    void proposed_names_data();
+    void proposed_names();
+    void saved_file_has_no_carriage_returns();
+};
+
+void TestSetupTexts::numbers_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("general 100") << "general" << 100.0 << 0 << "100";
+    QTest::newRow("general -2.5") << "general" << -2.5 << 0 << "-2.5";
+    QTest::newRow("general six digits") << "general" << 1234.5678 << 0 << "1234.57";
+    QTest::newRow("general small") << "general" << 0.00001 << 0 << "1e-05";
+    QTest::newRow("general frequency") << "general" << 0.1 << 0 << "0.1";
+    QTest::newRow("fixed gain") << "fixed" << 1000.0 << 6 << "1000.000000";
+    QTest::newRow("fixed reference") << "fixed" << -100.0 << 9 << "-100.000000000";
+    QTest::newRow("shown limit") << "shown" << 1199.999 << 3 << "1199.999";
+    QTest::newRow("shown whole") << "shown" << 100.0 << 3 << "100";
+    QTest::newRow("shown negative") << "shown" << -2.5 << 3 << "-2.5";
+    QTest::newRow("shown zero") << "shown" << -0.0001 << 3 << "0";
+    QTest::newRow("shown rounded as the box") << "shown" << 10.0005 << 3 << "10.001";
+}
+
+void TestSetupTexts::numbers()
+{
+    QFETCH(QString, format);
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    // The operator's locale must not matter.
+    QLocale::setDefault(QLocale(QLocale::German));
+    QString made;
+    if (format == "general")
+        made = Setup_arguments::general_number(value);
+    else if (format == "fixed")
+        made = Setup_arguments::fixed_number(value, decimals);
+    else
+        made = Setup_arguments::shown_number(value, decimals);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(made, text);
+}
+
+void TestSetupTexts::head_models_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("code and serial") << "3 A1234" << 3 << "A1234"
+                                     << "HX-300 X ";
+    QTest::newRow("small head") << "0 B1" << 0 << "B1"
+                                << "HX-100-C XC ";
+    QTest::newRow("largest") << "6 C2" << 6 << "C2"
+                             << "HX-1000 X ";
+    QTest::newRow("placeholder") << "-" << 0 << ""
+                                 << "HX-100-C XC ";
+    QTest::newRow("unknown code") << "7 D3" << 7 << "D3"
+                                  << "";
+    QTest::newRow("negative code") << "-1 E4" << -1 << "E4"
+                                   << "";
+}
+
+void TestSetupTexts::head_models()
+{
+    QFETCH(QString, reply);
+    QFETCH(int, code);
+    QFETCH(QString, serial);
+    QFETCH(QString, prefix);
+    const Head_model::Reading reading = Head_model::parse(reply);
+    QCOMPARE(reading.code, code);
+    QCOMPARE(reading.serial, serial);
+    QCOMPARE(Head_model::modelPrefix(code), prefix);
+}
+
+void TestSetupTexts::sd_entries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("bytes");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<double>("kb");
+
+    QTest::newRow("lower-case extension")
+        << "DATA01.txt" << 12595.0 << "DATA01.txt   Size: 12.3 kB" << 12.3;
+    QTest::newRow("upper-case extension")
+        << "LOG0001.TXT" << 2048.0 << "LOG0001.TXT   Size: 2.0 kB" << 2.0;
+    QTest::newRow("size unknown") << "LOG0002.TXT" << -1.0 << "LOG0002.TXT   Size: ? kB" << 0.0;
+    QTest::newRow("blank in the name") << "RUN 7.TXT" << 100.0 << "RUN 7.TXT   Size: 0.1 kB" << 0.1;
+    QTest::newRow("no extension") << "README" << 0.0 << "README   Size: 0.0 kB" << 0.0;
+}
+
+void TestSetupTexts::sd_entries()
+{
+    QFETCH(QString, name);
+    QFETCH(double, bytes);
+    QFETCH(QString, entry);
+    QFETCH(double, kb);
+    QCOMPARE(Sd_file_entry::text(name, bytes), entry);
+    QCOMPARE(Sd_file_entry::file_name(entry), name);
+    QCOMPARE(Sd_file_entry::size_kb(entry), kb);
+}
+
+void TestSetupTexts::proposed_names_data()
+{
+    QTest::addColumn<QString>("card_name");
+    QTest::addColumn<QString>("proposed");
+
+    QTest::newRow("plain") << "LOG0001.TXT"
+                           << "LOG0001.TXT";
+    QTest::newRow("parent folders") << "../../.bashrc"
+                                    << "bashrc";
+    QTest::newRow("absolute") << "/etc/passwd"
+                              << "passwd";
+    QTest::newRow("backslashes") << "..\\..\\boot.ini"
+                                 << "boot.ini";
+    QTest::newRow("reserved characters") << "A<B>C:D|E?F*G\"H.TXT"
+                                         << "A_B_C_D_E_F_G_H.TXT";
+    QTest::newRow("control characters") << QString("LOG\x01\t1.TXT") << "LOG__1.TXT";
+    QTest::newRow("nothing left") << "../"
+                                  << "sd-file.txt";
+}
+
+void TestSetupTexts::proposed_names()
+{
+    QFETCH(QString, card_name);
+    QFETCH(QString, proposed);
+    QCOMPARE(Sd_file_entry::proposed_file_name(card_name), proposed);
+}
+
+void TestSetupTexts::saved_file_has_no_carriage_returns()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("copy.txt");
+    QCOMPARE(Sd_file_writer::write(path, {"first line\r\nsecond ", "part\r\n", "last"}), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("first line\nsecond part\nlast"));
+    QVERIFY(!Sd_file_writer::write(folder.filePath("missing/copy.txt"), {"x"}).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSetupTexts)
+#include "test_setup_texts.moc"

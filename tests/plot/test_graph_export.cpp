@@ -1,0 +1,453 @@
+#include "file_writing.h"
+#include "graph_csv_file.h"
+#include "graph_text_file.h"
+#include "live_plot_fixture.h"
+#include "plot_events.h"
+#include "plot_image_file.h"
+#include "save_dialog_answerer.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Plot_events;
+
+namespace {
+
+constexpr double T = Live_plot_fixture::origin;
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void select_whole(QCPGraph *graph)
+{
+    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+}
+
+// Runs one entry of the plot's context menu, opened on the plot area, while answerer answers.
+bool run_menu_entry(Live_plot_fixture &f, const QString &text)
+{
+    QMenu *menu = right_click(f.plot, f.centre());
+    if (!menu)
+        return false;
+    QAction *action = entry(menu, text);
+    menu->close();
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
+// Keeps every file larger than limit bytes from being written while it lives, as a full disk
+// or quota does; the process must not die of the signal that comes with it.
+class File_size_limit
+{
+public:
+    explicit File_size_limit(rlim_t limit)
+    {
+        old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit lowered = old_limit;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~File_size_limit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+    }
+
+private:
+    rlimit old_limit {};
+    void (*old_handler)(int);
+};
+
+struct Csv
+{
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+Csv read_csv(const QString &path)
+{
+    Csv csv;
+    const QList<QByteArray> lines = file_bytes(path).split('\n');
+    csv.header = QString::fromUtf8(lines.value(0)).split(',');
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty())
+            csv.rows << QString::fromUtf8(lines[i]).split(',');
+    }
+    return csv;
+}
+
+bool same_double(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+}
+
+} // namespace
+
+class TestGraphExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void graph_text_file_byte_for_byte();
+    void graph_text_file_of_an_empty_graph();
+    void time_text_drops_the_fraction();
+    void proposed_names_data();
+    void proposed_names();
+    void graphs_of_unequal_length_are_refused();
+    void failed_writes_are_reported_data();
+    void failed_writes_are_reported();
+    void files_that_cannot_be_opened_are_reported();
+    void csv_keeps_every_double();
+    void csv_puts_other_keys_in_columns_of_their_own();
+    void csv_without_a_selection_takes_the_visible_graphs();
+    void png_at_the_widgets_size();
+    void pdf_by_the_chosen_type();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestGraphExport::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The German run must really be German, or it proves nothing.
+    if (qgetenv("LC_ALL").startsWith("de_DE")) {
+        QCOMPARE(QLocale().decimalPoint(), QChar(','));
+        QCOMPARE(QLocale().toString(1.5), QString("1,5"));
+    }
+}
+
+void TestGraphExport::graph_text_file_byte_for_byte()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    const double keys[] = {T + 0.2, T + 0.9, T + 1.5};
+    const double currents[] = {-12.345678, 1234567.0, 0.000015};
+    const double heads[] = {36.6, 1e-300, 100.0};
+    for (int i = 0; i < 3; ++i) {
+        row.current->addData(keys[i], currents[i]);
+        row.ext->addData(keys[i], 20.0);
+        row.head->addData(keys[i], heads[i]);
+    }
+    f.start_trace(row, "Line-4", 6);
+    QVERIFY(f.show());
+    select_whole(row.head);
+    select_whole(row.current);
+    const QString path = dir.filePath("Line-4.txt");
+    QVERIFY(write_bytes(path, "an older export\n"));
+
+    Save_dialog_answerer answerer(path);
+    QVERIFY(run_menu_entry(f, "Save to File"));
+    QCOMPARE(answerer.dialog_titles, QStringList {"Save Graph"});
+    QCOMPARE(answerer.proposed_names, QStringList {"Line-4.txt"});
+    QVERIFY(answerer.boxes.isEmpty());
+    // Local time of the test's zone (CET in November); the header ends with a TAB, every line
+    // with LF CR.
+    QCOMPARE(file_bytes(path),
+        QByteArray("Line-4\tLine-4 Head.T\t\n\r"
+                   "Tue Nov 14 23:13:20 2023\t-12.3457\t36.6\n\r"
+                   "Tue Nov 14 23:13:20 2023\t1.23457e+06\t1e-300\n\r"
+                   "Tue Nov 14 23:13:21 2023\t1.5e-05\t100\n\r"));
+}
+
+void TestGraphExport::graph_text_file_of_an_empty_graph()
+{
+    Live_plot_fixture f;
+    const auto row = f.add_row();
+    f.start_trace(row, "Line-4", 0);
+    QCOMPARE(Graph_text_file::text({row.current}), QString("Line-4\t\n\r"));
+}
+
+void TestGraphExport::time_text_drops_the_fraction()
+{
+    QCOMPARE(Graph_text_file::time_text(T + 0.2), Graph_text_file::time_text(T + 0.9));
+    QCOMPARE(Graph_text_file::time_text(T + 59.999), QString("Tue Nov 14 23:14:19 2023"));
+    QCOMPARE(Graph_text_file::time_text(std::nan("")), QString());
+    QCOMPARE(Graph_text_file::time_text(1e300), QString());
+}
+
+void TestGraphExport::proposed_names_data()
+{
+    QTest::addColumn<QString>("graph");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("plain") << "Line-4"
+                           << "Line-4.txt";
+    QTest::newRow("a slash would make it a path") << "Line/4"
+                                                  << "Line_4.txt";
+    QTest::newRow("parent folder") << "../../etc/passwd"
+                                   << ".._.._etc_passwd.txt";
+    QTest::newRow("refused characters") << "a\\b:c*d?e\"f<g>h|i"
+                                        << "a_b_c_d_e_f_g_h_i.txt";
+    QTest::newRow("control characters") << QString("Line\t4\n") << "Line_4_.txt";
+    QTest::newRow("temperature trace") << "Line-4 Ext.T"
+                                       << "Line-4 Ext.T.txt";
+    QTest::newRow("empty") << ""
+                           << "graph.txt";
+}
+
+void TestGraphExport::proposed_names()
+{
+    QFETCH(QString, graph);
+    QFETCH(QString, proposed);
+    QCOMPARE(Graph_text_file::proposed_name(graph), proposed);
+
+    // The dialog offers it; cancelling it writes nothing and says nothing.
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    row.current->addData(T, 1);
+    f.start_trace(row, graph, 0);
+    QVERIFY(f.show());
+    select_whole(row.current);
+    const QStringList before = QDir(QDir::currentPath()).entryList(QDir::Files);
+    Save_dialog_answerer answerer;
+    QVERIFY(run_menu_entry(f, "Save to File"));
+    QCOMPARE(answerer.proposed_names, QStringList {proposed});
+    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(QDir(QDir::currentPath()).entryList(QDir::Files), before);
+}
+
+void TestGraphExport::graphs_of_unequal_length_are_refused()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto a = f.add_row();
+    const auto b = f.add_row();
+    for (int i = 0; i < 3; ++i)
+        a.current->addData(T + i, i);
+    for (int i = 0; i < 2; ++i)
+        b.current->addData(T + i, i);
+    f.start_trace(a, "Line-4", 0);
+    f.start_trace(b, "Line-5", 0);
+    QVERIFY(f.show());
+    select_whole(a.current);
+    select_whole(b.current);
+    Save_dialog_answerer answerer(dir.filePath("unequal.txt"));
+    QVERIFY(run_menu_entry(f, "Save to File"));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QString("Error"));
+    QCOMPARE(answerer.boxes[0].text, QString("Graphs must be of the same length"));
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(answerer.dialog_titles.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath("unequal.txt")));
+}
+
+void TestGraphExport::failed_writes_are_reported_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    for (const auto &format : {qMakePair(QString("Save to File"), QString("graph.txt")),
+             qMakePair(QString("Save Data..."), QString("graph.csv")),
+             qMakePair(QString("Save Image..."), QString("graph.png"))}) {
+        QTest::addRow("%s", qPrintable(format.second)) << format.first << format.second;
+    }
+}
+
+void TestGraphExport::failed_writes_are_reported()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    for (int i = 0; i < 50; ++i)
+        row.current->addData(T + i, i * 1.5);
+    f.start_trace(row, "Line-4", 0);
+    QVERIFY(f.show());
+    select_whole(row.current);
+
+    // The export fails while it writes, as on a full disk; the old file stays as it was.
+    QTemporaryDir target_dir;
+    const QByteArray old_content = "an older export\n";
+    const QString path = target_dir.filePath(name);
+    QVERIFY(write_bytes(path, old_content));
+    Save_dialog_answerer answerer(path);
+    {
+        File_size_limit limit(old_content.size() + 10);
+        QVERIFY(run_menu_entry(f, entry));
+    }
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QString("Error"));
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
+    const QString said = answerer.boxes[0].text;
+    const QString lead = "The file " + path + " could not be written: ";
+    QVERIFY2(said.startsWith(lead) && said.size() > lead.size(), qPrintable(said));
+    QCOMPARE(file_bytes(path), old_content);
+    // No half-written scratch file is left beside it.
+    QCOMPARE(QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+}
+
+void TestGraphExport::files_that_cannot_be_opened_are_reported()
+{
+    Live_plot_fixture f;
+    const auto row = f.add_row();
+    row.current->addData(T, 1);
+    f.start_trace(row, "Line-4", 0);
+    const QString folder = dir.filePath("missing");
+    const QList<Write_result> results = {
+        Graph_text_file::write(folder + "/graph.txt", {row.current}),
+        Graph_csv_file::write(folder + "/graph.csv", {row.current}),
+        Plot_image_file::write(f.plot, folder + "/graph.png"),
+        Plot_image_file::write(f.plot, folder + "/graph.pdf"),
+    };
+    for (const Write_result &result : results) {
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+    }
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestGraphExport::csv_keeps_every_double()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    // Values of any size a unit could send; the plot cannot draw 1e300 in reasonable time.
+    QList<double> values = {0.1, 1.0 / 3, 1e-300, -9.87654321e15, 5e-324, 123456789.123456789, -0.0,
+        std::nan(""), 2.5e6, -12.345678901234567};
+    QRandomGenerator random(4711);
+    while (values.size() < 1000)
+        values << (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-12, 12));
+    QList<double> keys;
+    for (int i = 0; i < values.size(); ++i) {
+        keys << T + 0.25 + i * 0.001 + random.generateDouble() * 1e-4;
+        row.current->addData(keys[i], values[i]);
+        row.ext->addData(keys[i], -values[i] / 7);
+    }
+    f.start_trace(row, "Line-4", 2);
+    QVERIFY(f.show());
+    const QString path = dir.filePath("round-trip.csv");
+    Save_dialog_answerer answerer(path);
+    QVERIFY(run_menu_entry(f, "Save Data..."));
+    QCOMPARE(answerer.dialog_titles, QStringList {"Save Data"});
+    QCOMPARE(answerer.proposed_names, QStringList {"Line-4.csv"});
+    QVERIFY(answerer.boxes.isEmpty());
+
+    const Csv csv = read_csv(path);
+    QCOMPARE(csv.header, QStringList({"time", "seconds since epoch", "Line-4", "Line-4 Ext.T"}));
+    QCOMPARE(csv.rows.size(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QStringList &cells = csv.rows[i];
+        QCOMPARE(cells.size(), 4);
+        QVERIFY2(cells[1].toDouble() == keys[i], qPrintable(cells[1]));
+        QVERIFY2(same_double(cells[2].toDouble(), values[i]), qPrintable(cells[2]));
+        QVERIFY2(same_double(cells[3].toDouble(), -values[i] / 7), qPrintable(cells[3]));
+    }
+    // Local time of the test's zone, microseconds and offset.
+    QVERIFY2(csv.rows[0][0].startsWith("2023-11-14T23:13:20.25"), qPrintable(csv.rows[0][0]));
+    QCOMPARE(csv.rows[0][0].size(), QString("2023-11-14T23:13:20.250000+01:00").size());
+    QVERIFY(csv.rows[0][0].endsWith("+01:00"));
+    QCOMPARE(Graph_csv_file::iso_time(T + 0.25), QString("2023-11-14T23:13:20.250000+01:00"));
+    QCOMPARE(Graph_csv_file::iso_time(T - 0.000001), QString("2023-11-14T23:13:19.999999+01:00"));
+}
+
+void TestGraphExport::csv_puts_other_keys_in_columns_of_their_own()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto a = f.add_row();
+    const auto b = f.add_row();
+    for (int i = 0; i < 3; ++i) {
+        a.current->addData(T + i, i + 0.5);
+        a.head->addData(T + i, 30 + i);
+    }
+    for (int i = 0; i < 2; ++i)
+        b.current->addData(T + 0.5 + i, -i);
+    f.start_trace(a, "Line-4", 4);
+    f.start_trace(b, "Line, \"5\"", 0);
+    select_whole(a.current);
+    select_whole(b.current);
+    select_whole(a.head);
+    const QString path = dir.filePath("columns.csv");
+    QVERIFY(Graph_csv_file::write(path, f.plot->selectedGraphs()).ok);
+    const QList<QByteArray> lines = file_bytes(path).split('\n');
+    QCOMPARE(lines.size(), 5); // header, three rows, and the end of the last line
+    QCOMPARE(lines[0],
+        QByteArray("time,seconds since epoch,Line-4,Line-4 Head.T,"
+                   "time,seconds since epoch,\"Line, \"\"5\"\"\""));
+    QVERIFY2(lines[1].endsWith(",1700000000,0.5,30," + Graph_csv_file::iso_time(T + 0.5).toUtf8()
+                 + ",1700000000.5,0"),
+        lines[1].constData());
+    QVERIFY(lines[2].endsWith(
+        ",1700000001,1.5,31," + Graph_csv_file::iso_time(T + 1.5).toUtf8() + ",1700000001.5,-1"));
+    QVERIFY(lines[3].endsWith(",1700000002,2.5,32,,,"));
+    QVERIFY(lines[4].isEmpty());
+}
+
+void TestGraphExport::csv_without_a_selection_takes_the_visible_graphs()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    const auto hidden = f.add_row();
+    row.current->addData(T, 1);
+    row.adc->addData(T, 40);
+    hidden.current->addData(T, 2);
+    f.start_trace(row, "Line-4", 1);
+    QVERIFY(f.show());
+    const QString path = dir.filePath("visible.csv");
+    Save_dialog_answerer answerer(path);
+    QVERIFY(run_menu_entry(f, "Save Data..."));
+    const Csv csv = read_csv(path);
+    QCOMPARE(csv.header, QStringList({"time", "seconds since epoch", "Line-4", "Line-4 ADC T"}));
+    QCOMPARE(csv.rows.size(), 1);
+    QCOMPARE(csv.rows[0].mid(1), QStringList({"1700000000", "1", "40"}));
+}
+
+void TestGraphExport::png_at_the_widgets_size()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    for (int i = 0; i < 60; ++i)
+        row.current->addData(T + i, 100 * std::sin(i / 5.0));
+    f.start_trace(row, "Line-4", 0);
+    QVERIFY(f.show());
+    const QString path = dir.filePath("plot.png");
+    Save_dialog_answerer answerer(path);
+    QVERIFY(run_menu_entry(f, "Save Image..."));
+    QCOMPARE(answerer.dialog_titles, QStringList {"Save Image"});
+    QCOMPARE(answerer.proposed_names, QStringList {"plot.png"});
+    QVERIFY(answerer.boxes.isEmpty());
+    QImage image;
+    QVERIFY(image.load(path, "PNG"));
+    QCOMPARE(image.size(), f.plot->size());
+    QVERIFY(image.pixelColor(image.width() / 2, 2).isValid());
+}
+
+void TestGraphExport::pdf_by_the_chosen_type()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    QVERIFY(f.show());
+    // Without an extension the chosen file type gives it.
+    const QString path = dir.filePath("plot-vector");
+    Save_dialog_answerer answerer(path, "PDF File (*.pdf)");
+    QVERIFY(run_menu_entry(f, "Save Image..."));
+    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(file_bytes(path + ".pdf").startsWith("%PDF-"));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(TestGraphExport)
+#include "test_graph_export.moc"
