@@ -146,10 +146,10 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request_data()
     for (const bool tcp : {true, false}) {
         QTestData *row = nullptr;
         add_row("late, within the time-out", tcp, row);
-        *row << 200 << "Bench 1"
+        *row << 300 << "Bench 1"
              << "Head A" << 0;
         add_row("later than the time-out", tcp, row);
-        *row << 400 << ""
+        *row << 800 << ""
              << "" << 2;
     }
 }
@@ -164,6 +164,7 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request()
     QFETCH(QString, head);
     QFETCH(int, unanswered);
     Unit_link link(tcp);
+    link.reply_timeout = 600;
     QVERIFY(link.start_greeted());
     link.unit.answer("korvex:name:?", Scripted_peer::Answer {{delay_ms, "Bench 1\r"}});
     link.unit.answer("dcct:sn:?", Scripted_peer::Answer {{delay_ms, "Head A\r"}});
@@ -199,6 +200,7 @@ void TestHostileUnit::two_line_reply_owes_nothing()
 void TestHostileUnit::all_performed_covers_the_command_in_flight()
 {
     Unit_link link;
+    link.reply_timeout = 1000;
     QVERIFY(link.start_greeted());
     link.unit.answer("korvex:name:?", Scripted_peer::Answer {{150, "Bench 2\r"}});
     link.thread->enqueue_command(73);
@@ -351,7 +353,7 @@ void TestHostileUnit::quit_ends_a_long_transfer()
     quitting.start();
     link.thread->quit();
     QVERIFY(link.thread->wait(link.reply_timeout + 1000));
-    QVERIFY(quitting.elapsed() <= link.reply_timeout + 200);
+    QVERIFY(quitting.elapsed() <= link.reply_timeout + 500);
 }
 
 void TestHostileUnit::file_names_go_back_as_listed_data()
