@@ -1,15 +1,15 @@
 #include "command.h"
 
 #include "dcct_data.h"
-#include "listing.h"
 #include "sample_line.h"
+#include "transfer_assembler.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <algorithm>
-#include <cstring>
 
 #include <sys/ioctl.h>
 
@@ -27,36 +27,6 @@ int kernel_bytes_waiting(const QTcpSocket *socket)
     if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) != 0)
         return 0;
     return waiting;
-}
-
-QByteArray before_first_nul(const QByteArray &bytes)
-{
-    const int nul = bytes.indexOf('\0');
-    return nul < 0 ? bytes : bytes.left(nul);
-}
-
-void remove_nul_bytes(QByteArray &bytes, int from)
-{
-    char *begin = bytes.data() + from;
-    char *end = bytes.data() + bytes.size();
-    char *kept = std::remove(begin, end, '\0');
-    bytes.truncate(int(kept - bytes.data()));
-}
-
-void trim_reply_end(QString &text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    while (text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-}
-
-bool holds_ack_or_nak(const char *begin, const char *end)
-{
-    const QByteArray line = QByteArray::fromRawData(begin, int(end - begin));
-    return line.contains("ACK") || line.contains("NAK");
 }
 
 } // namespace
@@ -85,6 +55,41 @@ bool Command::transport_open() const
     return transport && transport->isOpen();
 }
 
+bool Command::interrupted()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+void Command::note_outcome(bool answered, bool bytes_arrived, bool line_ended)
+{
+    if (bytes_arrived)
+        unit_silent = false;
+    // A reply of two lines was answered, wrongly; only a reply never ended may still come.
+    reply_owed = !answered && !line_ended && !unit_silent;
+}
+
+void Command::prepare_request()
+{
+    if (reply_owed) {
+        reply_owed = false;
+        // The late reply ends with its "\r"; whatever else comes with it goes with it.
+        bool line_end = false;
+        bool any_byte = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!line_end && !interrupted()) {
+            const qint64 left = reply_timeout - waited.elapsed();
+            if (left <= 0 || !transport_open() || !device()->waitForReadyRead(int(left)))
+                break;
+            any_byte = true;
+            line_end = device()->readAll().contains('\r');
+        }
+        unit_silent = !any_byte;
+    }
+    discard_waiting_input();
+    stream_splitter.clear();
+}
+
 void Command::discard_waiting_input()
 {
     QIODevice *transport = device();
@@ -101,189 +106,150 @@ void Command::discard_waiting_input()
         socket->readAll();
 }
 
-void Command::write_request(const QString &text)
+void Command::write_request(const QString &text, Request_bytes bytes)
 {
     const QString line = text + QLatin1Char('\r');
     if (is_tcp) {
         socket->write(line.toLatin1());
         socket->flush();
     } else {
-        serial->write(line.toUtf8());
+        serial->write(bytes == Request_bytes::as_listed ? line.toLatin1() : line.toUtf8());
         serial->flush();
     }
 }
 
-int Command::classify(const QString &complete_reply)
-{
-    reply = complete_reply;
-    if (reply.contains(QLatin1String("ACK")))
-        return Reply_class::ack;
-    if (reply.contains(QLatin1String("NAK")))
-        return Reply_class::nak;
-    trim_reply_end(reply);
-    return Reply_class::data;
-}
-
-int Command::send(const QString &text)
+int Command::send(const QString &text, Request_bytes bytes)
 {
     reply.clear();
-    if (!is_single_line(text) || !transport_open())
+    if (!is_single_line(text) || !transport_open() || interrupted())
         return Reply_class::none;
-    discard_waiting_input();
-    stream_buffer.clear();
-    write_request(text);
+    prepare_request();
+    write_request(text, bytes);
 
-    QString received;
+    Reply_assembler received;
     bool complete = false;
-    for (int read = 0; read < reply_reads && !complete; ++read) {
+    bool any_byte = false;
+    for (int read = 0; read < reply_reads && !complete && !interrupted(); ++read) {
         // A port closed under us (the unit went away) would otherwise sit out the time-out.
         const bool bytes_arrived = transport_open() && device()->waitForReadyRead(reply_timeout);
         if (bytes_arrived)
-            received += QString::fromLatin1(before_first_nul(device()->readAll()));
-        complete = received.count(QLatin1Char('\r')) == 1;
+            received.take(device()->readAll());
+        any_byte = any_byte || bytes_arrived;
+        complete = received.complete();
         if (!bytes_arrived)
             break;
     }
+    note_outcome(complete, any_byte, received.text().contains(QLatin1Char('\r')));
     if (!complete) {
-        reply = received;
+        reply = received.text();
         return Reply_class::none;
     }
-    return classify(received);
+    return classify_reply(received.text(), reply);
 }
 
 int Command::send_amid_stream(const QString &text, bool stream_running, Reply_line wanted)
 {
     reply.clear();
-    if (!is_single_line(text) || !transport_open())
+    if (!is_single_line(text) || !transport_open() || interrupted())
         return Reply_class::none;
     if (stream_running) {
         take_into_stream_buffer();
-        split_stream(nullptr, nullptr);
+        split_stream();
     } else {
-        discard_waiting_input();
-        stream_buffer.clear();
+        prepare_request();
     }
-    write_request(text);
+    write_request(text, Request_bytes::as_typed);
 
-    QByteArray reply_line;
-    QElapsedTimer waited;
-    waited.start();
     // The lines waiting before the request went out are filed already: the answer is in what
     // follows.
-    while (!split_stream(&wanted, &reply_line)) {
+    stream_splitter.expect_reply(wanted);
+    QElapsedTimer waited;
+    waited.start();
+    bool any_byte = false;
+    for (split_stream(); !stream_splitter.has_reply(); split_stream()) {
         const qint64 left = reply_timeout - waited.elapsed();
-        if (left <= 0 || !transport_open() || !device()->waitForReadyRead(int(left)))
+        const bool flooded = stream_counter.size() > amid_stream_line_limit;
+        if (left <= 0 || flooded || interrupted() || !transport_open()
+            || !device()->waitForReadyRead(int(left))) {
+            stream_splitter.take_reply();
+            if (!stream_running)
+                note_outcome(false, any_byte, false);
             return Reply_class::none;
+        }
+        any_byte = true;
         take_into_stream_buffer();
     }
-    return classify(QString::fromLatin1(reply_line));
+    note_outcome(true, true, true);
+    return classify_reply(QString::fromLatin1(stream_splitter.take_reply()), reply);
 }
 
-bool Command::send_listing(const QString &text)
+bool Command::send_listing(const QString &text, qint64 expected_size)
 {
     chunks.clear();
+    chunks_cut = false;
     reply.clear();
-    if (!is_single_line(text) || !transport_open())
+    if (!is_single_line(text) || !transport_open() || interrupted())
         return false;
-    discard_waiting_input();
-    stream_buffer.clear();
-    write_request(text);
+    prepare_request();
+    write_request(text, Request_bytes::as_listed);
 
-    // The last bytes received, enough to recognise the ACK line across a chunk boundary.
-    constexpr int tail_size = 16;
-    QByteArray tail;
-    qint64 total = 0; // as received, NUL bytes included: a unit sending only those is bounded too
-    qint64 kept = 0;
+    Transfer_assembler transfer(listing_size_limit);
+    if (expected_size >= 0)
+        transfer.expect_content_size(expected_size);
+    const bool file_read = text.startsWith(QLatin1String("SD:READ:"));
+    if (!file_read)
+        transfer.keep_at_most_line_ends(2 * qint64(transfer_limits.name_limit) + 2);
+    const qint64 time_limit = file_read ? transfer_limits.read_time_limit_ms(expected_size)
+                                        : transfer_limits.listing_ms;
+    QElapsedTimer running;
+    running.start();
+    bool any_byte = false;
     for (;;) {
-        if (!transport_open() || !device()->waitForReadyRead(reply_timeout)) {
-            chunks.clear();
+        const qint64 left = time_limit - running.elapsed();
+        if (left <= 0 || interrupted() || !transport_open()
+            || !device()->waitForReadyRead(int(std::min<qint64>(left, reply_timeout)))) {
+            note_outcome(false, any_byte, false);
             return false;
         }
-        QByteArray bytes = device()->readAll();
-        total += bytes.size();
-        if (total > listing_size_limit) {
-            chunks.clear();
+        any_byte = true;
+        switch (transfer.take(device()->readAll())) {
+        case Transfer_assembler::Progress::receiving:
+            continue;
+        case Transfer_assembler::Progress::too_large:
+            note_outcome(false, true, false);
             return false;
+        case Transfer_assembler::Progress::acknowledged:
+            note_outcome(true, true, true);
+            chunks_cut = transfer.cut();
+            chunks = transfer.take_chunks();
+            return true;
         }
-        // A NUL inside a file must not cost the rest of the chunk (or the ACK behind it).
-        remove_nul_bytes(bytes, 0);
-        if (bytes.isEmpty())
-            continue;
-        chunks.append(QString::fromLatin1(bytes));
-        kept += bytes.size();
-        const bool tail_is_whole = kept <= tail_size;
-        tail = bytes.size() >= tail_size ? bytes.right(tail_size) : (tail + bytes).right(tail_size);
-        int terminator = acknowledgement_line_length(tail, tail_is_whole);
-        if (terminator == 0)
-            continue;
-        while (terminator > 0 && !chunks.isEmpty()) {
-            QString &last = chunks.last();
-            const int cut = std::min(terminator, int(last.size()));
-            last.chop(cut);
-            terminator -= cut;
-            if (last.isEmpty())
-                chunks.removeLast();
-        }
-        return true;
     }
 }
 
 void Command::take_into_stream_buffer()
 {
     QIODevice *transport = device();
-    for (qint64 waiting = transport->bytesAvailable(); waiting > 0;
+    QByteArray piece;
+    for (qint64 waiting = transport->bytesAvailable(); waiting > 0 && !stream_splitter.has_reply();
          waiting = transport->bytesAvailable()) {
-        const int old_size = stream_buffer.size();
-        const qint64 piece = std::min(waiting, stream_read_piece);
-        stream_buffer.resize(old_size + int(piece));
-        const qint64 got = transport->read(stream_buffer.data() + old_size, piece);
-        stream_buffer.resize(old_size + int(std::max<qint64>(got, 0)));
+        piece.resize(int(std::min(waiting, stream_read_piece)));
+        const qint64 got = transport->read(piece.data(), piece.size());
         if (got <= 0)
             break;
-        remove_nul_bytes(stream_buffer, old_size);
+        stream_splitter.append(piece.constData(), got);
         // Keep the buffer to one piece plus a partial line: split as we go.
-        if (stream_buffer.size() > stream_read_piece)
-            split_stream(nullptr, nullptr);
+        if (stream_splitter.pending_size() > stream_read_piece)
+            split_stream();
     }
 }
 
-bool Command::split_stream(const Reply_line *wanted, QByteArray *reply_line)
+void Command::split_stream()
 {
-    const char *const begin = stream_buffer.constData();
-    const char *const end = begin + stream_buffer.size();
-    const char *line_begin = begin;
-    bool answered = false;
-    Sample_line sample;
-    while (line_begin != end) {
-        const void *found = std::memchr(line_begin, '\r', end - line_begin);
-        if (!found)
-            break;
-        const char *line_end = static_cast<const char *>(found);
-        if (parse_sample_line(line_begin, line_end, stream_layout, sample)) {
-            file_sample(sample);
-        } else if (wanted) {
-            const char *text_begin = line_begin;
-            const char *text_end = line_end;
-            trim_line(text_begin, text_end);
-            const bool answers = *wanted == Reply_line::any
-                ? text_begin != text_end
-                : holds_ack_or_nak(text_begin, text_end);
-            if (answers) {
-                *reply_line = QByteArray(text_begin, int(line_end - text_begin) + 1);
-                line_begin = line_end + 1;
-                answered = true;
-                break;
-            }
-        }
-        line_begin = line_end + 1;
-    }
-    stream_buffer.remove(0, int(line_begin - begin));
-    if (stream_buffer.size() > stream_line_limit && !stream_buffer.contains('\r'))
-        stream_buffer.clear();
-    return answered;
+    stream_splitter.split(stream_layout, *this);
 }
 
-void Command::file_sample(const Sample_line &line)
+void Command::file(const Sample_line &line)
 {
     stream_counter.append(line.counter);
     stream_status = line.status;
@@ -302,7 +268,7 @@ bool Command::read_stream()
 {
     if (transport_open()) {
         take_into_stream_buffer();
-        split_stream(nullptr, nullptr);
+        split_stream();
     }
     return !stream_counter.isEmpty();
 }

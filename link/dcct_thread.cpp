@@ -2,39 +2,16 @@
 
 #include "catalogue.h"
 #include "command.h"
-#include "listing.h"
 #include "sample_buffers.h"
+#include "sd_transfers.h"
 
-#include <QHostAddress>
 #include <QMutexLocker>
-#include <QTcpSocket>
 #include <QTimer>
 
+#include <cmath>
 #include <optional>
 
 namespace {
-
-constexpr int connect_timeout_ms = 3000;
-// Caps what Qt buffers between two ticks. At 100 000 samples/s a tick of 80 ms brings about
-// 250 KB, so this leaves ample room while keeping a runaway unit from filling memory: beyond it
-// TCP pushes back.
-constexpr qint64 read_buffer_size = 2 * 1024 * 1024;
-// Stands for a size the unit did not answer, so the sizes stay in step with the names.
-constexpr double unknown_size = -1.0;
-
-int tcp_error_code(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        return Connection_code::host_not_found;
-    case QAbstractSocket::ConnectionRefusedError:
-        return Connection_code::connection_refused;
-    case QAbstractSocket::SocketTimeoutError:
-        return Connection_code::timeout;
-    default:
-        return Connection_code::network_error;
-    }
-}
 
 double value_or_zero(const QVector<double> &values, int index)
 {
@@ -62,9 +39,28 @@ Dcct_thread::~Dcct_thread()
 
 void Dcct_thread::enqueue_command(int number)
 {
-    pending_status = true;
+    // The flag and the number go in together: the worker never sees one without the other.
     QMutexLocker lock(&queue_mutex);
+    pending_status = true;
     command_queue.append(number);
+}
+
+void Dcct_thread::owe_status_report()
+{
+    QMutexLocker lock(&queue_mutex);
+    pending_status = true;
+}
+
+bool Dcct_thread::queue_worked_off() const
+{
+    QMutexLocker lock(&queue_mutex);
+    return command_queue.isEmpty() && !in_flight;
+}
+
+bool Dcct_thread::all_performed() const
+{
+    QMutexLocker lock(&queue_mutex);
+    return command_queue.isEmpty() && !in_flight && !pending_status;
 }
 
 void Dcct_thread::enqueue_command(int number, QString argument)
@@ -98,246 +94,24 @@ void Dcct_thread::clear_queues()
     argument_queue.clear();
 }
 
-void Dcct_thread::run()
+void Dcct_thread::quit()
 {
-    tcp_error_reported = false;
-    serial_loss_reported = false;
-    timer = new QTimer;
-    connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
-    if (is_tcp ? open_tcp() : open_serial()) {
-        command = new Command(socket, serial, &reply_timeout, is_tcp);
-        if (greet()) {
-            timer->start(period);
-            exec();
-        }
-    }
-    // The transport lives in this thread, so it is taken down here, before the thread ends.
-    release_transport();
-}
-
-bool Dcct_thread::open_tcp()
-{
-    socket = new QTcpSocket;
-    socket->setReadBufferSize(read_buffer_size);
-    socket->connectToHost(QHostAddress(host_address), tcp_port.toUShort(), QIODevice::ReadWrite);
-    connect(socket, &QAbstractSocket::stateChanged, this, &Dcct_thread::connection_tcp_changed,
-        Qt::DirectConnection);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &Dcct_thread::connection_tcp_error,
-        Qt::DirectConnection);
-    if (socket->waitForConnected(connect_timeout_ms))
-        return true;
-    if (!tcp_error_reported)
-        connection_tcp_error(socket->error());
-    return false;
-}
-
-bool Dcct_thread::open_serial()
-{
-    serial = new QSerialPort;
-    serial->setPortName(port_name);
-    serial->setReadBufferSize(read_buffer_size);
-    serial->clearError();
-    connect(serial, &QSerialPort::errorOccurred, this, &Dcct_thread::connection_serial_handler,
-        Qt::DirectConnection);
-    if (!serial->open(QIODevice::ReadWrite))
-        return false;
-    connection_serial_handler(QSerialPort::NoError);
-    return true;
-}
-
-bool Dcct_thread::greet()
-{
-    // A unit left streaming by an earlier session buries its answers in sample lines, so the
-    // greeting looks past them.
-    command->send_amid_stream(QStringLiteral(" "), false, Command::Reply_line::any);
-    const int greeting
-        = command->send_amid_stream(QStringLiteral(" "), false, Command::Reply_line::any);
-    command->clear_stream();
-    if (greeting == Reply_class::none) {
-        if (is_tcp)
-            connection_tcp_error(QAbstractSocket::UnknownSocketError);
-        else
-            connection_serial_handler(QSerialPort::UnknownError);
-        return false;
-    }
-    for (int i = 0; i < 2; ++i) {
-        command->send_amid_stream(
-            QStringLiteral("PRINT:OFF"), false, Command::Reply_line::acknowledgement);
-        command->clear_stream();
-    }
-    int status_class = Reply_class::none;
-    for (int i = 0; i < 3; ++i)
-        status_class = command->send(QStringLiteral("STATUS:?"));
-    if (status_class != Reply_class::data)
-        return true;
-
-    const bool acquiring = parse_hex_word(command->reply) & 1u;
-    if (!acquiring) {
-        for (int number : {67, 80, 73, 257})
-            enqueue_command(number);
-        return true;
-    }
-    for (int number : {67, 73, 257, 53, 5, 80}) {
-        enqueue_command(number);
-        process();
-    }
-    const Dcct_data copy = copy_of_data();
-    emit status_updated(copy);
-    emit korvex_is_acquiring(copy);
-    return true;
-}
-
-void Dcct_thread::release_transport()
-{
-    delete command;
-    command = nullptr;
-    if (socket) {
-        disconnect(socket, nullptr, this, nullptr);
-        socket->close();
-        delete socket;
-        socket = nullptr;
-    }
-    if (serial) {
-        disconnect(serial, nullptr, this, nullptr);
-        serial->close();
-        delete serial;
-        serial = nullptr;
-    }
-    delete timer;
-    timer = nullptr;
-}
-
-void Dcct_thread::onFinished()
-{
-    is_connected = false;
-    {
-        QMutexLocker lock(&data_mutex);
-        data.reset();
-    }
-    connection_state = Connection_code::closed;
-    emit connection_changed(Connection_code::closed, false);
-}
-
-void Dcct_thread::connection_tcp_changed(QAbstractSocket::SocketState state)
-{
-    if (state == QAbstractSocket::ConnectedState) {
-        connection_state = Connection_code::connected;
-        is_connected = true;
-        emit connection_changed(Connection_code::connected, true);
-    } else if (state == QAbstractSocket::UnconnectedState) {
-        connection_state = Connection_code::closed;
-        disconnect(socket, nullptr, this, nullptr);
-        is_connected = false;
-        {
-            QMutexLocker lock(&data_mutex);
-            data.reset();
-        }
-        emit connection_changed(Connection_code::closed, false);
-    } else {
-        emit connection_changed(connection_state, is_connected);
-    }
-    emit status_updated(copy_of_data());
-}
-
-void Dcct_thread::connection_tcp_error(QAbstractSocket::SocketError error)
-{
-    tcp_error_reported = true;
-    const int code = tcp_error_code(error);
-    if (code == Connection_code::timeout) {
-        connection_state = code;
-        emit connection_changed(code, is_connected);
-        return;
-    }
-    timer->stop();
-    is_connected = false;
-    {
-        QMutexLocker lock(&data_mutex);
-        data.reset();
-    }
-    emit connection_changed(code, false);
-    emit status_updated(copy_of_data());
-}
-
-void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::NoError:
-        // The port also signals NoError while it opens, before it can be used; the link is up
-        // once run() has opened it, and that is reported once.
-        if (!serial->isOpen() || is_connected)
-            return;
-        connection_state = Connection_code::connected;
-        is_connected = true;
-        emit connection_changed(Connection_code::connected, true);
-        return;
-    case QSerialPort::PermissionError:
-    case QSerialPort::OpenError:
-        timer->stop();
-        is_connected = false;
-        emit connection_changed(error == QSerialPort::PermissionError
-                ? Connection_code::serial_permission_error
-                : Connection_code::serial_open_error,
-            false);
-        return;
-    case QSerialPort::TimeoutError:
-        connection_state = Connection_code::timeout;
-        emit connection_changed(Connection_code::timeout, is_connected);
-        return;
-    case QSerialPort::UnknownError:
-        timer->stop();
-        disconnect(serial, nullptr, this, nullptr);
-        serial->close();
-        is_connected = false;
-        {
-            QMutexLocker lock(&data_mutex);
-            data.reset();
-        }
-        emit connection_changed(Connection_code::serial_not_answering, false);
-        return;
-    case QSerialPort::ReadError:
-    case QSerialPort::ResourceError:
-        if (serial->isOpen()) {
-            close_lost_serial_port();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    if (!serial->isOpen()) {
-        // Failing to open the port at all (it does not exist, for one) is an open error too.
-        timer->stop();
-        is_connected = false;
-        emit connection_changed(Connection_code::serial_open_error, false);
-        return;
-    }
-    emit connection_changed(connection_state, is_connected);
-}
-
-void Dcct_thread::close_lost_serial_port()
-{
-    // The other end went away (adapter unplugged, peer closed). Left open, the port repeats
-    // the error in a busy loop; closed, it reports nothing more.
-    if (serial_loss_reported)
-        return;
-    serial_loss_reported = true;
-    timer->stop();
-    disconnect(serial, nullptr, this, nullptr);
-    serial->close();
-    is_connected = false;
-    connection_state = Connection_code::closed;
-    {
-        QMutexLocker lock(&data_mutex);
-        data.reset();
-    }
-    emit connection_changed(Connection_code::closed, false);
+    // An exchange in progress sees the request and gives up within one reply time-out.
+    requestInterruption();
+    QThread::quit();
 }
 
 void Dcct_thread::process()
 {
+    if (link_lost || isInterruptionRequested())
+        return;
     if (streaming()) {
-        if (command->read_stream())
+        // While the receivers lag, what is filed waits for them; past a bound the stream is
+        // left unread, so memory stays flat and the unit is held back instead.
+        const bool room = filling_buffer_size() < unpublished_limit;
+        if (room && command->read_stream())
             acquire_current();
+        publish_batch();
         {
             QMutexLocker lock(&queue_mutex);
             if (command_queue.isEmpty())
@@ -353,6 +127,8 @@ void Dcct_thread::process()
         perform_next();
         return;
     }
+    // Samples filed as the stream stopped (print:OFF) go out once the receivers are ready.
+    publish_batch();
 
     bool idle = false;
     {
@@ -361,12 +137,27 @@ void Dcct_thread::process()
     }
     if (!idle) {
         perform_next();
-    } else if (pending_status) {
-        emit status_updated(copy_of_data());
-        pending_status = false;
-    } else if (status_polling) {
-        enqueue_command(80);
+        return;
     }
+    bool report_owed = false;
+    {
+        // Tested and cleared in one step with the queue: a plain enqueue_command in between
+        // either comes before (and is performed first) or after (and owes its own report).
+        QMutexLocker lock(&queue_mutex);
+        if (!command_queue.isEmpty())
+            return;
+        report_owed = pending_status.exchange(false);
+    }
+    if (report_owed)
+        emit status_updated(copy_of_data());
+    else if (status_polling)
+        enqueue_command(80);
+}
+
+int Dcct_thread::filling_buffer_size() const
+{
+    QMutexLocker lock(&data_mutex);
+    return data.fill_b ? data.time_b.size() : data.time_a.size();
 }
 
 void Dcct_thread::perform_next()
@@ -386,19 +177,32 @@ void Dcct_thread::perform_next()
                 return;
             argument = argument_queue.takeFirst();
         }
+        in_flight = true;
     }
     perform(*row, argument);
+    QMutexLocker lock(&queue_mutex);
+    in_flight = false;
 }
 
 int Dcct_thread::exchange(const Catalogue_row &row, const QString &request)
 {
+    const int reply_class = exchange_once(row, request);
+    if (reply_class == Reply_class::none && !link_lost)
+        ++unanswered_exchanges;
+    return reply_class;
+}
+
+int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
+{
     if (!(row.flags & Row_flag::crosses_stream) || !(data.acquiring || data.print_on))
-        return command->send(request);
+        return command->send(request,
+            (row.flags & Row_flag::names_a_file) ? Command::Request_bytes::as_listed
+                                                 : Command::Request_bytes::as_typed);
     // The unit streams, or starts or stops streaming with this request: sample lines may come
     // before and after the reply, and none of them may be lost.
     const int reply_class
         = command->send_amid_stream(request, streaming(), Command::Reply_line::acknowledgement);
-    if (!command->stream_counter.isEmpty())
+    if (!link_lost && !command->stream_counter.isEmpty())
         acquire_current();
     return reply_class;
 }
@@ -407,14 +211,17 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
 {
     const QString request = request_text(row, argument, data.korvex_f_ver);
     switch (row.kind) {
-    case Row_kind::acquisition:
-        perform_acquisition(request, exchange(row, request));
+    case Row_kind::acquisition: {
+        const int reply_class = exchange(row, request);
+        if (!link_lost)
+            perform_acquisition(request, reply_class);
         return;
+    }
     case Row_kind::sd_listing:
-        perform_sd_listing(request);
+        perform_sd_listing();
         return;
     case Row_kind::sd_read:
-        perform_sd_read(request);
+        perform_sd_read(argument);
         return;
     case Row_kind::plain:
         break;
@@ -425,6 +232,8 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
     if (row.flags & Row_flag::stops_timer)
         timer->stop();
     const int reply_class = exchange(row, request);
+    if (link_lost)
+        return;
     if (row.apply) {
         const Exchange result {request, reply_class, command->reply};
         QMutexLocker lock(&data_mutex);
@@ -454,45 +263,53 @@ void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
     }
     if (!accepted)
         return;
-    // The samples of the last, shorter buffer would otherwise never reach a reader.
-    publish_filling_buffer();
+    // The last samples would otherwise never reach a reader.
+    publish_batch(true);
     QMutexLocker lock(&data_mutex);
     data.acquiring = false;
     clear_sample_buffers(data);
 }
 
-void Dcct_thread::perform_sd_listing(const QString &request)
+void Dcct_thread::perform_sd_listing()
 {
     {
         QMutexLocker lock(&data_mutex);
         data.sd_file_sizes.clear();
         data.sd_files.clear();
+        data.sd_listing_complete = false;
+        data.sd_listing_cut = false;
     }
-    if (!command->send_listing(request))
+    const Sd_listing listing = read_sd_listing(*command);
+    if (link_lost)
         return;
-    const QStringList names = listing_file_names(command->chunks);
-    command->chunks.clear();
-    QList<double> sizes;
-    for (const QString &name : names) {
-        const int reply_class = command->send(QStringLiteral("SD:SIZE:") + name);
-        sizes.append(reply_class == Reply_class::none ? unknown_size : command->reply.toDouble());
-    }
     QMutexLocker lock(&data_mutex);
-    data.sd_files = names;
-    data.sd_file_sizes = sizes;
+    data.sd_files = listing.names;
+    data.sd_file_sizes = listing.sizes;
+    data.sd_listing_complete = listing.complete;
+    data.sd_listing_cut = listing.cut;
 }
 
-void Dcct_thread::perform_sd_read(const QString &request)
+void Dcct_thread::perform_sd_read(const QString &name)
 {
     timer->stop();
+    double known_size = -1.0;
     {
         QMutexLocker lock(&data_mutex);
         data.sd_file_lines.clear();
+        data.sd_read_complete = false;
+        const int listed = data.sd_files.indexOf(name);
+        if (listed >= 0)
+            known_size = data.sd_file_sizes.value(listed, -1.0);
     }
-    if (command->send_listing(request)) {
+    // A name the unit would read as more than one request is never sent.
+    const Sd_file file
+        = Command::is_single_line(name) ? read_sd_file(*command, name, known_size) : Sd_file();
+    if (link_lost)
+        return;
+    {
         QMutexLocker lock(&data_mutex);
-        data.sd_file_lines = command->chunks;
-        command->chunks.clear();
+        data.sd_file_lines = file.content;
+        data.sd_read_complete = file.complete;
     }
     emit file_read(copy_of_data());
     timer->start(period);
@@ -500,37 +317,17 @@ void Dcct_thread::perform_sd_read(const QString &request)
 
 void Dcct_thread::acquire_current()
 {
-    {
-        QMutexLocker lock(&data_mutex);
-        apply_sample_status(data, command->stream_status & 0xFFu);
-    }
+    QMutexLocker lock(&data_mutex);
+    apply_sample_status(data, command->stream_status & 0xFFu);
     const int lines = command->stream_counter.size();
     if (lines == 0)
         return;
-    const double frequency = data.frequency.toDouble();
-    int line = 0;
-    while (line < lines) {
-        std::optional<Dcct_data> complete;
-        {
-            QMutexLocker lock(&data_mutex);
-            for (; line < lines; ++line) {
-                if (filling_buffer(data).size() > 4) {
-                    data.fill_b = !data.fill_b;
-                    complete.emplace(data);
-                    filling_buffer(data).clear();
-                    break;
-                }
-                file_stream_line(line, frequency);
-            }
-        }
-        // Signals go out with the lock released. The copy shares the vectors; the second
-        // signal takes it over instead of copying it again (40 000 signals a second at
-        // 100 000 samples per second).
-        if (complete) {
-            emit data_updated(*complete);
-            emit status_updated(std::move(*complete));
-        }
-    }
+    // An unusable rate would make every time infinite or negative: count samples instead.
+    const double rate = usable_frequency(data.frequency);
+    const double frequency = rate > 0 ? rate : 1.0;
+    for (int line = 0; line < lines; ++line)
+        file_stream_line(line, frequency);
+    lock.unlock();
     command->clear_stream();
 }
 
@@ -538,7 +335,8 @@ void Dcct_thread::file_stream_line(int line, double frequency)
 {
     const Sample_buffer buffer = filling_buffer(data);
     const double counter = command->stream_counter[line];
-    buffer.time->append(counter == 1.0 ? 0.0 : counter / frequency);
+    const double time = counter == 1.0 ? 0.0 : counter / frequency;
+    buffer.time->append(std::isfinite(time) ? time : counter);
     data.current = command->stream_current[line];
     buffer.current->append(data.current);
     if (data.acq_type > 7)
@@ -557,16 +355,25 @@ void Dcct_thread::file_stream_line(int line, double frequency)
     }
 }
 
-void Dcct_thread::publish_filling_buffer()
+void Dcct_thread::publish_batch(bool even_if_unconsumed)
 {
-    std::optional<Dcct_data> last;
+    std::optional<Dcct_data> batch;
     {
         QMutexLocker lock(&data_mutex);
         if (filling_buffer(data).size() == 0)
             return;
+        if (unconsumed_batches > 0 && !even_if_unconsumed)
+            return;
         data.fill_b = !data.fill_b;
-        last.emplace(data);
+        filling_buffer(data).release();
+        batch.emplace(data);
     }
-    emit data_updated(*last);
-    emit status_updated(std::move(*last));
+    // The receipt is queued to the owner's thread behind the batch: when it runs, the receivers
+    // there have had the batch, whatever they keep of it.
+    ++unconsumed_batches;
+    emit data_updated(*batch);
+    // The copy shares the vectors; the second signal takes it over instead of copying again.
+    emit status_updated(std::move(*batch));
+    QMetaObject::invokeMethod(
+        this, [this] { --unconsumed_batches; }, Qt::QueuedConnection);
 }

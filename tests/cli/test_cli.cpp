@@ -60,16 +60,17 @@ public:
     QStringList link;
 };
 
-const QStringList record_fields = {"adc_temp_text", "current", "head_temp", "ext_temp", "adc_temp",
-    "korvex_name", "frequency", "ts", "korvex_sn", "korvex_des", "dcct_sn", "dcct_des",
-    "dcct_model", "alarm_ulim", "alarm_llim", "ip", "mask", "gate", "mac", "ip_new", "mask_new",
-    "gate_new", "mac_new", "korvex_f_ver", "date", "time", "gain_pos", "gain_neg", "offset",
-    "alarm_active", "alarm_on", "alarm_over", "acquiring", "print_on", "save_on", "trigger_in",
-    "trigger_out", "password_on", "sd_mounted", "dlog_mode", "acq_type", "cal_on", "error",
-    "sd_mount_error", "sd_error", "sd_full", "dcct_fault", "dcct_not_matched", "buffer_overflow",
-    "korvex_ready", "pturns", "sd_status", "sd_files", "sd_file_lines", "sd_file_sizes",
-    "current_a", "head_temp_a", "ext_temp_a", "time_a", "adc_temp_a", "current_b", "head_temp_b",
-    "ext_temp_b", "time_b", "adc_temp_b", "fill_b"};
+const QStringList record_fields
+    = {"adc_temp_text", "current", "head_temp", "ext_temp", "adc_temp", "korvex_name", "frequency",
+        "ts", "korvex_sn", "korvex_des", "dcct_sn", "dcct_des", "dcct_model", "alarm_ulim",
+        "alarm_llim", "ip", "mask", "gate", "mac", "ip_new", "mask_new", "gate_new", "mac_new",
+        "korvex_f_ver", "date", "time", "gain_pos", "gain_neg", "offset", "alarm_active",
+        "alarm_on", "alarm_over", "acquiring", "print_on", "save_on", "trigger_in", "trigger_out",
+        "password_on", "sd_mounted", "dlog_mode", "acq_type", "cal_on", "error", "sd_mount_error",
+        "sd_error", "sd_full", "dcct_fault", "dcct_not_matched", "buffer_overflow", "korvex_ready",
+        "pturns", "sd_status", "sd_files", "sd_file_lines", "sd_file_sizes", "sd_listing_complete",
+        "sd_listing_cut", "sd_read_complete", "current_a", "head_temp_a", "ext_temp_a", "time_a",
+        "adc_temp_a", "current_b", "head_temp_b", "ext_temp_b", "time_b", "adc_temp_b", "fill_b"};
 
 const QByteArrayList read_back
     = {"status:?", "korvex:name:?", "dcct:uid:?", "dcct:sn:?", "dcct:model:?", "korvex:snint:?",
@@ -95,7 +96,7 @@ private slots:
     void info_prints_the_record();
     void run_performs_commands_in_order_data() { add_transport_rows(); }
     void run_performs_commands_in_order();
-    void acquire_writes_every_sample_data() { add_transport_rows(); }
+    void acquire_writes_every_sample_data();
     void acquire_writes_every_sample();
     void acquire_refused_start();
     void sd_list_and_exact_read_data() { add_transport_rows(); }
@@ -149,14 +150,28 @@ void TestCli::run_performs_commands_in_order()
         (QByteArrayList {"korvex:name:CLI unit = 2", "korvex:name:?", "freq:500", "freq:?"}));
 }
 
+void TestCli::acquire_writes_every_sample_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("period");
+    QTest::newRow("tcp") << true << 1000 << "20";
+    QTest::newRow("serial") << false << 1000 << "20";
+    // Batches come in right behind the start: the first ones must reach the file too.
+    QTest::newRow("tcp 50 kHz, 1 ms period") << true << 50000 << "1";
+}
+
 void TestCli::acquire_writes_every_sample()
 {
     QFETCH(bool, tcp);
+    QFETCH(int, rate);
+    QFETCH(QString, period);
     Cli_unit unit;
     QVERIFY(unit.start(tcp));
-    QVERIFY(unit.cli({"run", "6=1000", "54=101"}).exit_code == 0);
+    QVERIFY(unit.cli({"run", "6=" + QString::number(rate), "54=101"}).exit_code == 0);
     const QString file = unit.sim.temporary_path("samples.tsv");
-    const Cli_result result = unit.cli({"acquire", "--seconds", "0.5", "--out", file});
+    const Cli_result result
+        = unit.cli({"--period", period, "acquire", "--seconds", "0.5", "--out", file});
     QCOMPARE(result.exit_code, 0);
 
     QFile samples(file);
@@ -169,9 +184,9 @@ void TestCli::acquire_writes_every_sample()
     for (int i = 0; i < rows.size(); ++i) {
         const QByteArrayList fields = rows[i].split('\t');
         QCOMPARE(fields.size(), 4);
-        // Counter i + 1 at time (i + 1) / 1000, the first at 0: none lost, none repeated.
+        // Counter i + 1 at time (i + 1) / rate, the first at 0: none lost, none repeated.
         const double time = fields[0].toDouble();
-        QCOMPARE(i == 0 ? 1LL : std::llround(time * 1000), qint64(i + 1));
+        QCOMPARE(i == 0 ? (time == 0.0 ? 1LL : -1LL) : std::llround(time * rate), qint64(i + 1));
     }
     QVERIFY(result.err.contains(QByteArray::number(rows.size()) + " samples"));
     QVERIFY(unit.sim.logged_requests().contains("acq:OFF"));
@@ -255,6 +270,9 @@ void TestCli::usage_errors_data()
     QTest::newRow("unknown action") << QStringList {"--tcp", "127.0.0.1", "reboot"} << 1;
     QTest::newRow("bad command number") << QStringList {"--tcp", "127.0.0.1", "run", "x=1"} << 1;
     QTest::newRow("acquire without seconds") << QStringList {"--tcp", "127.0.0.1", "acquire"} << 1;
+    for (const char *seconds : {"1e300", "inf", "nan", "-1", "0"})
+        QTest::newRow(qPrintable(QString("acquire --seconds %1").arg(seconds)))
+            << QStringList {"--tcp", "127.0.0.1", "acquire", "--seconds", seconds} << 1;
     QTest::newRow("sd-read without out")
         << QStringList {"--tcp", "127.0.0.1", "sd-read", "A.TXT"} << 1;
     QTest::newRow("refused port") << QStringList {"--tcp", "127.0.59.1", "--port", "1", "info"}
