@@ -21,7 +21,6 @@ Sd_card_tab::Sd_card_tab(
 void Sd_card_tab::show(const Dcct_data &data)
 {
     form.comboBox_SD_files->clear();
-    listed_sizes.clear();
     sdMounted = data.sd_mounted;
     if (sdMounted) {
         form.pushButton_SD_mount_unmount->setText(QStringLiteral("Unmount"));
@@ -29,7 +28,6 @@ void Sd_card_tab::show(const Dcct_data &data)
         for (int i = 0; i < data.sd_files.size(); ++i) {
             const QString &name = data.sd_files.at(i);
             const double size = i < data.sd_file_sizes.size() ? data.sd_file_sizes.at(i) : -1.0;
-            listed_sizes.insert(name, size);
             form.comboBox_SD_files->insertItem(i, Sd_file_entry::text(name, size));
         }
     } else {
@@ -80,7 +78,7 @@ void Sd_card_tab::save_read_file(const Dcct_data &data)
         ? Sd_file_entry::file_name(form.comboBox_SD_files->currentText())
         : requested_name;
     requested_name.clear();
-    if (!transfer_complete(data, listed_sizes.value(name, -1.0))) {
+    if (!data.sd_read_complete) {
         hide_progress();
         warn(QStringLiteral("Reading %1 from the SD-Card failed. Nothing was saved.").arg(name));
         return;
@@ -94,18 +92,6 @@ void Sd_card_tab::save_read_file(const Dcct_data &data)
     if (!error.isEmpty())
         warn(QStringLiteral("%1 could not be written: %2")
                  .arg(QDir::toNativeSeparators(path), error));
-}
-
-bool Sd_card_tab::transfer_complete(const Dcct_data &data, double listed_size)
-{
-    // The link hands over no verdict of its own: a failed read leaves the content empty. A
-    // copy shorter than the listed size lost its end.
-    qint64 received = 0;
-    for (const QString &chunk : data.sd_file_lines)
-        received += chunk.size();
-    if (listed_size < 0)
-        return received > 0;
-    return received >= static_cast<qint64>(listed_size);
 }
 
 bool Sd_card_tab::check_mounted()

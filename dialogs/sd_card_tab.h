@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -30,22 +29,20 @@ public:
     void update_list();
     void delete_selected();
     void read_selected();
-    // The unit's answer to read_selected: the file's content, or nothing if the read failed.
+    // The unit's answer to read_selected: the file's content, saved only when the link read all
+    // of it.
     void save_read_file(const Dcct_data &data);
 
 private:
     bool check_mounted();
     void warn(const QString &text);
     void hide_progress();
-    static bool transfer_complete(const Dcct_data &data, double listed_size);
 
     Ui::Setup_dialog &form;
     Dcct_thread *unit;
     QWidget *dialog;
     Start_progress start_progress;
     bool sdMounted = false;
-    // Byte sizes of the last listing, by name; below 0 when the unit did not give one.
-    QHash<QString, double> listed_sizes;
     // The file asked for last; the answer is saved under its name even if another entry has
     // been selected meanwhile.
     QString requested_name;

@@ -92,7 +92,7 @@ private:
     void prepare_request();
     void discard_waiting_input();
     void write_request(const QString &text, Request_bytes bytes);
-    void note_outcome(bool answered, bool bytes_arrived);
+    void note_outcome(bool answered, bool bytes_arrived, bool line_ended);
     // Moves what is waiting on the transport into the splitter, filing sample lines as it goes;
     // stops reading once an expected reply has arrived.
     void take_into_stream_buffer();

@@ -298,7 +298,8 @@ void TestSetupDialogSd::failed_transfer_keeps_the_old_file()
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 5000);
     QTRY_COMPARE(answerer.boxes.size(), 1);
 
-    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:READ:GHOST.TXT"}));
+    // The listing gave no size for the file, so the link asks for it before reading.
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:SIZE:GHOST.TXT", "SD:READ:GHOST.TXT"}));
     QCOMPARE(answerer.boxes.first(),
         QString("KORVEX Viewer|Reading GHOST.TXT from the SD-Card failed. Nothing was saved."));
     QVERIFY(answerer.captions.isEmpty());

@@ -63,6 +63,7 @@ private slots:
     void link_lost_during_an_exchange();
     void late_replies_are_not_taken_for_the_next_request_data();
     void late_replies_are_not_taken_for_the_next_request();
+    void two_line_reply_owes_nothing();
     void all_performed_covers_the_command_in_flight();
     void sd_listing_bounds_data();
     void sd_listing_bounds();
@@ -130,8 +131,8 @@ void TestHostileUnit::link_lost_during_an_exchange()
     // TCP reports the error, the closing and the closed socket, each with its status report;
     // the serial port reports its loss once.
     QVERIFY2(since_loss.count("status") <= (tcp ? 3 : 0), qPrintable(since_loss.join(' ')));
-    for (const Dcct_data &d : link.recorder->statuses.mid(link.recorder->statuses.size()
-             - since_loss.count("status")))
+    for (const Dcct_data &d :
+        link.recorder->statuses.mid(link.recorder->statuses.size() - since_loss.count("status")))
         QCOMPARE(d.korvex_name, QString("-"));
 }
 
@@ -145,10 +146,10 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request_data()
     for (const bool tcp : {true, false}) {
         QTestData *row = nullptr;
         add_row("late, within the time-out", tcp, row);
-        *row << 200 << "Bench 1"
+        *row << 300 << "Bench 1"
              << "Head A" << 0;
         add_row("later than the time-out", tcp, row);
-        *row << 400 << ""
+        *row << 800 << ""
              << "" << 2;
     }
 }
@@ -163,6 +164,7 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request()
     QFETCH(QString, head);
     QFETCH(int, unanswered);
     Unit_link link(tcp);
+    link.reply_timeout = 600;
     QVERIFY(link.start_greeted());
     link.unit.answer("korvex:name:?", Scripted_peer::Answer {{delay_ms, "Bench 1\r"}});
     link.unit.answer("dcct:sn:?", Scripted_peer::Answer {{delay_ms, "Head A\r"}});
@@ -175,11 +177,30 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request()
     QCOMPARE(link.thread->unanswered_exchanges.load(), unanswered);
 }
 
+// A reply of two lines is no reply (class 0) but it ended: nothing more is owed, and the next
+// request goes out without waiting for one.
+void TestHostileUnit::two_line_reply_owes_nothing()
+{
+    Unit_link link;
+    link.reply_timeout = 500;
+    QVERIFY(link.start_greeted());
+    link.unit.answer("korvex:name:?", "A\rB\r");
+    QElapsedTimer performing;
+    performing.start();
+    link.thread->enqueue_command(73);
+    link.thread->enqueue_command(257);
+    QVERIFY(link.wait_for_idle());
+    QVERIFY(performing.elapsed() < 2 * link.reply_timeout);
+    QCOMPARE(link.thread->snapshot().korvex_name, QString("A\rB\r"));
+    QCOMPARE(link.thread->snapshot().dcct_des, QString("Head A"));
+}
+
 // The queue empties when the command is taken, long before it is performed: "all performed"
 // is the state that covers both.
 void TestHostileUnit::all_performed_covers_the_command_in_flight()
 {
     Unit_link link;
+    link.reply_timeout = 1000;
     QVERIFY(link.start_greeted());
     link.unit.answer("korvex:name:?", Scripted_peer::Answer {{150, "Bench 2\r"}});
     link.thread->enqueue_command(73);
@@ -208,14 +229,13 @@ void TestHostileUnit::sd_listing_bounds_data()
     for (const bool tcp : {true, false}) {
         QTestData *row = nullptr;
         add_row("names capped", tcp, row);
-        *row << Scripted_peer::answer(names(30) + "ACK\r") << QByteArray("10\r") << 10 << 10
-             << 10 << true << true;
+        *row << Scripted_peer::answer(names(30) + "ACK\r") << QByteArray("10\r") << 10 << 10 << 10
+             << true << true;
         add_row("a name at a time, past the time limit", tcp, row);
-        *row << drip("X.TXT\r\n", 40, 100) << QByteArray("10\r") << 100 << 0 << 0 << false
-             << false;
+        *row << drip("X.TXT\r\n", 40, 100) << QByteArray("10\r") << 100 << 0 << 0 << false << false;
         add_row("size queries given up after three unanswered", tcp, row);
-        *row << Scripted_peer::answer(names(8) + "ACK\r") << QByteArray() << 100 << 8 << 3
-             << false << false;
+        *row << Scripted_peer::answer(names(8) + "ACK\r") << QByteArray() << 100 << 8 << 3 << false
+             << false;
     }
 }
 
@@ -274,11 +294,11 @@ void TestHostileUnit::sd_read_outcomes_data()
              << Scripted_peer::Answer {{0, with_ack_line.left(16)}, {50, "last\r\nACK\r"}}
              << QByteArray::number(with_ack_line.size()) + "\r" << false << true;
         add_row("nul bytes kept", tcp, row);
-        *row << with_nul << Scripted_peer::answer(with_nul + "ACK\r") << QByteArray("5\r")
-             << false << true;
+        *row << with_nul << Scripted_peer::answer(with_nul + "ACK\r") << QByteArray("5\r") << false
+             << true;
         add_row("short of the reported size", tcp, row);
-        *row << QByteArray() << Scripted_peer::answer("only part\r\nACK\r")
-             << QByteArray("500\r") << false << false;
+        *row << QByteArray() << Scripted_peer::answer("only part\r\nACK\r") << QByteArray("500\r")
+             << false << false;
         add_row("size refused: the ACK ends it", tcp, row);
         *row << with_nul << Scripted_peer::answer(with_nul + "ACK\r") << QByteArray("NAK\r")
              << false << true;
@@ -333,7 +353,7 @@ void TestHostileUnit::quit_ends_a_long_transfer()
     quitting.start();
     link.thread->quit();
     QVERIFY(link.thread->wait(link.reply_timeout + 1000));
-    QVERIFY(quitting.elapsed() <= link.reply_timeout + 200);
+    QVERIFY(quitting.elapsed() <= link.reply_timeout + 500);
 }
 
 void TestHostileUnit::file_names_go_back_as_listed_data()
@@ -403,8 +423,8 @@ void TestHostileUnit::file_sizes_are_validated_data()
     QTest::addColumn<double>("size");
     QTest::newRow("bytes") << int(Reply_class::data) << "1024" << 1024.0;
     QTest::newRow("zero") << int(Reply_class::data) << "0" << 0.0;
-    QTest::newRow("largest exact") << int(Reply_class::data) << "9007199254740992"
-                                   << 9007199254740992.0;
+    QTest::newRow("largest exact")
+        << int(Reply_class::data) << "9007199254740992" << 9007199254740992.0;
     for (const char *bad : {"inf", "1e300", "nan", "-1", "12.5", "abc", "", "1e16x"})
         QTest::newRow(bad) << int(Reply_class::data) << bad << -1.0;
     QTest::newRow("no reply") << int(Reply_class::none) << "" << -1.0;

@@ -33,8 +33,8 @@ public:
     {
         if (tcp) {
             const quint16 port = peer.listen_tcp(unit_link_address);
-            thread
-                = std::make_unique<Dcct_thread>(true, unit_link_address.toString(), period, QString());
+            thread = std::make_unique<Dcct_thread>(
+                true, unit_link_address.toString(), period, QString());
             thread->tcp_port = QString::number(port);
         } else {
             thread = std::make_unique<Dcct_thread>(false, QString(), period, peer.open_pty());
@@ -76,4 +76,3 @@ public:
     std::unique_ptr<Dcct_thread> thread;
     std::unique_ptr<Thread_recorder> recorder;
 };
-
