@@ -55,8 +55,16 @@ public:
 private:
     qint64 size_limit;
     QList<QString> kept_chunks;
-    // The last bytes kept, enough to recognise the ACK line across a chunk boundary.
-    QByteArray tail;
+    // Follows the end of what was received, to recognise the ACK line across chunk
+    // boundaries: the last bytes before the closing run of blanks and line ends, and that run.
+    void follow_the_end(const QByteArray &bytes);
+    // Length of the ACK line at the end of what was received, 0 when there is none.
+    qint64 acknowledgement_line_length() const;
+
+    QByteArray text_tail;
+    QByteArray end_run_tail;
+    qint64 end_run_length = 0;
+    bool end_run_has_cr = false;
     qint64 received_bytes = 0;
     qint64 kept_bytes = 0;
     qint64 expected_size = -1;
