@@ -18,6 +18,8 @@ struct Sim_options
     QString log_path;
     QString sd_dump_name;
     Fault_options faults;
+    int fault_unit = -1; // -1: the fault options apply to every unit
+    bool control = false;
 };
 
 // Reads the command line. Prints --help and --version itself.
