@@ -103,6 +103,10 @@ QByteArray Fault_control::execute(const QByteArray &order)
         session.silence_for(ms);
     } else if (kind == "cut" && read_number(words, 2, 1, 600000, ms)) {
         session.cut_for(ms);
+    } else if (kind == "cut-at" && read_number(words, 2, 0, 1000000, ms)) {
+        live.cut_every_write_at(ms);
+    } else if (kind == "high-reply") {
+        live.widen_next_data_reply();
     } else if (kind == "restart-counter") {
         session.restart_counter();
     } else if (kind == "close" || kind == "reset") {

@@ -19,6 +19,8 @@ class Unit_session;
 //   <unit> overlong             1 MiB of text without a line end
 //   <unit> silence <ms>         no output and no answers for ms
 //   <unit> cut <ms>             for ms, every write cut in two at a byte chosen anew
+//   <unit> cut-at <n>           from now on every write cut after n bytes (0: no more)
+//   <unit> high-reply           the next data reply carries the bytes 0x80-0xFF
 //   <unit> restart-counter      the sample counter starts again at 1
 //   <unit> close | reset        hang up (TCP close or reset; a pseudo-terminal is renewed)
 //   stats                       "stats <unit> sent <sample lines> last <counter>" per unit

@@ -35,6 +35,18 @@ bool Live_faults::take_duplicate(const QByteArray &reply, int &delay_ms)
     return true;
 }
 
+QByteArray Live_faults::widened(const QByteArray &reply)
+{
+    if (!widen_data_reply || reply.startsWith("ACK") || reply.startsWith("NAK")
+        || !reply.endsWith(line_end))
+        return reply;
+    widen_data_reply = false;
+    QByteArray wide = reply.left(reply.size() - line_end.size());
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        wide.append(char(byte));
+    return wide + line_end;
+}
+
 void Live_faults::inject(const QByteArray &bytes)
 {
     pending.append(bytes);
@@ -86,4 +98,5 @@ void Live_faults::reset()
     pending.clear();
     silent_until_ns = 0;
     cut_until_ns = 0;
+    widen_data_reply = false;
 }

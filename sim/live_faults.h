@@ -21,6 +21,15 @@ public:
     // True (with the delay) when this reply is an acknowledgement to be sent twice.
     bool take_duplicate(const QByteArray &reply, int &delay_ms);
 
+    // The next data reply carries every byte from 0x80 to 0xFF before its line end.
+    void widen_next_data_reply() { widen_data_reply = true; }
+    // The reply as it goes out.
+    QByteArray widened(const QByteArray &reply);
+
+    // Every write cut after `at` bytes from now on; 0: no more.
+    void cut_every_write_at(int at) { cut_position = at; }
+    int cut_at() const { return cut_position; }
+
     // Bytes for the stream (or the line, when the unit does not stream): put
     // between two whole sample lines, never inside one.
     void inject(const QByteArray &bytes);
@@ -54,4 +63,6 @@ private:
     QByteArray pending;
     qint64 silent_until_ns = 0;
     qint64 cut_until_ns = 0;
+    bool widen_data_reply = false;
+    int cut_position = 0;
 };

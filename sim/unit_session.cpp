@@ -147,7 +147,7 @@ void Unit_session::send_reply(const Reply &reply)
 {
     if (!reply.paced) {
         for (const QByteArray &bytes : reply.writes)
-            write_out(bytes);
+            write_out(reply.writes.size() == 1 ? live.widened(bytes) : bytes);
         int duplicate_delay = 0;
         if (reply.writes.size() == 1 && live.take_duplicate(reply.writes.first(), duplicate_delay)) {
             const QByteArray again = reply.writes.first();
@@ -166,8 +166,9 @@ void Unit_session::send_reply(const Reply &reply)
 
 void Unit_session::write_out(const QByteArray &bytes)
 {
-    if (faults.cut_at > 0) {
-        writer.send_cut(bytes, faults.cut_at, faults.cut_delay_ms);
+    const int cut_at = live.cut_at() > 0 ? live.cut_at() : faults.cut_at;
+    if (cut_at > 0) {
+        writer.send_cut(bytes, cut_at, faults.cut_delay_ms);
         return;
     }
     if (live.cutting(time.monotonic_ns()) && bytes.size() > 1) {
