@@ -22,6 +22,8 @@ private slots:
     void initTestCase() { register_dcct_data_metatype(); }
     void fault_while_streaming_data();
     void fault_while_streaming();
+    void drop_while_streaming_data();
+    void drop_while_streaming();
 };
 
 void TestFaultTableStream::fault_while_streaming_data()
@@ -100,6 +102,63 @@ void TestFaultTableStream::fault_while_streaming()
     link.thread().enqueue_command(73);
     QVERIFY(link.wait_idle());
     QCOMPARE(link.thread().snapshot().korvex_name, QString("KORVEX-01"));
+}
+
+void TestFaultTableStream::drop_while_streaming_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArray>("drop");
+    QTest::newRow("tcp close") << true << QByteArray("close");
+    QTest::newRow("tcp reset") << true << QByteArray("reset");
+    QTest::newRow("serial: pseudo-terminal closed and renewed") << false << QByteArray("close");
+}
+
+void TestFaultTableStream::drop_while_streaming()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArray, drop);
+
+    Fault_link link;
+    QVERIFY(link.start({}, tcp, 1000));
+    QVERIFY(link.wait_greeted());
+    QVERIFY(link.start_acquisition(frequency));
+    QVERIFY(link.wait_buffers(20));
+    QVERIFY(link.order(0, drop));
+    QTRY_VERIFY_WITH_TIMEOUT(link.events().first_loss() >= 0, 5000);
+    QTest::qWait(300);
+
+    // Every sample received before the loss is filed once; after the loss report nothing but
+    // the record as reset reaches the owner.
+    const Link_events &events = link.events();
+    const QList<qint64> before = events.counters();
+    const QString faults = counter_faults(before);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    for (int i = events.first_loss() + 1; i < events.events.size(); ++i) {
+        const Link_events::Event &e = events.events[i];
+        QVERIFY(e.kind == Link_events::Event::connection || e.kind == Link_events::Event::status);
+        if (e.kind == Link_events::Event::status)
+            QCOMPARE(e.record.korvex_name, QString("-"));
+        else
+            QVERIFY(!e.connected);
+    }
+    QCOMPARE(events.connections().first(), connected);
+    QCOMPARE(events.connections().last(), qMakePair(int(Connection_code::closed), false));
+    const Dcct_data lost = link.thread().snapshot();
+    QVERIFY(!lost.acquiring);
+    QCOMPARE(lost.korvex_name, QString("-"));
+    QVERIFY(lost.time_a.isEmpty() && lost.time_b.isEmpty());
+
+    // The unit acquired on: a new link finds it so and streams again from where it is.
+    link.reconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(link.events().count(Link_events::Event::found_acquiring) == 1, 10000);
+    link.thread().enqueue_command(16, QStringLiteral("ON"));
+    QVERIFY(link.wait_buffers(10));
+    QVERIFY(link.stop_acquisition());
+    const QList<qint64> after = link.events().counters();
+    QVERIFY(!after.isEmpty());
+    QVERIFY(after.first() > before.last());
+    for (int i = 1; i < after.size(); ++i)
+        QCOMPARE(after[i], after[i - 1] + 1);
 }
 
 QTEST_GUILESS_MAIN(TestFaultTableStream)
