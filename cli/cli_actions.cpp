@@ -75,15 +75,21 @@ int action_acquire(Link_session &session, const Cli_options &options)
     thread->status_polling = false;
     bool start_reported = false;
     Dcct_data start_record;
+    std::unique_ptr<Sample_writer> writer;
+    bool write_failed = false;
+    // The writer exists from the moment the start is known, before any batch behind the start
+    // is delivered: every sample from the first reaches the file.
     QObject::connect(
         thread, &Dcct_thread::korvex_start_acquire, &session,
         [&](const Dcct_data &d) {
             start_reported = true;
             start_record = d;
+            if (!d.acquiring || writer)
+                return;
+            writer = std::make_unique<Sample_writer>(&out, d.acq_type);
+            write_failed = !writer->write_header();
         },
         Qt::QueuedConnection);
-    std::unique_ptr<Sample_writer> writer;
-    bool write_failed = false;
     QObject::connect(
         thread, &Dcct_thread::data_updated, &session,
         [&](const Dcct_data &d) {
@@ -101,9 +107,6 @@ int action_acquire(Link_session &session, const Cli_options &options)
         QTextStream(stderr) << "korvex-cli: the unit refused to start the acquisition\n";
         return Exit_status::start_refused;
     }
-    // Buffers are queued to this thread, so none is handled before the header is out.
-    writer = std::make_unique<Sample_writer>(&out, start_record.acq_type);
-    write_failed = !writer->write_header();
 
     QElapsedTimer running;
     running.start();

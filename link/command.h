@@ -1,5 +1,8 @@
 #pragma once
 
+#include "reply_assembler.h"
+#include "stream_splitter.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -9,26 +12,13 @@
 class QIODevice;
 class QSerialPort;
 class QTcpSocket;
-struct Sample_line;
-
-// Outcome of one exchange with the unit.
-namespace Reply_class {
-constexpr int none = 0; // no complete reply (time-out, several lines, request refused)
-constexpr int ack = 1;
-constexpr int nak = 2;
-constexpr int data = 3;
-} // namespace Reply_class
 
 // Request/reply layer of the wire protocol to one unit, used only from the device thread. It
 // knows nothing about what the commands mean.
-class Command : public QObject
+class Command : public QObject, private Sample_sink
 {
 public:
-    // Which line of the incoming text answers a request sent while the unit streams.
-    enum class Reply_line {
-        any, // the first line that is not a sample line
-        acknowledgement // the first line holding ACK or NAK; other non-sample lines are garbage
-    };
+    using Reply_line = ::Reply_line;
 
     Command(QTcpSocket *socket, QSerialPort *serial, const int *reply_timeout, bool is_tcp,
         QObject *parent = nullptr);
@@ -52,14 +42,14 @@ public:
     static bool is_single_line(const QString &text);
 
     // An unterminated stream line longer than this is garbage and dropped.
-    static constexpr int stream_line_limit = 64 * 1024;
+    static constexpr int stream_line_limit = Stream_splitter::line_limit;
 
     // Longest SD transfer accepted; a unit that sends more is treated as broken.
     qint64 listing_size_limit = 256 * 1024 * 1024;
 
     QString reply;
-    // Received stream bytes not yet split into lines: the start of a line cut by a read.
-    QByteArray stream_buffer;
+    // Received stream text not yet split into lines: the start of a line cut by a read.
+    Stream_splitter stream_splitter;
     QList<QString> chunks;
     // The stream lists hold the parsed numbers of each sample line, in arrival order.
     QVector<double> stream_current;
@@ -80,11 +70,9 @@ private:
     bool transport_open() const;
     void discard_waiting_input();
     void write_request(const QString &text);
-    // Appends what is waiting on the transport to stream_buffer, without NUL bytes.
+    // Moves what is waiting on the transport into the splitter, filing sample lines as it goes;
+    // stops reading once an expected reply has arrived.
     void take_into_stream_buffer();
-    // Splits complete lines off stream_buffer, filing sample lines. With a wanted reply, stops
-    // at the first line that answers and returns it (with its "\r") in reply_line.
-    bool split_stream(const Reply_line *wanted, QByteArray *reply_line);
-    void file_sample(const Sample_line &line);
-    int classify(const QString &complete_reply);
+    void split_stream();
+    void file(const Sample_line &line) override;
 };

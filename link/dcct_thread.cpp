@@ -15,10 +15,10 @@
 namespace {
 
 constexpr int connect_timeout_ms = 3000;
-// Caps what Qt buffers between two ticks. At 100 000 samples/s a tick of 80 ms brings about
-// 250 KB, so this leaves ample room while keeping a runaway unit from filling memory: beyond it
-// TCP pushes back.
-constexpr qint64 read_buffer_size = 2 * 1024 * 1024;
+// Caps what Qt buffers between two ticks, and so what one tick reads. At 100 000 samples/s a
+// tick of 80 ms brings about 400 KB; this takes some 100 MB/s, while keeping a runaway unit
+// from filling memory: beyond it TCP pushes back.
+constexpr qint64 read_buffer_size = 8 * 1024 * 1024;
 // Stands for a size the unit did not answer, so the sizes stay in step with the names.
 constexpr double unknown_size = -1.0;
 
@@ -336,8 +336,12 @@ void Dcct_thread::close_lost_serial_port()
 void Dcct_thread::process()
 {
     if (streaming()) {
-        if (command->read_stream())
+        // While the receivers lag, what is filed waits for them; past a bound the stream is
+        // left unread, so memory stays flat and the unit is held back instead.
+        const bool room = filling_buffer_size() < unpublished_limit;
+        if (room && command->read_stream())
             acquire_current();
+        publish_batch();
         {
             QMutexLocker lock(&queue_mutex);
             if (command_queue.isEmpty())
@@ -353,6 +357,8 @@ void Dcct_thread::process()
         perform_next();
         return;
     }
+    // Samples filed as the stream stopped (print:OFF) go out once the receivers are ready.
+    publish_batch();
 
     bool idle = false;
     {
@@ -367,6 +373,12 @@ void Dcct_thread::process()
     } else if (status_polling) {
         enqueue_command(80);
     }
+}
+
+int Dcct_thread::filling_buffer_size() const
+{
+    QMutexLocker lock(&data_mutex);
+    return data.fill_b ? data.time_b.size() : data.time_a.size();
 }
 
 void Dcct_thread::perform_next()
@@ -454,8 +466,8 @@ void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
     }
     if (!accepted)
         return;
-    // The samples of the last, shorter buffer would otherwise never reach a reader.
-    publish_filling_buffer();
+    // The last samples would otherwise never reach a reader.
+    publish_batch(true);
     QMutexLocker lock(&data_mutex);
     data.acquiring = false;
     clear_sample_buffers(data);
@@ -500,37 +512,15 @@ void Dcct_thread::perform_sd_read(const QString &request)
 
 void Dcct_thread::acquire_current()
 {
-    {
-        QMutexLocker lock(&data_mutex);
-        apply_sample_status(data, command->stream_status & 0xFFu);
-    }
+    QMutexLocker lock(&data_mutex);
+    apply_sample_status(data, command->stream_status & 0xFFu);
     const int lines = command->stream_counter.size();
     if (lines == 0)
         return;
     const double frequency = data.frequency.toDouble();
-    int line = 0;
-    while (line < lines) {
-        std::optional<Dcct_data> complete;
-        {
-            QMutexLocker lock(&data_mutex);
-            for (; line < lines; ++line) {
-                if (filling_buffer(data).size() > 4) {
-                    data.fill_b = !data.fill_b;
-                    complete.emplace(data);
-                    filling_buffer(data).clear();
-                    break;
-                }
-                file_stream_line(line, frequency);
-            }
-        }
-        // Signals go out with the lock released. The copy shares the vectors; the second
-        // signal takes it over instead of copying it again (40 000 signals a second at
-        // 100 000 samples per second).
-        if (complete) {
-            emit data_updated(*complete);
-            emit status_updated(std::move(*complete));
-        }
-    }
+    for (int line = 0; line < lines; ++line)
+        file_stream_line(line, frequency);
+    lock.unlock();
     command->clear_stream();
 }
 
@@ -557,16 +547,25 @@ void Dcct_thread::file_stream_line(int line, double frequency)
     }
 }
 
-void Dcct_thread::publish_filling_buffer()
+void Dcct_thread::publish_batch(bool even_if_unconsumed)
 {
-    std::optional<Dcct_data> last;
+    std::optional<Dcct_data> batch;
     {
         QMutexLocker lock(&data_mutex);
         if (filling_buffer(data).size() == 0)
             return;
+        if (unconsumed_batches > 0 && !even_if_unconsumed)
+            return;
         data.fill_b = !data.fill_b;
-        last.emplace(data);
+        filling_buffer(data).release();
+        batch.emplace(data);
     }
-    emit data_updated(*last);
-    emit status_updated(std::move(*last));
+    // The receipt is queued to the owner's thread behind the batch: when it runs, the receivers
+    // there have had the batch, whatever they keep of it.
+    ++unconsumed_batches;
+    emit data_updated(*batch);
+    // The copy shares the vectors; the second signal takes it over instead of copying again.
+    emit status_updated(std::move(*batch));
+    QMetaObject::invokeMethod(
+        this, [this] { --unconsumed_batches; }, Qt::QueuedConnection);
 }

@@ -53,6 +53,10 @@ public:
     bool is_tcp;
     int reply_timeout = 3000;
 
+    // Samples filed but not yet published, beyond which the stream is no longer read while the
+    // receivers have not taken the last batch: TCP then holds the unit back.
+    int unpublished_limit = 512 * 1024;
+
     const int period;
     std::atomic<bool> is_connected {false};
     std::atomic<bool> status_polling {false};
@@ -91,9 +95,12 @@ private:
     void perform_sd_listing(const QString &request);
     void perform_sd_read(const QString &request);
     void file_stream_line(int line, double frequency);
-    void publish_filling_buffer();
+    // Publishes every sample filed since the last batch, unless the receivers have not taken
+    // that one yet (or even then, when forced).
+    void publish_batch(bool even_if_unconsumed = false);
     void clear_queues();
     Dcct_data copy_of_data() const;
+    int filling_buffer_size() const;
     void close_lost_serial_port();
 
     mutable QMutex queue_mutex;
@@ -111,4 +118,6 @@ private:
     bool tcp_error_reported = false;
     // A lost serial port repeats its error in a busy loop until it is closed.
     bool serial_loss_reported = false;
+    // Batches published whose receipt has not come back through the owner's event loop.
+    std::atomic<int> unconsumed_batches {0};
 };

@@ -2,10 +2,10 @@
 
 #include "dcct_data.h"
 
-void Sample_buffer::clear()
+void Sample_buffer::release()
 {
     for (QVector<double> *vector : {time, current, head_temp, ext_temp, adc_temp})
-        vector->clear();
+        *vector = QVector<double>();
 }
 
 Sample_buffer filling_buffer(Dcct_data &data)
@@ -21,5 +21,5 @@ void clear_sample_buffers(Dcct_data &data)
     for (QVector<double> *vector :
         {&data.time_a, &data.current_a, &data.head_temp_a, &data.ext_temp_a, &data.adc_temp_a,
             &data.time_b, &data.current_b, &data.head_temp_b, &data.ext_temp_b, &data.adc_temp_b})
-        vector->clear();
+        *vector = QVector<double>();
 }

@@ -14,7 +14,9 @@ struct Sample_buffer
     QVector<double> *adc_temp;
 
     int size() const { return time->size(); }
-    void clear();
+    // Empties the five vectors by letting go of their data: a vector still shared with a
+    // published copy is not duplicated first, as clearing it in place would.
+    void release();
 };
 
 // The buffer new samples go to: B when fill_b is set, A otherwise.

@@ -95,7 +95,7 @@ private slots:
     void info_prints_the_record();
     void run_performs_commands_in_order_data() { add_transport_rows(); }
     void run_performs_commands_in_order();
-    void acquire_writes_every_sample_data() { add_transport_rows(); }
+    void acquire_writes_every_sample_data();
     void acquire_writes_every_sample();
     void acquire_refused_start();
     void sd_list_and_exact_read_data() { add_transport_rows(); }
@@ -149,14 +149,28 @@ void TestCli::run_performs_commands_in_order()
         (QByteArrayList {"korvex:name:CLI unit = 2", "korvex:name:?", "freq:500", "freq:?"}));
 }
 
+void TestCli::acquire_writes_every_sample_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("period");
+    QTest::newRow("tcp") << true << 1000 << "20";
+    QTest::newRow("serial") << false << 1000 << "20";
+    // Batches come in right behind the start: the first ones must reach the file too.
+    QTest::newRow("tcp 50 kHz, 1 ms period") << true << 50000 << "1";
+}
+
 void TestCli::acquire_writes_every_sample()
 {
     QFETCH(bool, tcp);
+    QFETCH(int, rate);
+    QFETCH(QString, period);
     Cli_unit unit;
     QVERIFY(unit.start(tcp));
-    QVERIFY(unit.cli({"run", "6=1000", "54=101"}).exit_code == 0);
+    QVERIFY(unit.cli({"run", "6=" + QString::number(rate), "54=101"}).exit_code == 0);
     const QString file = unit.sim.temporary_path("samples.tsv");
-    const Cli_result result = unit.cli({"acquire", "--seconds", "0.5", "--out", file});
+    const Cli_result result
+        = unit.cli({"--period", period, "acquire", "--seconds", "0.5", "--out", file});
     QCOMPARE(result.exit_code, 0);
 
     QFile samples(file);
@@ -169,9 +183,9 @@ void TestCli::acquire_writes_every_sample()
     for (int i = 0; i < rows.size(); ++i) {
         const QByteArrayList fields = rows[i].split('\t');
         QCOMPARE(fields.size(), 4);
-        // Counter i + 1 at time (i + 1) / 1000, the first at 0: none lost, none repeated.
+        // Counter i + 1 at time (i + 1) / rate, the first at 0: none lost, none repeated.
         const double time = fields[0].toDouble();
-        QCOMPARE(i == 0 ? 1LL : std::llround(time * 1000), qint64(i + 1));
+        QCOMPARE(i == 0 ? (time == 0.0 ? 1LL : -1LL) : std::llround(time * rate), qint64(i + 1));
     }
     QVERIFY(result.err.contains(QByteArray::number(rows.size()) + " samples"));
     QVERIFY(unit.sim.logged_requests().contains("acq:OFF"));

@@ -90,6 +90,8 @@ private slots:
     void amid_stream_files_samples_around_the_reply_data();
     void amid_stream_files_samples_around_the_reply();
     void amid_stream_without_reply_times_out();
+    void amid_stream_keeps_the_reply_in_a_burst_data();
+    void amid_stream_keeps_the_reply_in_a_burst();
     void read_stream_keeps_split_lines_data();
     void read_stream_keeps_split_lines();
     void read_stream_files_optional_channels();
@@ -250,11 +252,10 @@ void TestCommand::amid_stream_files_samples_around_the_reply()
     QVERIFY(QTest::qWaitFor(
         [&] {
             return link.device()->bytesAvailable()
-                >= qint64(left_in_buffer.size()) - link.command->stream_buffer.size();
+                >= qint64(left_in_buffer.size()) - link.command->stream_splitter.pending_size();
         },
         3000));
-    link.command->stream_buffer += link.device()->readAll();
-    QCOMPARE(link.command->stream_buffer, left_in_buffer);
+    QCOMPARE(link.command->stream_splitter.pending() + link.device()->readAll(), left_in_buffer);
 }
 
 void TestCommand::amid_stream_without_reply_times_out()
@@ -268,6 +269,40 @@ void TestCommand::amid_stream_without_reply_times_out()
         Reply_class::none);
     QCOMPARE(link.command->reply, QString());
     QCOMPARE(link.command->stream_counter, (QVector<double> {1, 2}));
+}
+
+void TestCommand::amid_stream_keeps_the_reply_in_a_burst_data()
+{
+    QTest::addColumn<bool>("tcp");
+    add_transport_rows("20 000 lines, ACK, 40 000 lines in one write", [](QTestData &) {});
+}
+
+// A reader that stalls at a high rate finds far more than one read piece of stream around the
+// acknowledgement; the acknowledgement must survive the splitting of the pieces before it.
+void TestCommand::amid_stream_keeps_the_reply_in_a_burst()
+{
+    QFETCH(bool, tcp);
+    const auto lines = [](int first, int last) {
+        QByteArray bytes;
+        for (int n = first; n <= last; ++n)
+            bytes += QByteArray::number(n) + " 00 " + QByteArray::number(n) + ".5\r";
+        return bytes;
+    };
+    const QByteArray burst = lines(1, 20000) + "ACK\r" + lines(20001, 60000);
+    Link link;
+    link.timeout = 2000;
+    QVERIFY(link.open(tcp, [&](const QByteArray &) { return Scripted_peer::answer(burst); }));
+    QCOMPARE(link.command->send_amid_stream(
+                 QStringLiteral("acq:OFF"), true, Command::Reply_line::acknowledgement),
+        Reply_class::ack);
+    QCOMPARE(link.command->stream_counter.size(), 20000);
+    QCOMPARE(link.command->stream_counter.last(), 20000.0);
+    // The lines behind the acknowledgement are still there to read.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return link.command->read_stream() && link.command->stream_counter.size() >= 60000; },
+        10000));
+    QCOMPARE(link.command->stream_counter.size(), 60000);
+    QCOMPARE(link.command->stream_counter.last(), 60000.0);
 }
 
 void TestCommand::read_stream_keeps_split_lines_data()
@@ -352,7 +387,7 @@ void TestCommand::read_stream_drops_overlong_garbage()
     link.peer->send(overlong);
     QVERIFY(link.wait_for_bytes(overlong.size()));
     QVERIFY(!link.command->read_stream());
-    QVERIFY(link.command->stream_buffer.isEmpty());
+    QCOMPARE(link.command->stream_splitter.pending_size(), 0);
     link.peer->send("\r9 00 9.5\r");
     QVERIFY(link.wait_for_bytes(1));
     QVERIFY(link.command->read_stream());

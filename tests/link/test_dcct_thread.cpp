@@ -102,6 +102,8 @@ private slots:
     void greeting_queues_identity_queries();
     void greeting_finds_unit_acquiring();
     void greeting_looks_past_a_stream_left_running();
+    void greeting_takes_an_empty_line_as_answer_data();
+    void greeting_takes_an_empty_line_as_answer();
     void silent_unit_ends_the_link_data() { add_transport_rows(); }
     void silent_unit_ends_the_link();
     void refused_connection_reported_once();
@@ -116,6 +118,7 @@ private slots:
     void start_refused_keeps_queue();
     void stream_fills_double_buffer_data() { add_transport_rows(); }
     void stream_fills_double_buffer();
+    void batches_wait_for_a_lagging_receiver();
     void queue_dropped_while_streaming();
     void stop_files_lines_in_flight_and_publishes_last_buffer();
     void stop_refused_keeps_streaming();
@@ -185,6 +188,31 @@ void TestDcctThread::greeting_looks_past_a_stream_left_running()
     QVERIFY(link.start_greeted());
     QVERIFY(link.thread->is_connected);
     QCOMPARE(link.recorder->count_code(Connection_code::network_error), 0);
+}
+
+void TestDcctThread::greeting_takes_an_empty_line_as_answer_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArray>("answer");
+    for (const bool tcp : {true, false}) {
+        const char *transport = tcp ? " tcp" : " pty";
+        QTest::newRow(qPrintable(QString("cr") + transport)) << tcp << QByteArray("\r");
+        QTest::newRow(qPrintable(QString("crlf") + transport)) << tcp << QByteArray("\r\n");
+        QTest::newRow(qPrintable(QString("blanks, cr") + transport)) << tcp << QByteArray("  \r");
+    }
+}
+
+// A unit that answers the blank with an empty line answers: the link is up and greeted.
+void TestDcctThread::greeting_takes_an_empty_line_as_answer()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArray, answer);
+    Unit_link link(tcp);
+    link.unit.answer(" ", answer);
+    QVERIFY(link.start_greeted());
+    QVERIFY(link.thread->is_connected);
+    QCOMPARE(link.recorder->connections_without_timeouts(),
+        (QList<QPair<int, bool>> {{Connection_code::connected, true}}));
 }
 
 void TestDcctThread::silent_unit_ends_the_link()
@@ -417,20 +445,56 @@ void TestDcctThread::stream_fills_double_buffer()
         link.peer.send(all.mid(at, 37));
         QTest::qWait(25);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 3, wait_ms);
-    QCOMPARE(link.recorder->published_samples(), expected_samples(1, 15, 10.0));
-    for (int i = 0; i < 3; ++i) {
-        const Dcct_data &d = link.recorder->buffers.at(i);
-        QCOMPARE(d.fill_b, i % 2 == 0);
-        QCOMPARE((d.fill_b ? d.current_a : d.current_b).size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 16, wait_ms);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(1, 16, 10.0));
+    // One batch per tick, of what the tick filed, in the buffer that fill_b does not name.
+    bool fill_b = false;
+    for (const Dcct_data &d : link.recorder->buffers) {
+        fill_b = !fill_b;
+        QCOMPARE(d.fill_b, fill_b);
+        QVERIFY(!(d.fill_b ? d.current_a : d.current_b).isEmpty());
         QVERIFY((d.fill_b ? d.head_temp_a : d.head_temp_b).isEmpty());
+        QVERIFY((d.fill_b ? d.time_b : d.time_a).isEmpty());
     }
-    // Each buffer is followed by a status report of the same record.
-    QCOMPARE(link.recorder->events.count("data"), 3);
-    const int last_data = link.recorder->events.lastIndexOf("data");
-    QTRY_VERIFY(link.recorder->events.size() > last_data + 1);
-    QCOMPARE(link.recorder->events.at(last_data + 1), QString("status"));
+    // Each batch is followed by a status report of the same record.
+    const int batches = link.recorder->buffers.size();
+    QVERIFY(batches > 1);
+    QCOMPARE(link.recorder->events.count("data"), batches);
+    for (int i = 0; i < link.recorder->events.size(); ++i) {
+        if (link.recorder->events.at(i) == QLatin1String("data")) {
+            QTRY_VERIFY(link.recorder->events.size() > i + 1);
+            QCOMPARE(link.recorder->events.at(i + 1), QString("status"));
+        }
+    }
     QCOMPARE(link.thread->snapshot().current, 16.5);
+}
+
+void TestDcctThread::batches_wait_for_a_lagging_receiver()
+{
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    QVERIFY(start_streaming(link));
+    link.thread->unpublished_limit = 1000;
+
+    // The receiver stalls: its thread handles no events while the unit floods it. One batch is
+    // out; the rest waits in the link, which stops reading once past its bound, so at most one
+    // read beyond the bound waits whatever the unit sends.
+    const int rounds = 5;
+    const int per_round = 10000;
+    for (int round = 0; round < rounds; ++round) {
+        link.peer.send_samples(round * per_round + 1, (round + 1) * per_round, 500);
+        QThread::msleep(200);
+    }
+    const Dcct_data stalled = link.thread->snapshot();
+    const int waiting = stalled.fill_b ? stalled.time_b.size() : stalled.time_a.size();
+    QVERIFY2(waiting > 0 && waiting <= link.thread->unpublished_limit + 2 * per_round,
+        qPrintable(QString::number(waiting)));
+    QCOMPARE(link.recorder->buffers.size(), 0); // nothing delivered while stalled
+
+    // Once it catches up, every sample arrives, once and in order.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        link.recorder->published_samples().size(), rounds * per_round, wait_ms);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(1, rounds * per_round, 10.0));
 }
 
 void TestDcctThread::queue_dropped_while_streaming()
@@ -443,7 +507,7 @@ void TestDcctThread::queue_dropped_while_streaming()
     link.thread->enqueue_command(3, QStringLiteral("OFF"));
     QTRY_COMPARE(link.thread->queue_length(), 0);
     link.peer.send_samples(1, 6);
-    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 1, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QCOMPARE(link.peer.request_count(), first);
 
     link.thread->enqueue_command(3, QStringLiteral("OFF"));
@@ -458,14 +522,15 @@ void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     link.peer.send_samples(1, 10, 3);
-    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 1, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 10, wait_ms);
+    const int before_stop = link.recorder->buffers.size();
 
     // The stop crosses lines still in flight; the acknowledgement follows the last of them.
     link.unit.answer("acq:OFF",
         Scripted_peer::Answer {{0, "11 00 11.5\r12 00 1"}, {20, "2.5\r13 00 13.5\rACK\r"}});
     link.thread->enqueue_command(3, QStringLiteral("OFF"));
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, wait_ms);
-    QTRY_COMPARE(link.recorder->buffers.size(), 3);
+    QTRY_COMPARE(link.recorder->buffers.size(), before_stop + 1);
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, 13, 10.0));
     const Dcct_data last = link.recorder->buffers.last();
     QCOMPARE((last.fill_b ? last.time_a : last.time_b).size(), 3);
@@ -483,9 +548,9 @@ void TestDcctThread::stop_refused_keeps_streaming()
     QVERIFY(link.wait_for_requests(link.peer.request_count()));
     QTRY_COMPARE(link.thread->queue_length(), 0);
     link.peer.send_samples(2, 6);
-    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), 1, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QVERIFY(link.thread->snapshot().acquiring);
-    QCOMPARE(link.recorder->published_samples(), expected_samples(1, 5, 10.0));
+    QCOMPARE(link.recorder->published_samples(), expected_samples(1, 6, 10.0));
 }
 
 void TestDcctThread::sd_listing_one_entry_per_name()

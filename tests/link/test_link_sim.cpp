@@ -377,7 +377,7 @@ void TestLinkSim::stream_is_complete()
     QVERIFY(link.start(faults, tcp));
     QVERIFY(link.wait_connected_and_idle());
     QVERIFY(link.start_acquisition(frequency));
-    QTRY_VERIFY_WITH_TIMEOUT(link.recorder->buffers.size() >= 100, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(link.recorder->published_samples().size() >= 500, wait_ms);
     QVERIFY(link.stop_acquisition());
     QTRY_VERIFY(!link.recorder->statuses.last().acquiring);
 
@@ -387,12 +387,13 @@ void TestLinkSim::stream_is_complete()
                        .arg(counters.size())
                        .arg(counters.value(0))
                        .arg(counters.value(counters.size() - 1))));
-    // Every buffer but the last holds five samples; the last one carries the rest.
-    for (int i = 0; i + 1 < link.recorder->buffers.size(); ++i) {
-        const Dcct_data &d = link.recorder->buffers[i];
-        QCOMPARE((d.fill_b ? d.time_a : d.time_b).size(), 5);
-        QCOMPARE((d.fill_b ? d.head_temp_a : d.head_temp_b).size(), 5);
-        QCOMPARE((d.fill_b ? d.ext_temp_a : d.ext_temp_b).size(), 5);
+    // Each batch carries what one tick filed, every channel of it in step.
+    for (const Dcct_data &d : link.recorder->buffers) {
+        const int size = (d.fill_b ? d.time_a : d.time_b).size();
+        QVERIFY(size > 0);
+        QCOMPARE((d.fill_b ? d.current_a : d.current_b).size(), size);
+        QCOMPARE((d.fill_b ? d.head_temp_a : d.head_temp_b).size(), size);
+        QCOMPARE((d.fill_b ? d.ext_temp_a : d.ext_temp_b).size(), size);
     }
     const Dcct_data after = link.thread->snapshot();
     QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty());
