@@ -4,14 +4,15 @@
 #include "link_session.h"
 #include "record_json.h"
 #include "sample_writer.h"
+#include "terminal_text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -20,15 +21,66 @@ namespace {
 const int read_back[] = {80, 73, 256, 257, 258, 133, 134, 67, 71, 69, 7, 5, 39, 40, 130, 131, 117,
     82, 4, 136, 144, 146, 148, 262, 264, 272, 274, 32, 103};
 
+QTextStream &error_out()
+{
+    static QTextStream err(stderr);
+    return err;
+}
+
+int say(int status, const QString &message)
+{
+    error_out() << "korvex-cli: " << message << '\n';
+    error_out().flush();
+    return status;
+}
+
 int connection_failed(const Link_session &session)
 {
-    QTextStream(stderr) << "korvex-cli: connection failed: " << session.failure() << '\n';
-    return Exit_status::connection_failed;
+    return say(Exit_status::connection_failed, "connection failed: " + session.failure());
+}
+
+int unit_streaming()
+{
+    return say(Exit_status::unit_streaming,
+        "the unit is acquiring and keeps streaming (it refused PRINT:OFF); only acq: and "
+        "print: (commands 3 and 16) are carried out while it does");
+}
+
+// What a perform that did not end as done exits with.
+int failed_outcome(const Link_session &session, Link_session::Outcome outcome)
+{
+    switch (outcome) {
+    case Link_session::Outcome::link_failed:
+        return connection_failed(session);
+    case Link_session::Outcome::unit_streaming:
+        return unit_streaming();
+    case Link_session::Outcome::too_slow:
+        return say(Exit_status::unit_not_answering, "the unit did not finish in time");
+    case Link_session::Outcome::done:
+        break;
+    }
+    return Exit_status::ok;
 }
 
 void print_record(const Link_session &session)
 {
-    QTextStream(stdout) << QJsonDocument(record_to_json(session.record())).toJson();
+    QFile out;
+    if (out.open(stdout, QIODevice::WriteOnly))
+        out.write(json_for_terminal(record_to_json(session.record())));
+}
+
+// The record is printed either way; a unit that left requests unanswered is no success.
+int record_result(const Link_session &session, Link_session::Outcome outcome)
+{
+    if (outcome != Link_session::Outcome::done)
+        return failed_outcome(session, outcome);
+    print_record(session);
+    const int unanswered = session.thread()->unanswered_exchanges;
+    if (unanswered > 0)
+        return say(Exit_status::unit_not_answering,
+            QStringLiteral("%1 request(s) got no complete reply; their fields hold what came")
+                .arg(unanswered));
+    return Exit_status::ok;
 }
 
 QList<Queued_command> plain(std::initializer_list<int> numbers)
@@ -39,6 +91,14 @@ QList<Queued_command> plain(std::initializer_list<int> numbers)
     return commands;
 }
 
+QString size_text(double size)
+{
+    // Sizes are validated where they are read; print only what is a byte count.
+    if (!std::isfinite(size) || size < 0 || size > 9007199254740992.0)
+        return QStringLiteral("-1");
+    return QString::number(qint64(size));
+}
+
 } // namespace
 
 int action_info(Link_session &session)
@@ -46,18 +106,12 @@ int action_info(Link_session &session)
     QList<Queued_command> commands;
     for (int number : read_back)
         commands.append({number, false, {}});
-    if (!session.perform(commands))
-        return connection_failed(session);
-    print_record(session);
-    return Exit_status::ok;
+    return record_result(session, session.perform(commands));
 }
 
 int action_run(Link_session &session, const QList<Queued_command> &commands)
 {
-    if (!session.perform(commands))
-        return connection_failed(session);
-    print_record(session);
-    return Exit_status::ok;
+    return record_result(session, session.perform(commands));
 }
 
 int action_acquire(Link_session &session, const Cli_options &options)
@@ -66,10 +120,8 @@ int action_acquire(Link_session &session, const Cli_options &options)
     const bool opened = options.out.isEmpty()
         ? out.open(stdout, QIODevice::WriteOnly)
         : (out.setFileName(options.out), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    if (!opened) {
-        QTextStream(stderr) << "korvex-cli: cannot write " << options.out << '\n';
-        return Exit_status::output_failed;
-    }
+    if (!opened)
+        return say(Exit_status::output_failed, "cannot write " + options.out);
 
     Dcct_thread *thread = session.thread();
     thread->status_polling = false;
@@ -101,40 +153,64 @@ int action_acquire(Link_session &session, const Cli_options &options)
     thread->enqueue_command(5);
     thread->enqueue_command(16, QStringLiteral("ON"));
     thread->enqueue_command(3, QStringLiteral("ON"));
-    if (!session.wait_until([&] { return start_reported; }))
+    const qint64 start_bound = session.command_bound_ms(5) + session.command_bound_ms(16)
+        + session.command_bound_ms(3) + session.command_bound_ms(0);
+    if (!session.wait_until([&] { return start_reported; }, start_bound)) {
+        if (session.thread()->is_connected)
+            return say(Exit_status::unit_not_answering, "the start was not reported in time");
         return connection_failed(session);
-    if (!start_record.acquiring) {
-        QTextStream(stderr) << "korvex-cli: the unit refused to start the acquisition\n";
-        return Exit_status::start_refused;
     }
+    if (!start_record.acquiring)
+        return say(Exit_status::start_refused, "the unit refused to start the acquisition");
+    if (usable_frequency(start_record.frequency) <= 0)
+        say(Exit_status::ok,
+            "the unit's frequency \"" + escaped_for_terminal(start_record.frequency)
+                + "\" is no usable rate: time_s counts samples");
 
     QElapsedTimer running;
     running.start();
     const qint64 duration_ms = qint64(options.seconds * 1000.0);
-    const bool kept_up = session.wait_until([&] { return running.elapsed() >= duration_ms; });
+    const bool kept_up
+        = session.wait_until([&] { return running.elapsed() >= duration_ms; }, duration_ms + 1000);
+    bool stopped = false;
     if (kept_up) {
         thread->enqueue_command(3, QStringLiteral("OFF"));
-        session.wait_until([&] { return !thread->snapshot().acquiring; }, 10000);
+        stopped = session.wait_until([&] { return !thread->snapshot().acquiring; },
+            session.command_bound_ms(3) + session.command_bound_ms(0));
     }
-    // The last, shorter buffer was posted before acquiring was cleared.
+    // The last batch was posted before acquiring was cleared.
     QCoreApplication::sendPostedEvents();
     out.flush();
-    QTextStream(stderr) << "korvex-cli: " << writer->samples_written() << " samples\n";
-    if (!kept_up)
+    say(Exit_status::ok, QStringLiteral("%1 samples").arg(writer->samples_written()));
+    if (!kept_up || (!stopped && !thread->is_connected))
         return connection_failed(session);
     if (write_failed)
-        return Exit_status::output_failed;
+        return say(Exit_status::output_failed, "the samples were not all written");
+    if (!stopped)
+        return say(Exit_status::unit_streaming,
+            "the unit did not acknowledge acq:OFF: it may still be acquiring");
     return Exit_status::ok;
 }
 
 int action_sd_list(Link_session &session)
 {
-    if (!session.perform(plain({96})))
-        return connection_failed(session);
+    const Link_session::Outcome outcome = session.perform(plain({96}));
+    if (outcome != Link_session::Outcome::done)
+        return failed_outcome(session, outcome);
     const Dcct_data d = session.record();
     QTextStream listing(stdout);
     for (int i = 0; i < d.sd_files.size(); ++i)
-        listing << d.sd_files.at(i) << '\t' << qint64(d.sd_file_sizes.value(i, -1)) << '\n';
+        listing << escaped_for_terminal(d.sd_files.at(i)) << '\t'
+                << size_text(d.sd_file_sizes.value(i, -1)) << '\n';
+    listing.flush();
+    if (d.sd_listing_cut)
+        return say(Exit_status::transfer_failed,
+            QStringLiteral("the listing was cut at %1 names")
+                .arg(session.thread()->transfer_limits.name_limit));
+    if (!d.sd_listing_complete)
+        return say(Exit_status::transfer_failed,
+            d.sd_files.isEmpty() ? QStringLiteral("the unit's listing failed")
+                                 : QStringLiteral("the unit did not give every size"));
     return Exit_status::ok;
 }
 
@@ -150,18 +226,23 @@ int action_sd_read(Link_session &session, const Cli_options &options)
         },
         Qt::QueuedConnection);
     session.thread()->enqueue_command(97, options.file_name);
-    if (!session.wait_until([&] { return read_reported; }))
+    const qint64 bound = session.command_bound_ms(97) + session.command_bound_ms(0);
+    if (!session.wait_until([&] { return read_reported; }, bound)) {
+        if (session.thread()->is_connected)
+            return say(Exit_status::unit_not_answering, "the read did not end in time");
         return connection_failed(session);
-    if (file.sd_file_lines.isEmpty()) {
-        QTextStream(stderr) << "korvex-cli: the unit sent nothing for " << options.file_name
-                            << '\n';
-        return Exit_status::transfer_failed;
     }
+    if (!file.sd_read_complete)
+        return say(Exit_status::transfer_failed,
+            "the unit's copy of " + escaped_for_terminal(options.file_name)
+                + " failed or is short of the size it reported");
     QSaveFile out(options.out);
     if (!out.open(QIODevice::WriteOnly))
-        return Exit_status::output_failed;
-    // The chunks hold the file's bytes one to one (Latin-1).
+        return say(Exit_status::output_failed, "cannot write " + options.out);
+    // The chunks hold the file's bytes one to one (Latin-1), NUL bytes included.
     for (const QString &chunk : file.sd_file_lines)
         out.write(chunk.toLatin1());
-    return out.commit() ? Exit_status::ok : Exit_status::output_failed;
+    if (!out.commit())
+        return say(Exit_status::output_failed, "cannot write " + options.out);
+    return Exit_status::ok;
 }

@@ -18,8 +18,13 @@ const char *const description
       "                            (-1 when the unit gave no size)\n"
       "  sd-read NAME --out FILE   copy a file off the SD card, byte for byte\n"
       "\n"
+      "Text the unit sent is printed with control characters and backslashes as \\xHH.\n"
+      "\n"
       "Exit status: 0 done, 1 usage, 2 connection failed or lost (its meaning is printed),\n"
-      "3 acquisition start refused, 4 SD transfer failed, 5 output file not written.";
+      "3 acquisition start refused, 4 SD transfer failed or incomplete (listing cut, sizes\n"
+      "missing, copy short), 5 output file not written, 6 the unit left requests unanswered\n"
+      "or did not finish in time, 7 the unit keeps streaming (acquiring with printing on and\n"
+      "refusing PRINT:OFF) or did not acknowledge acq:OFF.";
 
 bool parse_command(const QString &text, Queued_command &command)
 {
@@ -94,8 +99,10 @@ bool parse_cli_options(const QStringList &arguments, Cli_options &options, QStri
         options.action = Cli_options::Action::acquire;
         bool ok = false;
         options.seconds = parser.value(seconds).toDouble(&ok);
-        if (!ok || options.seconds <= 0) {
-            error = QStringLiteral("acquire needs --seconds S with S above 0.");
+        // toDouble accepts "inf" and "nan"; neither is a duration.
+        if (!ok || !(options.seconds > 0) || !(options.seconds <= longest_acquisition_s)) {
+            error = QStringLiteral("acquire needs --seconds S with 0 < S <= %1.")
+                        .arg(longest_acquisition_s, 0, 'f', 0);
             return false;
         }
     } else if (action == QLatin1String("sd-list") && positional.size() == 1) {

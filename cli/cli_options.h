@@ -38,7 +38,12 @@ constexpr int connection_failed = 2;
 constexpr int start_refused = 3;
 constexpr int transfer_failed = 4;
 constexpr int output_failed = 5;
+constexpr int unit_not_answering = 6;
+constexpr int unit_streaming = 7;
 } // namespace Exit_status
+
+// Longest acquisition korvex-cli runs: a year.
+constexpr double longest_acquisition_s = 365.0 * 24 * 3600;
 
 // Parses the program's arguments; on failure returns false with a message for the operator.
 bool parse_cli_options(const QStringList &arguments, Cli_options &options, QString &error);

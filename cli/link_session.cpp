@@ -10,6 +10,11 @@
 namespace {
 // The queue and the flags are polled: the thread reports its queue through no signal.
 constexpr int poll_interval_ms = 10;
+constexpr int connect_bound_ms = 3000;
+// One exchange: a late reply owed by the last one, then up to six reads.
+constexpr int reply_timeouts_per_exchange = 8;
+// The greeting: two blanks, two PRINT:OFF, three STATUS:?, then at most six queries at once.
+constexpr int greeting_exchanges = 13;
 } // namespace
 
 QString connection_code_meaning(int code)
@@ -83,14 +88,14 @@ bool Link_session::link_down()
     return failed;
 }
 
-bool Link_session::wait_until(const std::function<bool()> &done, int timeout_ms)
+bool Link_session::wait_until(const std::function<bool()> &done, qint64 timeout_ms)
 {
     QElapsedTimer waited;
     waited.start();
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (link_down() || done() || (timeout_ms >= 0 && waited.elapsed() >= timeout_ms))
+        if (link_down() || done() || waited.elapsed() >= timeout_ms)
             loop.quit();
     });
     poll.start(poll_interval_ms);
@@ -99,37 +104,76 @@ bool Link_session::wait_until(const std::function<bool()> &done, int timeout_ms)
     return !link_down() && done();
 }
 
+qint64 Link_session::command_bound_ms(int number) const
+{
+    const qint64 exchange = qint64(reply_timeouts_per_exchange) * link->reply_timeout;
+    qint64 bound = link->period + exchange;
+    const Transfer_limits &limits = link->transfer_limits;
+    if (number == 96) // the listing, then its size queries, each phase bounded
+        bound += 2 * limits.listing_ms + exchange;
+    if (number == 97) // the size query, then the read
+        bound += exchange + limits.ceiling_ms;
+    if (number == 80) // err:? follows at once when the status shows an error
+        bound += exchange;
+    return bound;
+}
+
+bool Link_session::unit_streams() const
+{
+    const Dcct_data d = link->snapshot();
+    return d.acquiring && d.print_on;
+}
+
 bool Link_session::open()
 {
     link->start();
     // The thread ends on its own when the link cannot be made or the unit does not answer.
-    if (!wait_until([this] { return link->is_connected.load() && was_connected; }))
+    const qint64 greeting_bound = qint64(greeting_exchanges) * command_bound_ms(0);
+    if (!wait_until([this] { return link->is_connected.load() && was_connected; },
+            connect_bound_ms + greeting_bound)) {
+        if (!failed) {
+            failed = true;
+            failure_text = QStringLiteral("no connection within the time allowed");
+        }
         return false;
+    }
     // The link is up before the greeting has run. Ticks, and with them the first idle one that
     // delivers an owed status report, start only after it and the queries it queued.
-    link->pending_status = true;
-    return wait_until([this] { return link->queue_length() == 0 && !link->pending_status; });
+    link->owe_status_report();
+    if (wait_until([this] { return link->all_performed() || unit_streams(); }, greeting_bound))
+        return true;
+    if (!failed) {
+        failed = true;
+        failure_text = QStringLiteral("the unit did not finish its greeting in time");
+    }
+    return false;
 }
 
-bool Link_session::perform(const QList<Queued_command> &commands)
+Link_session::Outcome Link_session::perform(const QList<Queued_command> &commands)
 {
+    qint64 bound = 2 * command_bound_ms(0);
     for (const Queued_command &command : commands) {
         if (command.has_argument)
             link->enqueue_command(command.number, command.argument);
         else
             link->enqueue_command(command.number);
+        bound += command_bound_ms(command.number);
     }
     // Owe a status report even when every command took an argument: its delivery at the next
     // idle tick tells that the queue, the greeting's queries included, is worked off.
-    link->pending_status = true;
-    return wait_until([this] {
-        if (link->queue_length() != 0)
-            return false;
-        const Dcct_data d = link->snapshot();
-        return !link->pending_status || (d.acquiring && d.print_on);
-    });
+    link->owe_status_report();
+    const bool finished = wait_until(
+        [this] { return link->all_performed() || (unit_streams() && link->queue_worked_off()); },
+        bound);
+    if (link_down())
+        return Outcome::link_failed;
+    if (!finished)
+        return Outcome::too_slow;
+    // While the unit streams the thread drops everything but 3 and 16: that is no success.
+    if (!link->all_performed() && unit_streams())
+        return Outcome::unit_streaming;
+    return Outcome::done;
 }
-
 void Link_session::close()
 {
     if (link && link->isRunning()) {

@@ -12,30 +12,40 @@
 class Dcct_thread;
 
 // One Dcct_thread driven from a command-line program: connect, queue commands, wait for them
-// to be worked off, and notice when the link fails or goes away.
+// to be worked off, and notice when the link fails or goes away. Every wait is bounded.
 class Link_session : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Outcome {
+        done,
+        link_failed, // failure() says why
+        unit_streaming, // the unit acquires with printing on: only 3 and 16 were performed
+        too_slow // the work did not end within its bound
+    };
+
     explicit Link_session(const Cli_options &options);
     ~Link_session() override;
 
-    // Starts the thread and waits until the link is up and the unit greeted; false with
-    // failure() set otherwise.
+    // Starts the thread and waits until the link is up, the unit greeted and the queries of the
+    // greeting worked off (or the unit streams); false with failure() set otherwise.
     bool open();
-    // Queues the commands and waits until the queue is worked off and its status report is
-    // through (or the unit streams, which ends all queue work).
-    bool perform(const QList<Queued_command> &commands);
-    // Runs the event loop until done() holds, the link fails or timeout_ms (when not negative)
-    // has passed; true when done() holds.
-    bool wait_until(const std::function<bool()> &done, int timeout_ms = -1);
+    // The unit was found acquiring with printing on and did not stop printing when asked.
+    bool unit_streams() const;
+    // Queues the commands and waits until everything is performed and reported.
+    Outcome perform(const QList<Queued_command> &commands);
+    // Runs the event loop until done() holds, the link fails or timeout_ms has passed; true
+    // when done() holds.
+    bool wait_until(const std::function<bool()> &done, qint64 timeout_ms);
     void close();
 
     Dcct_thread *thread() const { return link.get(); }
     Dcct_data record() const;
     // Why the link failed: the meaning of the connection code.
     QString failure() const { return failure_text; }
+    // The longest one queued command may take, time-outs and SD transfers included.
+    qint64 command_bound_ms(int number) const;
 
 private:
     void connection_changed(int code, bool connected);

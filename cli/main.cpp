@@ -26,6 +26,13 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "korvex-cli: connection failed: " << session.failure() << '\n';
         return Exit_status::connection_failed;
     }
+    // A unit left streaming that refuses PRINT:OFF takes no other request; run may still stop
+    // it (3=OFF, 16=OFF).
+    if (session.unit_streams() && options.action != Cli_options::Action::run) {
+        QTextStream(stderr) << "korvex-cli: the unit is acquiring and keeps streaming (it "
+                               "refused PRINT:OFF); stop it first, for example with run 3=OFF\n";
+        return Exit_status::unit_streaming;
+    }
     switch (options.action) {
     case Cli_options::Action::info:
         return action_info(session);

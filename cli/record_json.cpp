@@ -77,6 +77,9 @@ QJsonObject record_to_json(const Dcct_data &d)
     o["sd_files"] = to_array(d.sd_files);
     o["sd_file_lines"] = to_array(d.sd_file_lines);
     o["sd_file_sizes"] = to_array(d.sd_file_sizes);
+    o["sd_listing_complete"] = d.sd_listing_complete;
+    o["sd_listing_cut"] = d.sd_listing_cut;
+    o["sd_read_complete"] = d.sd_read_complete;
     o["current_a"] = to_array(d.current_a);
     o["head_temp_a"] = to_array(d.head_temp_a);
     o["ext_temp_a"] = to_array(d.ext_temp_a);

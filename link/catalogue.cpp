@@ -150,7 +150,7 @@ const QVector<Catalogue_row> rows = {
     // SD card.
     {96, "SD:LS", nullptr, false, Row_kind::sd_listing, 0, nullptr},
     {97, "SD:READ:", nullptr, true, Row_kind::sd_read, 0, nullptr},
-    {98, "SD:RM:", nullptr, true, plain, 0, nullptr},
+    {98, "SD:RM:", nullptr, true, plain, names_a_file, nullptr},
     {101, "SD:MOUNT", nullptr, false, plain, 0, apply_mount},
     {102, "SD:UNMOUNT", nullptr, false, plain, 0, apply_unmount},
     {103, "SD:?", nullptr, false, plain, 0,

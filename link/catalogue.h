@@ -27,6 +27,7 @@ constexpr unsigned not_while_trigger_in = 2; // nothing is sent while trigger_in
 constexpr unsigned sets_stream_layout = 4; // the channel's stream_layout follows acq_type
 constexpr unsigned error_query_follows = 8; // err:? at once when the record shows an error
 constexpr unsigned crosses_stream = 16; // may be sent while the unit streams
+constexpr unsigned names_a_file = 32; // carries an SD file name: sent as the bytes listed
 } // namespace Row_flag
 
 // One command number of the wire protocol.

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <algorithm>
 
@@ -54,6 +55,40 @@ bool Command::transport_open() const
     return transport && transport->isOpen();
 }
 
+bool Command::interrupted()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+void Command::note_outcome(bool answered, bool bytes_arrived)
+{
+    if (bytes_arrived)
+        unit_silent = false;
+    reply_owed = !answered && !unit_silent;
+}
+
+void Command::prepare_request()
+{
+    if (reply_owed) {
+        reply_owed = false;
+        // The late reply ends with its "\r"; whatever else comes with it goes with it.
+        bool line_end = false;
+        bool any_byte = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!line_end && !interrupted()) {
+            const qint64 left = reply_timeout - waited.elapsed();
+            if (left <= 0 || !transport_open() || !device()->waitForReadyRead(int(left)))
+                break;
+            any_byte = true;
+            line_end = device()->readAll().contains('\r');
+        }
+        unit_silent = !any_byte;
+    }
+    discard_waiting_input();
+    stream_splitter.clear();
+}
+
 void Command::discard_waiting_input()
 {
     QIODevice *transport = device();
@@ -70,38 +105,40 @@ void Command::discard_waiting_input()
         socket->readAll();
 }
 
-void Command::write_request(const QString &text)
+void Command::write_request(const QString &text, Request_bytes bytes)
 {
     const QString line = text + QLatin1Char('\r');
     if (is_tcp) {
         socket->write(line.toLatin1());
         socket->flush();
     } else {
-        serial->write(line.toUtf8());
+        serial->write(bytes == Request_bytes::as_listed ? line.toLatin1() : line.toUtf8());
         serial->flush();
     }
 }
 
-int Command::send(const QString &text)
+int Command::send(const QString &text, Request_bytes bytes)
 {
     reply.clear();
-    if (!is_single_line(text) || !transport_open())
+    if (!is_single_line(text) || !transport_open() || interrupted())
         return Reply_class::none;
-    discard_waiting_input();
-    stream_splitter.clear();
-    write_request(text);
+    prepare_request();
+    write_request(text, bytes);
 
     Reply_assembler received;
     bool complete = false;
-    for (int read = 0; read < reply_reads && !complete; ++read) {
+    bool any_byte = false;
+    for (int read = 0; read < reply_reads && !complete && !interrupted(); ++read) {
         // A port closed under us (the unit went away) would otherwise sit out the time-out.
         const bool bytes_arrived = transport_open() && device()->waitForReadyRead(reply_timeout);
         if (bytes_arrived)
             received.take(device()->readAll());
+        any_byte = any_byte || bytes_arrived;
         complete = received.complete();
         if (!bytes_arrived)
             break;
     }
+    note_outcome(complete, any_byte);
     if (!complete) {
         reply = received.text();
         return Reply_class::none;
@@ -112,53 +149,76 @@ int Command::send(const QString &text)
 int Command::send_amid_stream(const QString &text, bool stream_running, Reply_line wanted)
 {
     reply.clear();
-    if (!is_single_line(text) || !transport_open())
+    if (!is_single_line(text) || !transport_open() || interrupted())
         return Reply_class::none;
     if (stream_running) {
         take_into_stream_buffer();
         split_stream();
     } else {
-        discard_waiting_input();
-        stream_splitter.clear();
+        prepare_request();
     }
-    write_request(text);
+    write_request(text, Request_bytes::as_typed);
 
     // The lines waiting before the request went out are filed already: the answer is in what
     // follows.
     stream_splitter.expect_reply(wanted);
     QElapsedTimer waited;
     waited.start();
+    bool any_byte = false;
     for (split_stream(); !stream_splitter.has_reply(); split_stream()) {
         const qint64 left = reply_timeout - waited.elapsed();
-        if (left <= 0 || !transport_open() || !device()->waitForReadyRead(int(left))) {
+        if (left <= 0 || interrupted() || !transport_open()
+            || !device()->waitForReadyRead(int(left))) {
             stream_splitter.take_reply();
+            if (!stream_running)
+                note_outcome(false, any_byte);
             return Reply_class::none;
         }
+        any_byte = true;
         take_into_stream_buffer();
     }
+    note_outcome(true, true);
     return classify_reply(QString::fromLatin1(stream_splitter.take_reply()), reply);
 }
 
-bool Command::send_listing(const QString &text)
+bool Command::send_listing(const QString &text, qint64 expected_size)
 {
     chunks.clear();
+    chunks_cut = false;
     reply.clear();
-    if (!is_single_line(text) || !transport_open())
+    if (!is_single_line(text) || !transport_open() || interrupted())
         return false;
-    discard_waiting_input();
-    stream_splitter.clear();
-    write_request(text);
+    prepare_request();
+    write_request(text, Request_bytes::as_listed);
 
     Transfer_assembler transfer(listing_size_limit);
+    if (expected_size >= 0)
+        transfer.expect_content_size(expected_size);
+    const bool file_read = text.startsWith(QLatin1String("SD:READ:"));
+    if (!file_read)
+        transfer.keep_at_most_line_ends(2 * qint64(transfer_limits.name_limit) + 2);
+    const qint64 time_limit = file_read ? transfer_limits.read_time_limit_ms(expected_size)
+                                        : transfer_limits.listing_ms;
+    QElapsedTimer running;
+    running.start();
+    bool any_byte = false;
     for (;;) {
-        if (!transport_open() || !device()->waitForReadyRead(reply_timeout))
+        const qint64 left = time_limit - running.elapsed();
+        if (left <= 0 || interrupted() || !transport_open()
+            || !device()->waitForReadyRead(int(std::min<qint64>(left, reply_timeout)))) {
+            note_outcome(false, any_byte);
             return false;
+        }
+        any_byte = true;
         switch (transfer.take(device()->readAll())) {
         case Transfer_assembler::Progress::receiving:
             continue;
         case Transfer_assembler::Progress::too_large:
+            note_outcome(false, true);
             return false;
         case Transfer_assembler::Progress::acknowledged:
+            note_outcome(true, true);
+            chunks_cut = transfer.cut();
             chunks = transfer.take_chunks();
             return true;
         }

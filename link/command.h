@@ -2,6 +2,7 @@
 
 #include "reply_assembler.h"
 #include "stream_splitter.h"
+#include "transfer_assembler.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,20 +20,26 @@ class Command : public QObject, private Sample_sink
 {
 public:
     using Reply_line = ::Reply_line;
+    // How a request's text becomes bytes. What the operator typed goes as the transport
+    // expects it (Latin-1 over TCP, UTF-8 on a serial port); text the unit sent, such as an SD
+    // file name, goes back as the very bytes it came as, on both transports.
+    enum class Request_bytes { as_typed, as_listed };
 
     Command(QTcpSocket *socket, QSerialPort *serial, const int *reply_timeout, bool is_tcp,
         QObject *parent = nullptr);
 
     // One request line, one reply line; returns a Reply_class value.
-    int send(const QString &text);
+    int send(const QString &text, Request_bytes bytes = Request_bytes::as_typed);
     // An exchange while the unit streams (or may stream) sample lines. When stream_running, the
     // bytes already waiting belong to the stream; otherwise they are stale and discarded. Sample
     // lines before the reply are split into the stream lists, the text after it stays in
     // stream_buffer. The whole wait is bounded by one reply_timeout.
     int send_amid_stream(const QString &text, bool stream_running, Reply_line wanted);
     // A transfer of many chunks ended by the unit's ACK line (SD listing, file read); true when
-    // it ended so. chunks then holds the received data without the ACK line.
-    bool send_listing(const QString &text);
+    // it ended so. chunks then holds the received data without the ACK line. With expected_size
+    // (the size the unit reported for a file) an ACK line before that many bytes is content,
+    // and the whole transfer is bounded in time by transfer_limits. The request goes as listed.
+    bool send_listing(const QString &text, qint64 expected_size = -1);
     // Splits the sample lines waiting on the transport into the stream lists, without waiting;
     // true when the lists hold lines to file.
     bool read_stream();
@@ -46,6 +53,12 @@ public:
 
     // Longest SD transfer accepted; a unit that sends more is treated as broken.
     qint64 listing_size_limit = 256 * 1024 * 1024;
+    Transfer_limits transfer_limits;
+    // The last send_listing stopped keeping names at transfer_limits.name_limit.
+    bool chunks_cut = false;
+
+    // The owner asked the thread to end: every wait gives up within one reply_timeout.
+    static bool interrupted();
 
     QString reply;
     // Received stream text not yet split into lines: the start of a line cut by a read.
@@ -68,11 +81,20 @@ public:
 private:
     QIODevice *device() const;
     bool transport_open() const;
+    // Before a request: lets a reply still owed for a request that timed out arrive and drops
+    // it, then drops everything else waiting, so no late answer is taken for this request.
+    void prepare_request();
     void discard_waiting_input();
-    void write_request(const QString &text);
+    void write_request(const QString &text, Request_bytes bytes);
+    void note_outcome(bool answered, bool bytes_arrived);
     // Moves what is waiting on the transport into the splitter, filing sample lines as it goes;
     // stops reading once an expected reply has arrived.
     void take_into_stream_buffer();
     void split_stream();
     void file(const Sample_line &line) override;
+
+    // A request timed out: its reply may still come, late.
+    bool reply_owed = false;
+    // The unit let even an owed reply go unsent: it is silent, not late.
+    bool unit_silent = false;
 };

@@ -1,5 +1,7 @@
 #include "dcct_data.h"
 
+#include <cmath>
+
 namespace {
 constexpr bool bit(quint32 word, int n)
 {
@@ -71,4 +73,13 @@ void apply_sample_status(Dcct_data &data, quint32 status_byte)
     data.alarm_active = bit(status_byte, 6);
     if (data.alarm_active)
         data.alarm_over = bit(status_byte, 7);
+}
+
+double usable_frequency(const QString &frequency)
+{
+    bool ok = false;
+    const double hz = frequency.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(hz) || hz < 1e-3 || hz > 1e9)
+        return 0.0;
+    return hz;
 }

@@ -66,6 +66,11 @@ struct Dcct_data
     QList<QString> sd_files;
     QList<QString> sd_file_lines;
     QList<double> sd_file_sizes;
+    // How the last SD listing and file read ended: with the unit's ACK and nothing missing
+    // (a listing also with every size asked), or cut short at the name limit.
+    bool sd_listing_complete = false;
+    bool sd_listing_cut = false;
+    bool sd_read_complete = false;
     QVector<double> current_a;
     QVector<double> head_temp_a;
     QVector<double> ext_temp_a;
@@ -92,6 +97,11 @@ constexpr quint32 adc = 1;
 constexpr quint32 ext = 2;
 constexpr quint32 head = 4;
 } // namespace Channel
+
+// The sampling rate in the record's frequency text, in Hz, or 0 when the text is no usable rate
+// (not a number, "10,5", zero, negative, not finite, or outside 0.001 Hz to 1 GHz). Sample
+// times are then counted in samples, as if at 1 Hz.
+double usable_frequency(const QString &frequency);
 
 // A status or error word as the unit sends it: hexadecimal, 0 when it is not.
 quint32 parse_hex_word(const QString &text);

@@ -4,12 +4,14 @@
 #include "command.h"
 #include "listing.h"
 #include "sample_buffers.h"
+#include "sd_transfers.h"
 
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -19,8 +21,6 @@ constexpr int connect_timeout_ms = 3000;
 // tick of 80 ms brings about 400 KB; this takes some 100 MB/s, while keeping a runaway unit
 // from filling memory: beyond it TCP pushes back.
 constexpr qint64 read_buffer_size = 8 * 1024 * 1024;
-// Stands for a size the unit did not answer, so the sizes stay in step with the names.
-constexpr double unknown_size = -1.0;
 
 int tcp_error_code(QAbstractSocket::SocketError error)
 {
@@ -62,9 +62,28 @@ Dcct_thread::~Dcct_thread()
 
 void Dcct_thread::enqueue_command(int number)
 {
-    pending_status = true;
+    // The flag and the number go in together: the worker never sees one without the other.
     QMutexLocker lock(&queue_mutex);
+    pending_status = true;
     command_queue.append(number);
+}
+
+void Dcct_thread::owe_status_report()
+{
+    QMutexLocker lock(&queue_mutex);
+    pending_status = true;
+}
+
+bool Dcct_thread::queue_worked_off() const
+{
+    QMutexLocker lock(&queue_mutex);
+    return command_queue.isEmpty() && !in_flight;
+}
+
+bool Dcct_thread::all_performed() const
+{
+    QMutexLocker lock(&queue_mutex);
+    return command_queue.isEmpty() && !in_flight && !pending_status;
 }
 
 void Dcct_thread::enqueue_command(int number, QString argument)
@@ -102,10 +121,13 @@ void Dcct_thread::run()
 {
     tcp_error_reported = false;
     serial_loss_reported = false;
+    link_lost = false;
+    unanswered_exchanges = 0;
     timer = new QTimer;
     connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
     if (is_tcp ? open_tcp() : open_serial()) {
         command = new Command(socket, serial, &reply_timeout, is_tcp);
+        command->transfer_limits = transfer_limits;
         if (greet()) {
             timer->start(period);
             exec();
@@ -153,6 +175,8 @@ bool Dcct_thread::greet()
     const int greeting
         = command->send_amid_stream(QStringLiteral(" "), false, Command::Reply_line::any);
     command->clear_stream();
+    if (link_lost || isInterruptionRequested())
+        return false;
     if (greeting == Reply_class::none) {
         if (is_tcp)
             connection_tcp_error(QAbstractSocket::UnknownSocketError);
@@ -168,6 +192,8 @@ bool Dcct_thread::greet()
     int status_class = Reply_class::none;
     for (int i = 0; i < 3; ++i)
         status_class = command->send(QStringLiteral("STATUS:?"));
+    if (link_lost)
+        return false;
     if (status_class != Reply_class::data)
         return true;
 
@@ -181,6 +207,8 @@ bool Dcct_thread::greet()
         enqueue_command(number);
         process();
     }
+    if (link_lost)
+        return false;
     const Dcct_data copy = copy_of_data();
     emit status_updated(copy);
     emit korvex_is_acquiring(copy);
@@ -227,11 +255,7 @@ void Dcct_thread::connection_tcp_changed(QAbstractSocket::SocketState state)
     } else if (state == QAbstractSocket::UnconnectedState) {
         connection_state = Connection_code::closed;
         disconnect(socket, nullptr, this, nullptr);
-        is_connected = false;
-        {
-            QMutexLocker lock(&data_mutex);
-            data.reset();
-        }
+        lose_link();
         emit connection_changed(Connection_code::closed, false);
     } else {
         emit connection_changed(connection_state, is_connected);
@@ -248,14 +272,19 @@ void Dcct_thread::connection_tcp_error(QAbstractSocket::SocketError error)
         emit connection_changed(code, is_connected);
         return;
     }
-    timer->stop();
-    is_connected = false;
-    {
-        QMutexLocker lock(&data_mutex);
-        data.reset();
-    }
+    lose_link();
     emit connection_changed(code, false);
     emit status_updated(copy_of_data());
+}
+
+void Dcct_thread::lose_link()
+{
+    link_lost = true;
+    if (timer)
+        timer->stop();
+    is_connected = false;
+    QMutexLocker lock(&data_mutex);
+    data.reset();
 }
 
 void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
@@ -284,14 +313,9 @@ void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
         emit connection_changed(Connection_code::timeout, is_connected);
         return;
     case QSerialPort::UnknownError:
-        timer->stop();
         disconnect(serial, nullptr, this, nullptr);
         serial->close();
-        is_connected = false;
-        {
-            QMutexLocker lock(&data_mutex);
-            data.reset();
-        }
+        lose_link();
         emit connection_changed(Connection_code::serial_not_answering, false);
         return;
     case QSerialPort::ReadError:
@@ -321,20 +345,24 @@ void Dcct_thread::close_lost_serial_port()
     if (serial_loss_reported)
         return;
     serial_loss_reported = true;
-    timer->stop();
     disconnect(serial, nullptr, this, nullptr);
     serial->close();
-    is_connected = false;
     connection_state = Connection_code::closed;
-    {
-        QMutexLocker lock(&data_mutex);
-        data.reset();
-    }
+    lose_link();
     emit connection_changed(Connection_code::closed, false);
+}
+
+void Dcct_thread::quit()
+{
+    // An exchange in progress sees the request and gives up within one reply time-out.
+    requestInterruption();
+    QThread::quit();
 }
 
 void Dcct_thread::process()
 {
+    if (link_lost || isInterruptionRequested())
+        return;
     if (streaming()) {
         // While the receivers lag, what is filed waits for them; past a bound the stream is
         // left unread, so memory stays flat and the unit is held back instead.
@@ -367,12 +395,21 @@ void Dcct_thread::process()
     }
     if (!idle) {
         perform_next();
-    } else if (pending_status) {
-        emit status_updated(copy_of_data());
-        pending_status = false;
-    } else if (status_polling) {
-        enqueue_command(80);
+        return;
     }
+    bool report_owed = false;
+    {
+        // Tested and cleared in one step with the queue: a plain enqueue_command in between
+        // either comes before (and is performed first) or after (and owes its own report).
+        QMutexLocker lock(&queue_mutex);
+        if (!command_queue.isEmpty())
+            return;
+        report_owed = pending_status.exchange(false);
+    }
+    if (report_owed)
+        emit status_updated(copy_of_data());
+    else if (status_polling)
+        enqueue_command(80);
 }
 
 int Dcct_thread::filling_buffer_size() const
@@ -398,19 +435,32 @@ void Dcct_thread::perform_next()
                 return;
             argument = argument_queue.takeFirst();
         }
+        in_flight = true;
     }
     perform(*row, argument);
+    QMutexLocker lock(&queue_mutex);
+    in_flight = false;
 }
 
 int Dcct_thread::exchange(const Catalogue_row &row, const QString &request)
 {
+    const int reply_class = exchange_once(row, request);
+    if (reply_class == Reply_class::none && !link_lost)
+        ++unanswered_exchanges;
+    return reply_class;
+}
+
+int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
+{
     if (!(row.flags & Row_flag::crosses_stream) || !(data.acquiring || data.print_on))
-        return command->send(request);
+        return command->send(request,
+            (row.flags & Row_flag::names_a_file) ? Command::Request_bytes::as_listed
+                                                 : Command::Request_bytes::as_typed);
     // The unit streams, or starts or stops streaming with this request: sample lines may come
     // before and after the reply, and none of them may be lost.
     const int reply_class
         = command->send_amid_stream(request, streaming(), Command::Reply_line::acknowledgement);
-    if (!command->stream_counter.isEmpty())
+    if (!link_lost && !command->stream_counter.isEmpty())
         acquire_current();
     return reply_class;
 }
@@ -419,14 +469,17 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
 {
     const QString request = request_text(row, argument, data.korvex_f_ver);
     switch (row.kind) {
-    case Row_kind::acquisition:
-        perform_acquisition(request, exchange(row, request));
+    case Row_kind::acquisition: {
+        const int reply_class = exchange(row, request);
+        if (!link_lost)
+            perform_acquisition(request, reply_class);
         return;
+    }
     case Row_kind::sd_listing:
-        perform_sd_listing(request);
+        perform_sd_listing();
         return;
     case Row_kind::sd_read:
-        perform_sd_read(request);
+        perform_sd_read(argument);
         return;
     case Row_kind::plain:
         break;
@@ -437,6 +490,8 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
     if (row.flags & Row_flag::stops_timer)
         timer->stop();
     const int reply_class = exchange(row, request);
+    if (link_lost)
+        return;
     if (row.apply) {
         const Exchange result {request, reply_class, command->reply};
         QMutexLocker lock(&data_mutex);
@@ -473,38 +528,46 @@ void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
     clear_sample_buffers(data);
 }
 
-void Dcct_thread::perform_sd_listing(const QString &request)
+void Dcct_thread::perform_sd_listing()
 {
     {
         QMutexLocker lock(&data_mutex);
         data.sd_file_sizes.clear();
         data.sd_files.clear();
+        data.sd_listing_complete = false;
+        data.sd_listing_cut = false;
     }
-    if (!command->send_listing(request))
+    const Sd_listing listing = read_sd_listing(*command);
+    if (link_lost)
         return;
-    const QStringList names = listing_file_names(command->chunks);
-    command->chunks.clear();
-    QList<double> sizes;
-    for (const QString &name : names) {
-        const int reply_class = command->send(QStringLiteral("SD:SIZE:") + name);
-        sizes.append(reply_class == Reply_class::none ? unknown_size : command->reply.toDouble());
-    }
     QMutexLocker lock(&data_mutex);
-    data.sd_files = names;
-    data.sd_file_sizes = sizes;
+    data.sd_files = listing.names;
+    data.sd_file_sizes = listing.sizes;
+    data.sd_listing_complete = listing.complete;
+    data.sd_listing_cut = listing.cut;
 }
 
-void Dcct_thread::perform_sd_read(const QString &request)
+void Dcct_thread::perform_sd_read(const QString &name)
 {
     timer->stop();
+    double known_size = -1.0;
     {
         QMutexLocker lock(&data_mutex);
         data.sd_file_lines.clear();
+        data.sd_read_complete = false;
+        const int listed = data.sd_files.indexOf(name);
+        if (listed >= 0)
+            known_size = data.sd_file_sizes.value(listed, -1.0);
     }
-    if (command->send_listing(request)) {
+    // A name the unit would read as more than one request is never sent.
+    const Sd_file file
+        = Command::is_single_line(name) ? read_sd_file(*command, name, known_size) : Sd_file();
+    if (link_lost)
+        return;
+    {
         QMutexLocker lock(&data_mutex);
-        data.sd_file_lines = command->chunks;
-        command->chunks.clear();
+        data.sd_file_lines = file.content;
+        data.sd_read_complete = file.complete;
     }
     emit file_read(copy_of_data());
     timer->start(period);
@@ -517,7 +580,9 @@ void Dcct_thread::acquire_current()
     const int lines = command->stream_counter.size();
     if (lines == 0)
         return;
-    const double frequency = data.frequency.toDouble();
+    // An unusable rate would make every time infinite or negative: count samples instead.
+    const double rate = usable_frequency(data.frequency);
+    const double frequency = rate > 0 ? rate : 1.0;
     for (int line = 0; line < lines; ++line)
         file_stream_line(line, frequency);
     lock.unlock();
@@ -528,7 +593,8 @@ void Dcct_thread::file_stream_line(int line, double frequency)
 {
     const Sample_buffer buffer = filling_buffer(data);
     const double counter = command->stream_counter[line];
-    buffer.time->append(counter == 1.0 ? 0.0 : counter / frequency);
+    const double time = counter == 1.0 ? 0.0 : counter / frequency;
+    buffer.time->append(std::isfinite(time) ? time : counter);
     data.current = command->stream_current[line];
     buffer.current->append(data.current);
     if (data.acq_type > 7)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dcct_data.h"
+#include "transfer_assembler.h"
 
 #include <QAbstractSocket>
 #include <QList>
@@ -45,6 +46,13 @@ public:
     void enqueue_command(int number, QString argument);
     Dcct_data snapshot() const;
     int queue_length() const;
+    // Owes a status_updated at the next idle tick, as a plain enqueue_command does.
+    void owe_status_report();
+    // Nothing queued, nothing being performed and no status report owed: everything asked for
+    // has been done and reported. One state, observed in one locked step.
+    bool all_performed() const;
+    // Nothing queued and nothing being performed (a status report may still be owed).
+    bool queue_worked_off() const;
 
     // Written by the owner only while the worker thread is not running.
     QString host_address;
@@ -52,6 +60,8 @@ public:
     QString tcp_port = QStringLiteral("10001");
     bool is_tcp;
     int reply_timeout = 3000;
+    // Bounds of SD listings and file reads (the number of names kept, their whole time).
+    Transfer_limits transfer_limits;
 
     // Samples filed but not yet published, beyond which the stream is no longer read while the
     // receivers have not taken the last batch: TCP then holds the unit back.
@@ -61,6 +71,8 @@ public:
     std::atomic<bool> is_connected {false};
     std::atomic<bool> status_polling {false};
     std::atomic<bool> pending_status {false};
+    // Exchanges of queued commands that got no complete reply, since the thread started.
+    std::atomic<int> unanswered_exchanges {0};
 
 signals:
     void data_updated(Dcct_data data);
@@ -72,6 +84,9 @@ signals:
     void signalFinished();
 
 public slots:
+    // Ends the worker's event loop, and any long exchange within one reply time-out. Hides
+    // QThread::quit, which a blocked exchange would not notice.
+    void quit();
     void process();
     void connection_serial_handler(QSerialPort::SerialPortError error);
     void connection_tcp_changed(QAbstractSocket::SocketState state);
@@ -91,9 +106,10 @@ private:
     void perform_next();
     void perform(const Catalogue_row &row, const QString &argument);
     int exchange(const Catalogue_row &row, const QString &request);
+    int exchange_once(const Catalogue_row &row, const QString &request);
     void perform_acquisition(const QString &request, int reply_class);
-    void perform_sd_listing(const QString &request);
-    void perform_sd_read(const QString &request);
+    void perform_sd_listing();
+    void perform_sd_read(const QString &name);
     void file_stream_line(int line, double frequency);
     // Publishes every sample filed since the last batch, unless the receivers have not taken
     // that one yet (or even then, when forced).
@@ -118,6 +134,12 @@ private:
     bool tcp_error_reported = false;
     // A lost serial port repeats its error in a busy loop until it is closed.
     bool serial_loss_reported = false;
+    // The link went away: the record was reset and the loss reported. Nothing performed or
+    // read afterwards may write into the record or emit anything more.
+    bool link_lost = false;
+    void lose_link();
+    // A command taken off the queue and not yet performed to its end; guarded by queue_mutex.
+    bool in_flight = false;
     // Batches published whose receipt has not come back through the owner's event loop.
     std::atomic<int> unconsumed_batches {0};
 };

@@ -3,6 +3,7 @@
 #include "dcct_data.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -34,7 +35,15 @@ bool read_decimal(const char *begin, const char *end, double &value)
     if (begin == end)
         return false;
     const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end;
+    if (result.ptr != end)
+        return false;
+    // A number too large for a double, "nan" and "inf" are numbers that say nothing: they
+    // read as 0, as text that is no number does.
+    if (result.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
+        value = 0.0;
+        return true;
+    }
+    return result.ec == std::errc();
 }
 
 double decimal_or_zero(const char *begin, const char *end)

@@ -8,32 +8,47 @@ namespace {
 
 constexpr int tail_size = 16;
 
-void remove_nul_bytes(QByteArray &bytes)
+qint64 count_line_ends(const QByteArray &bytes)
 {
-    bytes.truncate(int(std::remove(bytes.begin(), bytes.end(), '\0') - bytes.begin()));
+    return bytes.count('\r') + bytes.count('\n');
 }
 
 } // namespace
 
-Transfer_assembler::Progress Transfer_assembler::take(const QByteArray &received)
+qint64 Transfer_limits::read_time_limit_ms(qint64 expected_size) const
 {
-    received_bytes += received.size();
+    if (expected_size < 0 || min_bytes_per_second <= 0)
+        return ceiling_ms;
+    const qint64 by_size = expected_size / min_bytes_per_second * 1000;
+    return std::min(ceiling_ms, floor_ms + by_size);
+}
+
+Transfer_assembler::Progress Transfer_assembler::take(const QByteArray &bytes)
+{
+    received_bytes += bytes.size();
     if (received_bytes > size_limit) {
         kept_chunks.clear();
         return Progress::too_large;
     }
-    QByteArray bytes = received;
-    // A NUL inside a file must not cost the rest of the chunk (or the ACK behind it).
-    remove_nul_bytes(bytes);
     if (bytes.isEmpty())
         return Progress::receiving;
-    kept_chunks.append(QString::fromLatin1(bytes));
-    kept_bytes += bytes.size();
-    const bool tail_is_whole = kept_bytes <= tail_size;
+    const bool tail_is_whole = received_bytes <= tail_size;
     tail = bytes.size() >= tail_size ? bytes.right(tail_size) : (tail + bytes).right(tail_size);
+    if (!was_cut) {
+        line_ends += line_end_limit >= 0 ? count_line_ends(bytes) : 0;
+        if (line_end_limit >= 0 && line_ends > line_end_limit) {
+            was_cut = true;
+        }
+        kept_chunks.append(QString::fromLatin1(bytes.constData(), bytes.size()));
+        kept_bytes += bytes.size();
+    }
     int terminator = acknowledgement_line_length(tail, tail_is_whole);
     if (terminator == 0)
         return Progress::receiving;
+    if (expected_size >= 0 && received_bytes - terminator < expected_size)
+        return Progress::receiving;
+    if (was_cut)
+        return Progress::acknowledged;
     while (terminator > 0 && !kept_chunks.isEmpty()) {
         QString &last = kept_chunks.last();
         const int cut = std::min(terminator, int(last.size()));

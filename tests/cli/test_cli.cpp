@@ -60,16 +60,17 @@ public:
     QStringList link;
 };
 
-const QStringList record_fields = {"adc_temp_text", "current", "head_temp", "ext_temp", "adc_temp",
-    "korvex_name", "frequency", "ts", "korvex_sn", "korvex_des", "dcct_sn", "dcct_des",
-    "dcct_model", "alarm_ulim", "alarm_llim", "ip", "mask", "gate", "mac", "ip_new", "mask_new",
-    "gate_new", "mac_new", "korvex_f_ver", "date", "time", "gain_pos", "gain_neg", "offset",
-    "alarm_active", "alarm_on", "alarm_over", "acquiring", "print_on", "save_on", "trigger_in",
-    "trigger_out", "password_on", "sd_mounted", "dlog_mode", "acq_type", "cal_on", "error",
-    "sd_mount_error", "sd_error", "sd_full", "dcct_fault", "dcct_not_matched", "buffer_overflow",
-    "korvex_ready", "pturns", "sd_status", "sd_files", "sd_file_lines", "sd_file_sizes",
-    "current_a", "head_temp_a", "ext_temp_a", "time_a", "adc_temp_a", "current_b", "head_temp_b",
-    "ext_temp_b", "time_b", "adc_temp_b", "fill_b"};
+const QStringList record_fields
+    = {"adc_temp_text", "current", "head_temp", "ext_temp", "adc_temp", "korvex_name", "frequency",
+        "ts", "korvex_sn", "korvex_des", "dcct_sn", "dcct_des", "dcct_model", "alarm_ulim",
+        "alarm_llim", "ip", "mask", "gate", "mac", "ip_new", "mask_new", "gate_new", "mac_new",
+        "korvex_f_ver", "date", "time", "gain_pos", "gain_neg", "offset", "alarm_active",
+        "alarm_on", "alarm_over", "acquiring", "print_on", "save_on", "trigger_in", "trigger_out",
+        "password_on", "sd_mounted", "dlog_mode", "acq_type", "cal_on", "error", "sd_mount_error",
+        "sd_error", "sd_full", "dcct_fault", "dcct_not_matched", "buffer_overflow", "korvex_ready",
+        "pturns", "sd_status", "sd_files", "sd_file_lines", "sd_file_sizes", "sd_listing_complete",
+        "sd_listing_cut", "sd_read_complete", "current_a", "head_temp_a", "ext_temp_a", "time_a",
+        "adc_temp_a", "current_b", "head_temp_b", "ext_temp_b", "time_b", "adc_temp_b", "fill_b"};
 
 const QByteArrayList read_back
     = {"status:?", "korvex:name:?", "dcct:uid:?", "dcct:sn:?", "dcct:model:?", "korvex:snint:?",

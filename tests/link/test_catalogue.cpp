@@ -277,8 +277,9 @@ void TestCatalogue::flags_data()
     QTest::newRow("118") << 118 << stops_timer << false;
     QTest::newRow("120") << 120 << stops_timer << false;
     QTest::newRow("121") << 121 << stops_timer << false;
-    for (int setter : {1, 6, 8, 18, 19, 33, 35, 37, 38, 41, 50, 54, 68, 70, 72, 83, 98, 112, 114,
-             128, 129, 137, 145, 147, 149, 259, 260, 261, 263})
+    QTest::newRow("98") << 98 << names_a_file << false;
+    for (int setter : {1, 6, 8, 18, 19, 33, 35, 37, 38, 41, 50, 54, 68, 70, 72, 83, 112, 114, 128,
+             129, 137, 145, 147, 149, 259, 260, 261, 263})
         QTest::newRow(qPrintable(QString::number(setter))) << setter << 0u << false;
 }
 

@@ -413,7 +413,8 @@ void TestCommand::send_listing_data()
     add("ack inside lines does not end it",
         {"BACKUP-ACKNOWLEDGED 1\r\n", "ACK-LOG\r\nNACK\r\n", "end\r\nACK\r"}, true,
         "BACKUP-ACKNOWLEDGED 1\r\nACK-LOG\r\nNACK\r\nend\r\n");
-    add("nul bytes removed", {QByteArray("a\0b\n", 4), "ACK\r"}, true, "ab\n");
+    // A file's bytes are its bytes: a NUL is kept like any other.
+    add("nul bytes kept", {QByteArray("a\0b\n", 4), "ACK\r"}, true, QByteArray("a\0b\n", 4));
     add("only ack", {"ACK\r"}, true, "");
     add("nak is no end", {"NAK\r"}, false, "");
     add("silence is no end", {"x\n"}, false, "");
