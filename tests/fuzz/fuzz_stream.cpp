@@ -33,11 +33,13 @@ struct Outcome
     QByteArray rest; // text left after the last complete line
 };
 
+// Any line that is no sample answers, an empty one included (a data reply without text); an
+// acknowledgement is a line holding ACK or NAK.
 bool answers(const char *begin, const char *end, Reply_line wanted)
 {
     trim_line(begin, end);
     if (wanted == Reply_line::any)
-        return begin != end;
+        return true;
     const QByteArray line(begin, int(end - begin));
     return line.contains("ACK") || line.contains("NAK");
 }

@@ -1,6 +1,7 @@
 // An SD listing or file read as the reads deliver it: the transfer ends exactly where a read
-// ends on the unit's ACK line, keeps every other byte (NUL bytes aside) in order, counts every
-// byte it received, and gives up past its size cap.
+// ends on the unit's ACK line (not before the size the unit reported), keeps every other byte in
+// order, NUL bytes included, counts every byte it received, gives up past its size cap and
+// tells when it stopped keeping lines past its line cap.
 #include "fuzz_input.h"
 #include "listing.h"
 #include "transfer_assembler.h"
@@ -55,45 +56,73 @@ struct Result
     Transfer_assembler::Progress progress = Transfer_assembler::Progress::receiving;
     QByteArray content;
     QStringList names;
+    bool cut = false;
 };
 
-Result transfer(const QList<QByteArray> &reads, qint64 limit)
+struct Settings
 {
-    Transfer_assembler assembler(limit);
+    qint64 limit = 256 * 1024 * 1024;
+    qint64 expected_size = -1; // -1: the unit reported none
+    qint64 line_end_limit = -1; // -1: keep every line
+};
+
+qint64 line_ends(const QByteArray &bytes)
+{
+    return bytes.count('\r') + bytes.count('\n');
+}
+
+Result transfer(const QList<QByteArray> &reads, const Settings &settings)
+{
+    Transfer_assembler assembler(settings.limit);
+    if (settings.expected_size >= 0)
+        assembler.expect_content_size(settings.expected_size);
+    if (settings.line_end_limit >= 0)
+        assembler.keep_at_most_line_ends(settings.line_end_limit);
     Result result;
-    QByteArray kept_so_far; // without NUL bytes
+    QByteArray so_far; // every byte received, NUL bytes included: all of it is content
     qint64 received = 0;
     for (const QByteArray &read : reads) {
         received += read.size();
-        kept_so_far += without_nul_bytes(read);
+        so_far += read;
         result.progress = assembler.take(read);
         FUZZ_CHECK(assembler.received() == received);
         if (result.progress == Transfer_assembler::Progress::too_large) {
-            FUZZ_CHECK(received > limit);
+            FUZZ_CHECK(received > settings.limit);
             FUZZ_CHECK(assembler.chunks().isEmpty());
             return result;
         }
-        FUZZ_CHECK(received <= limit);
-        const int ack = ack_line_at_end(kept_so_far, true);
+        FUZZ_CHECK(received <= settings.limit);
+        const int ack = ack_line_at_end(so_far, true);
+        const bool enough = settings.expected_size < 0 || so_far.size() - ack >= settings.expected_size;
         if (result.progress == Transfer_assembler::Progress::acknowledged) {
-            // It ends on the ACK line of this read and keeps everything before it.
-            FUZZ_CHECK(ack > 0);
-            FUZZ_CHECK(joined(assembler.chunks()) == kept_so_far.left(kept_so_far.size() - ack));
+            // It ends on the ACK line of this read, once the reported size is in.
+            FUZZ_CHECK(ack > 0 && enough);
+            result.cut = assembler.cut();
             result.content = joined(assembler.chunks());
+            if (result.cut)
+                FUZZ_CHECK(so_far.startsWith(result.content));
+            else
+                FUZZ_CHECK(result.content == so_far.left(so_far.size() - ack));
             result.names = listing_file_names(assembler.chunks());
             return result;
         }
-        FUZZ_CHECK(ack == 0);
-        FUZZ_CHECK(assembler.content_size() == kept_so_far.size());
+        FUZZ_CHECK(ack == 0 || !enough);
     }
+    result.cut = assembler.cut();
+    result.content = joined(assembler.chunks());
     qint64 kept = 0;
     for (const QString &chunk : assembler.chunks()) {
         FUZZ_CHECK(!chunk.isEmpty());
         kept += chunk.size();
     }
     FUZZ_CHECK(assembler.content_size() == kept);
-    FUZZ_CHECK(joined(assembler.chunks()) == kept_so_far);
-    result.content = joined(assembler.chunks());
+    if (result.cut) {
+        FUZZ_CHECK(so_far.startsWith(result.content));
+        FUZZ_CHECK(line_ends(result.content) > settings.line_end_limit);
+    } else {
+        FUZZ_CHECK(result.content == so_far);
+        FUZZ_CHECK(settings.line_end_limit < 0 || line_ends(so_far) <= settings.line_end_limit);
+    }
     result.names = listing_file_names(assembler.chunks());
     return result;
 }
@@ -103,18 +132,33 @@ Result transfer(const QList<QByteArray> &reads, qint64 limit)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Fuzz_input input(data, size);
-    const qint64 limit = input.option(0) == 0 ? 256 * 1024 * 1024 : qint64(input.option(0)) * 64;
     const QByteArray body = (input.option(1) & 1) ? input.repeated_body(64) : input.body;
+    Settings settings;
+    if (input.option(0) != 0)
+        settings.limit = qint64(input.option(0)) * 64;
+    // The size the unit reported: none, the true one, or one that is wrong.
+    const int ack_length = ack_line_at_end(body, true);
+    const int size_mode = (input.option(1) >> 1) & 3;
+    if (size_mode == 1)
+        settings.expected_size = body.size() - ack_length;
+    else if (size_mode == 2)
+        settings.expected_size = input.option(1) >> 3;
+    if ((input.option(1) >> 3) & 1)
+        settings.line_end_limit = input.option(1) >> 4;
 
-    const Result cut = transfer(input.chunks_of(body), limit);
-    const Result whole = transfer({body}, limit);
+    const Result cut = transfer(input.chunks_of(body), settings);
+    const Result whole = transfer({body}, settings);
 
     // The names of a listing do not depend on where the reads cut it.
-    FUZZ_CHECK(listing_file_names({QString::fromLatin1(cut.content)}) == cut.names);
+    FUZZ_CHECK(listing_file_names({QString::fromLatin1(cut.content.constData(), cut.content.size())})
+        == cut.names);
 
-    // With one ACK line only, at the very end, the cuts change nothing.
-    const QByteArray text = without_nul_bytes(body);
-    if (ack_lines(text) == 1 && ack_line_at_end(text, true) > 0 && body.size() <= limit) {
+    // With one ACK line only, at the very end, or with the true size reported, the cuts change
+    // nothing.
+    const bool true_size = size_mode == 1 && ack_length > 0;
+    const bool one_ack_line = size_mode != 2 && ack_lines(body) == 1 && ack_length > 0;
+    if ((true_size || one_ack_line) && body.size() <= settings.limit
+        && !cut.cut && !whole.cut) {
         FUZZ_CHECK(cut.progress == Transfer_assembler::Progress::acknowledged);
         FUZZ_CHECK(whole.progress == Transfer_assembler::Progress::acknowledged);
         FUZZ_CHECK(cut.content == whole.content);
