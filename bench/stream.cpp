@@ -2,10 +2,13 @@
 // Dcct_thread; prints, per rate, samples filed / sent, the receiving thread's and the
 // simulator's CPU use, and the receiving thread's CPU cost per line (everything it does while
 // streaming: socket reads, read_stream, acquire_current, the signals) against a bare
-// std::from_chars parser of the same stream.
+// std::from_chars parser of the same stream, measured in the same run. Then a fast stand-in
+// unit (Line_sender) streams at rising rates beyond the simulator's to find the highest rate
+// one link takes without a gap.
 
 #include "baseline_parser.h"
 #include "dcct_data.h"
+#include "line_sender.h"
 #include "sim_launcher.h"
 #include "stream_run.h"
 
@@ -17,6 +20,8 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,7 +68,13 @@ int main(int argc, char *argv[])
         "Comma-separated rates in Hz (default 1000,10000,100000).", "LIST", "1000,10000,100000");
     const QCommandLineOption address(
         "address", "Loopback address for the simulator (default 127.0.99.1).", "A", "127.0.99.1");
-    parser.addOptions({sim, seconds, rates, address});
+    const QCommandLineOption sweep("sweep",
+        "Comma-separated rates in lines/s for the fast stand-in unit (default "
+        "250000,500000,1000000,2000000,4000000,8000000); empty to skip.",
+        "LIST", "250000,500000,1000000,2000000,4000000,8000000");
+    const QCommandLineOption sweep_seconds(
+        "sweep-seconds", "Streaming time per sweep rate (default 3).", "S", "3");
+    parser.addOptions({sim, seconds, rates, address, sweep, sweep_seconds});
     parser.process(app);
 
     Sim_launcher launcher;
@@ -100,6 +111,46 @@ int main(int argc, char *argv[])
             << QString::number(baseline > 0 ? f.receiver_ns_per_line / baseline : 0.0, 'f', 2)
             << '\n';
         out.flush();
+    }
+
+    if (!parser.value(sweep).isEmpty()) {
+        out << "\nfast stand-in unit (current only, lines of about 16 bytes)\n"
+               "target_lines_per_s\tachieved_lines_per_s\tsent\tfiled\tgaps\trepeats"
+               "\trx_cpu_s_per_s\trx_ns_per_line\tgap_free\n";
+        out.flush();
+        qint64 highest = 0;
+        for (const QString &rate_text : parser.value(sweep).split(',')) {
+            const int rate = rate_text.toInt();
+            Line_sender sender;
+            if (!sender.start(QStringLiteral("127.0.99.2"))) {
+                out << rate << "\tthe stand-in unit did not start\n";
+                all_started = false;
+                break;
+            }
+            const Stream_figures f
+                = run_stream(QStringLiteral("127.0.99.2"), QString::number(sender.port()),
+                    ::getpid(), rate, parser.value(sweep_seconds).toDouble());
+            if (!f.started) {
+                out << rate << "\tthe acquisition did not start\n";
+                all_started = false;
+                continue;
+            }
+            const double achieved = sender.streaming_seconds() > 0
+                ? double(sender.lines_sent()) / sender.streaming_seconds()
+                : 0.0;
+            // Gap-free: every line the unit sent filed once, and the unit was not held back.
+            const bool gap_free = f.gaps == 0 && f.repeats == 0 && f.filed == sender.lines_sent()
+                && achieved >= 0.97 * rate;
+            if (gap_free)
+                highest = std::max<qint64>(highest, rate);
+            out << rate << '\t' << qint64(achieved) << '\t' << sender.lines_sent() << '\t'
+                << f.filed << '\t' << f.gaps << '\t' << f.repeats << '\t'
+                << QString::number(f.receiver_cpu_per_second, 'f', 3) << '\t'
+                << QString::number(f.receiver_ns_per_line, 'f', 0) << '\t'
+                << (gap_free ? "yes" : "no") << '\n';
+            out.flush();
+        }
+        out << "highest gap-free rate of one link: " << highest << " lines/s\n";
     }
     return all_started ? 0 : 1;
 }

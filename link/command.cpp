@@ -60,11 +60,12 @@ bool Command::interrupted()
     return QThread::currentThread()->isInterruptionRequested();
 }
 
-void Command::note_outcome(bool answered, bool bytes_arrived)
+void Command::note_outcome(bool answered, bool bytes_arrived, bool line_ended)
 {
     if (bytes_arrived)
         unit_silent = false;
-    reply_owed = !answered && !unit_silent;
+    // A reply of two lines was answered, wrongly; only a reply never ended may still come.
+    reply_owed = !answered && !line_ended && !unit_silent;
 }
 
 void Command::prepare_request()
@@ -138,7 +139,7 @@ int Command::send(const QString &text, Request_bytes bytes)
         if (!bytes_arrived)
             break;
     }
-    note_outcome(complete, any_byte);
+    note_outcome(complete, any_byte, received.text().contains(QLatin1Char('\r')));
     if (!complete) {
         reply = received.text();
         return Reply_class::none;
@@ -167,17 +168,18 @@ int Command::send_amid_stream(const QString &text, bool stream_running, Reply_li
     bool any_byte = false;
     for (split_stream(); !stream_splitter.has_reply(); split_stream()) {
         const qint64 left = reply_timeout - waited.elapsed();
-        if (left <= 0 || interrupted() || !transport_open()
+        const bool flooded = stream_counter.size() > amid_stream_line_limit;
+        if (left <= 0 || flooded || interrupted() || !transport_open()
             || !device()->waitForReadyRead(int(left))) {
             stream_splitter.take_reply();
             if (!stream_running)
-                note_outcome(false, any_byte);
+                note_outcome(false, any_byte, false);
             return Reply_class::none;
         }
         any_byte = true;
         take_into_stream_buffer();
     }
-    note_outcome(true, true);
+    note_outcome(true, true, true);
     return classify_reply(QString::fromLatin1(stream_splitter.take_reply()), reply);
 }
 
@@ -206,7 +208,7 @@ bool Command::send_listing(const QString &text, qint64 expected_size)
         const qint64 left = time_limit - running.elapsed();
         if (left <= 0 || interrupted() || !transport_open()
             || !device()->waitForReadyRead(int(std::min<qint64>(left, reply_timeout)))) {
-            note_outcome(false, any_byte);
+            note_outcome(false, any_byte, false);
             return false;
         }
         any_byte = true;
@@ -214,10 +216,10 @@ bool Command::send_listing(const QString &text, qint64 expected_size)
         case Transfer_assembler::Progress::receiving:
             continue;
         case Transfer_assembler::Progress::too_large:
-            note_outcome(false, true);
+            note_outcome(false, true, false);
             return false;
         case Transfer_assembler::Progress::acknowledged:
-            note_outcome(true, true);
+            note_outcome(true, true, true);
             chunks_cut = transfer.cut();
             chunks = transfer.take_chunks();
             return true;

@@ -51,6 +51,9 @@ public:
     // An unterminated stream line longer than this is garbage and dropped.
     static constexpr int stream_line_limit = Stream_splitter::line_limit;
 
+    // Most sample lines filed while one request waits amid the stream: a unit that sends more
+    // without answering is flooding, and the wait ends (class 0) so memory stays bounded.
+    int amid_stream_line_limit = 4 * 1024 * 1024;
     // Longest SD transfer accepted; a unit that sends more is treated as broken.
     qint64 listing_size_limit = 256 * 1024 * 1024;
     Transfer_limits transfer_limits;
@@ -59,6 +62,9 @@ public:
 
     // The owner asked the thread to end: every wait gives up within one reply_timeout.
     static bool interrupted();
+    // The next request need not wait for the reply the last one still owes: any answer to it
+    // will do (the greeting's second blank).
+    void forget_owed_reply() { reply_owed = false; }
 
     QString reply;
     // Received stream text not yet split into lines: the start of a line cut by a read.
@@ -86,7 +92,7 @@ private:
     void prepare_request();
     void discard_waiting_input();
     void write_request(const QString &text, Request_bytes bytes);
-    void note_outcome(bool answered, bool bytes_arrived);
+    void note_outcome(bool answered, bool bytes_arrived, bool line_ended);
     // Moves what is waiting on the transport into the splitter, filing sample lines as it goes;
     // stops reading once an expected reply has arrived.
     void take_into_stream_buffer();

@@ -65,7 +65,7 @@ public:
 
     // Samples filed but not yet published, beyond which the stream is no longer read while the
     // receivers have not taken the last batch: TCP then holds the unit back.
-    int unpublished_limit = 512 * 1024;
+    std::atomic<int> unpublished_limit {512 * 1024};
 
     const int period;
     std::atomic<bool> is_connected {false};

@@ -270,6 +270,9 @@ void TestCli::usage_errors_data()
     QTest::newRow("unknown action") << QStringList {"--tcp", "127.0.0.1", "reboot"} << 1;
     QTest::newRow("bad command number") << QStringList {"--tcp", "127.0.0.1", "run", "x=1"} << 1;
     QTest::newRow("acquire without seconds") << QStringList {"--tcp", "127.0.0.1", "acquire"} << 1;
+    for (const char *seconds : {"1e300", "inf", "nan", "-1", "0"})
+        QTest::newRow(qPrintable(QString("acquire --seconds %1").arg(seconds)))
+            << QStringList {"--tcp", "127.0.0.1", "acquire", "--seconds", seconds} << 1;
     QTest::newRow("sd-read without out")
         << QStringList {"--tcp", "127.0.0.1", "sd-read", "A.TXT"} << 1;
     QTest::newRow("refused port") << QStringList {"--tcp", "127.0.59.1", "--port", "1", "info"}

@@ -17,6 +17,7 @@ public:
             thread, &Dcct_thread::connection_changed, this,
             [this](int code, bool connected) {
                 connections.append({code, connected});
+                events.append(QStringLiteral("connection"));
             },
             Qt::QueuedConnection);
         connect(
@@ -34,7 +35,11 @@ public:
             },
             Qt::QueuedConnection);
         connect(
-            thread, &Dcct_thread::file_read, this, [this](const Dcct_data &d) { files.append(d); },
+            thread, &Dcct_thread::file_read, this,
+            [this](const Dcct_data &d) {
+                files.append(d);
+                events.append(QStringLiteral("file"));
+            },
             Qt::QueuedConnection);
         connect(
             thread, &Dcct_thread::korvex_start_acquire, this,
