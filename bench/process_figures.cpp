@@ -26,6 +26,6 @@ qint64 resident_kib(qint64 pid)
 
 int open_fds(qint64 pid)
 {
-    return int(QDir(proc_path(pid, "fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-                   .size());
+    return int(
+        QDir(proc_path(pid, "fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }

@@ -43,8 +43,8 @@ bool parse(const QCoreApplication &app, Soak_options &options)
     parser.addHelpOption();
     const QCommandLineOption minutes(QStringLiteral("minutes"),
         QStringLiteral("Length of the run (default 2)."), QStringLiteral("M"));
-    const QCommandLineOption units(
-        QStringLiteral("units"), QStringLiteral("Simulated units (default 4)."), QStringLiteral("N"));
+    const QCommandLineOption units(QStringLiteral("units"),
+        QStringLiteral("Simulated units (default 4)."), QStringLiteral("N"));
     const QCommandLineOption rate(QStringLiteral("rate"),
         QStringLiteral("Sample rate of every unit in hertz (default 1000)."), QStringLiteral("HZ"));
     const QCommandLineOption gap(QStringLiteral("fault-gap"),
@@ -161,9 +161,9 @@ int main(int argc, char *argv[])
     qint64 next_report_ms = 60000;
     int refused = 0;
     while (run.elapsed() < run_ms) {
-        const int gap_ms = int(1000 * (options.gap_min_s
-                                          + random.generateDouble()
-                                              * (options.gap_max_s - options.gap_min_s)));
+        const int gap_ms = int(1000
+            * (options.gap_min_s
+                + random.generateDouble() * (options.gap_max_s - options.gap_min_s)));
         QTest::qWait(int(std::min<qint64>(gap_ms, std::max<qint64>(1, run_ms - run.elapsed()))));
         if (run.elapsed() >= run_ms)
             break;
@@ -219,8 +219,8 @@ int main(int argc, char *argv[])
     int total_skipped = 0;
     for (int n : skipped)
         total_skipped += n;
-    std::printf(", %d skipped while the unit was in an outage, %d refused)\n", total_skipped,
-        refused);
+    std::printf(
+        ", %d skipped while the unit was in an outage, %d refused)\n", total_skipped, refused);
 
     qint64 missing_outside = 0;
     qint64 repeated = 0;

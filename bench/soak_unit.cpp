@@ -20,8 +20,8 @@ const QVector<double> &complete_times(const Dcct_data &d)
 }
 } // namespace
 
-Soak_unit::Soak_unit(int index, bool tcp, QString address, QString port, QString link,
-    int rate_hz, QObject *parent)
+Soak_unit::Soak_unit(
+    int index, bool tcp, QString address, QString port, QString link, int rate_hz, QObject *parent)
     : QObject(parent), index(index), tcp(tcp), address(std::move(address)), port(std::move(port)),
       link(std::move(link)), rate_hz(rate_hz)
 { }
@@ -45,8 +45,8 @@ void Soak_unit::open_link()
     thread->tcp_port = port;
     connect(thread, &Dcct_thread::connection_changed, this, &Soak_unit::on_connection,
         Qt::QueuedConnection);
-    connect(thread, &Dcct_thread::status_updated, this, &Soak_unit::on_status,
-        Qt::QueuedConnection);
+    connect(
+        thread, &Dcct_thread::status_updated, this, &Soak_unit::on_status, Qt::QueuedConnection);
     connect(thread, &Dcct_thread::korvex_is_acquiring, this, &Soak_unit::on_found_acquiring,
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::korvex_start_acquire, this, &Soak_unit::on_started,

@@ -132,9 +132,10 @@ Sim_command_line::Outcome Sim_command_line::parse(
             "are no samples, between two sample lines. <unit> overlong: 1 MiB of text without "
             "a line end. <unit> silence <ms>: no output and no answers for ms; samples due "
             "meanwhile follow afterwards. <unit> cut <ms>: for ms every write is cut in two at "
-            "a byte chosen anew. <unit> cut-at <n>: from now on every write is cut after n bytes, the rest "
-            "20 ms later (0: no more). <unit> high-reply: the next data reply carries every "
-            "byte from 0x80 to 0xFF before its line end. <unit> restart-counter: the sample counter starts again at 1. "
+            "a byte chosen anew. <unit> cut-at <n>: from now on every write is cut after n "
+            "bytes, the rest 20 ms later (0: no more). <unit> high-reply: the next data reply "
+            "carries every byte from 0x80 to 0xFF before its line end. <unit> restart-counter: "
+            "the sample counter starts again at 1. "
             "<unit> close, <unit> reset: hang up (TCP close or reset; a pseudo-terminal is "
             "closed and a new one put behind the same link). stats: one line \"stats <unit> "
             "sent <sample lines> last <counter>\" per unit."));

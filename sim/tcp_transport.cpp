@@ -73,8 +73,8 @@ void Tcp_transport::reset_session()
     forget_client();
     // A zero linger time makes the close a reset: the client's pending input is lost too.
     const linger no_linger {1, 0};
-    ::setsockopt(int(leaving->socketDescriptor()), SOL_SOCKET, SO_LINGER, &no_linger,
-        sizeof no_linger);
+    ::setsockopt(
+        int(leaving->socketDescriptor()), SOL_SOCKET, SO_LINGER, &no_linger, sizeof no_linger);
     leaving->abort();
     leaving->deleteLater();
 }

@@ -149,7 +149,8 @@ void Unit_session::send_reply(const Reply &reply)
         for (const QByteArray &bytes : reply.writes)
             write_out(reply.writes.size() == 1 ? live.widened(bytes) : bytes);
         int duplicate_delay = 0;
-        if (reply.writes.size() == 1 && live.take_duplicate(reply.writes.first(), duplicate_delay)) {
+        if (reply.writes.size() == 1
+            && live.take_duplicate(reply.writes.first(), duplicate_delay)) {
             const QByteArray again = reply.writes.first();
             const unsigned session = session_number;
             QTimer::singleShot(duplicate_delay, this, [this, again, session] {
@@ -219,8 +220,8 @@ void Unit_session::count_samples(const QByteArray &batch)
         --end;
     const int start = batch.lastIndexOf('\r', end) + 1;
     const int start_of_line = start < batch.size() && batch[start] == '\n' ? start + 1 : start;
-    last_counter = batch.mid(start_of_line, batch.indexOf(' ', start_of_line) - start_of_line)
-                       .toLongLong();
+    last_counter
+        = batch.mid(start_of_line, batch.indexOf(' ', start_of_line) - start_of_line).toLongLong();
 }
 
 void Unit_session::send_next_chunk()

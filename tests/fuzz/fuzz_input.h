@@ -26,7 +26,9 @@ class Fuzz_input
 public:
     Fuzz_input(const uint8_t *data, size_t size)
     {
-        const auto byte = [&](size_t i) { return i < size ? data[i] : uint8_t(0); };
+        const auto byte = [&](size_t i) {
+            return i < size ? data[i] : uint8_t(0);
+        };
         options[0] = byte(0);
         options[1] = byte(1);
         const size_t count = byte(2) % 8;

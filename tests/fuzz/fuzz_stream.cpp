@@ -67,8 +67,8 @@ Outcome expected(const QByteArray &text, quint32 layout, bool expecting, Reply_l
     return out;
 }
 
-Outcome split_in_reads(const QList<QByteArray> &reads, quint32 layout, bool expecting,
-    Reply_line wanted)
+Outcome split_in_reads(
+    const QList<QByteArray> &reads, quint32 layout, bool expecting, Reply_line wanted)
 {
     Stream_splitter splitter;
     Recorder sink;

@@ -93,7 +93,8 @@ Result transfer(const QList<QByteArray> &reads, const Settings &settings)
         }
         FUZZ_CHECK(received <= settings.limit);
         const int ack = ack_line_at_end(so_far, true);
-        const bool enough = settings.expected_size < 0 || so_far.size() - ack >= settings.expected_size;
+        const bool enough
+            = settings.expected_size < 0 || so_far.size() - ack >= settings.expected_size;
         if (result.progress == Transfer_assembler::Progress::acknowledged) {
             // It ends on the ACK line of this read, once the reported size is in.
             FUZZ_CHECK(ack > 0 && enough);
@@ -150,15 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Result whole = transfer({body}, settings);
 
     // The names of a listing do not depend on where the reads cut it.
-    FUZZ_CHECK(listing_file_names({QString::fromLatin1(cut.content.constData(), cut.content.size())})
+    FUZZ_CHECK(
+        listing_file_names({QString::fromLatin1(cut.content.constData(), cut.content.size())})
         == cut.names);
 
     // With one ACK line only, at the very end, or with the true size reported, the cuts change
     // nothing.
     const bool true_size = size_mode == 1 && ack_length > 0;
     const bool one_ack_line = size_mode != 2 && ack_lines(body) == 1 && ack_length > 0;
-    if ((true_size || one_ack_line) && body.size() <= settings.limit
-        && !cut.cut && !whole.cut) {
+    if ((true_size || one_ack_line) && body.size() <= settings.limit && !cut.cut && !whole.cut) {
         FUZZ_CHECK(cut.progress == Transfer_assembler::Progress::acknowledged);
         FUZZ_CHECK(whole.progress == Transfer_assembler::Progress::acknowledged);
         FUZZ_CHECK(cut.content == whole.content);

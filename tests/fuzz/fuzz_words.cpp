@@ -18,9 +18,9 @@ bool bit(quint32 word, int n)
 QString flags_of(const Dcct_data &d)
 {
     const bool flags[] = {d.alarm_active, d.alarm_on, d.alarm_over, d.acquiring, d.print_on,
-        d.save_on, d.trigger_in, d.trigger_out, d.password_on, d.sd_mounted, d.dlog_mode,
-        d.cal_on, d.error, d.sd_mount_error, d.sd_error, d.sd_full, d.dcct_fault,
-        d.dcct_not_matched, d.buffer_overflow, d.korvex_ready};
+        d.save_on, d.trigger_in, d.trigger_out, d.password_on, d.sd_mounted, d.dlog_mode, d.cal_on,
+        d.error, d.sd_mount_error, d.sd_error, d.sd_full, d.dcct_fault, d.dcct_not_matched,
+        d.buffer_overflow, d.korvex_ready};
     QString text;
     for (const bool flag : flags)
         text.append(flag ? QLatin1Char('1') : QLatin1Char('0'));
@@ -32,9 +32,9 @@ Dcct_data all_set()
 {
     Dcct_data d;
     for (bool *flag : {&d.alarm_active, &d.alarm_on, &d.alarm_over, &d.acquiring, &d.print_on,
-             &d.save_on, &d.trigger_in, &d.trigger_out, &d.password_on, &d.sd_mounted,
-             &d.dlog_mode, &d.cal_on, &d.error, &d.sd_mount_error, &d.sd_error, &d.sd_full,
-             &d.dcct_fault, &d.dcct_not_matched, &d.buffer_overflow, &d.korvex_ready})
+             &d.save_on, &d.trigger_in, &d.trigger_out, &d.password_on, &d.sd_mounted, &d.dlog_mode,
+             &d.cal_on, &d.error, &d.sd_mount_error, &d.sd_error, &d.sd_full, &d.dcct_fault,
+             &d.dcct_not_matched, &d.buffer_overflow, &d.korvex_ready})
         *flag = true;
     d.acq_type = 9; // no word gives it
     return d;

@@ -33,7 +33,8 @@ void TestFaultTableCuts::lines_cut_at_every_byte_data()
     // Past the longest reply and the first sample line of a write.
     for (const bool tcp : {true, false}) {
         for (int at = 1; at <= 24; ++at)
-            QTest::newRow(qPrintable(QString("%1 cut after byte %2").arg(tcp ? "tcp" : "serial").arg(at)))
+            QTest::newRow(
+                qPrintable(QString("%1 cut after byte %2").arg(tcp ? "tcp" : "serial").arg(at)))
                 << tcp << at;
     }
 }

@@ -19,10 +19,12 @@ int next_address_block()
 Link_events::Link_events(Dcct_thread *thread)
 {
     const auto record = [this](Event::Kind kind) {
-        return [this, kind](const Dcct_data &d) { events.append({kind, d, 0, false}); };
+        return [this, kind](const Dcct_data &d) {
+            events.append({kind, d, 0, false});
+        };
     };
-    connect(thread, &Dcct_thread::status_updated, this, record(Event::status),
-        Qt::QueuedConnection);
+    connect(
+        thread, &Dcct_thread::status_updated, this, record(Event::status), Qt::QueuedConnection);
     connect(thread, &Dcct_thread::data_updated, this, record(Event::data), Qt::QueuedConnection);
     connect(thread, &Dcct_thread::file_read, this, record(Event::file), Qt::QueuedConnection);
     connect(thread, &Dcct_thread::korvex_start_acquire, this, record(Event::start),
@@ -157,8 +159,7 @@ bool Fault_link::wait_greeted(int unit)
 bool Fault_link::wait_idle(int unit)
 {
     const bool idle = QTest::qWaitFor(
-        [&] { return thread(unit).queue_length() == 0 && !thread(unit).pending_status; },
-        wait_ms);
+        [&] { return thread(unit).queue_length() == 0 && !thread(unit).pending_status; }, wait_ms);
     QTest::qWait(2 * period_ms);
     return idle;
 }
@@ -180,7 +181,8 @@ bool Fault_link::start_acquisition(int frequency, int unit)
 bool Fault_link::stop_acquisition(int unit)
 {
     thread(unit).enqueue_command(3, QStringLiteral("OFF"));
-    const bool stopped = QTest::qWaitFor([&] { return !thread(unit).snapshot().acquiring; }, wait_ms);
+    const bool stopped
+        = QTest::qWaitFor([&] { return !thread(unit).snapshot().acquiring; }, wait_ms);
     QTest::qWait(4 * period_ms);
     return stopped;
 }

@@ -72,8 +72,8 @@ private:
 
 // Counters run without a gap or repeat; a run may start again at 1 where the unit restarted it.
 // Returns an empty text when they do, else what is wrong.
-QString counter_faults(const QList<qint64> &counters, int restarts_allowed = 0,
-    int single_gaps_allowed = 0);
+QString counter_faults(
+    const QList<qint64> &counters, int restarts_allowed = 0, int single_gaps_allowed = 0);
 
 // Resident memory of this process in KiB.
 qint64 resident_kib();

@@ -348,7 +348,8 @@ void TestFaultTableReplies::drop_during_transfer()
         for (const Dcct_data &file : link.events().files()) {
             const QByteArray content = file.sd_file_lines.join(QString()).toLatin1();
             QVERIFY2(content.isEmpty() || content == whole,
-                qPrintable(QString("%1 of %2 bytes handed on").arg(content.size()).arg(whole.size())));
+                qPrintable(
+                    QString("%1 of %2 bytes handed on").arg(content.size()).arg(whole.size())));
         }
     }
     QCOMPARE(link.events().connections().first(), connected);

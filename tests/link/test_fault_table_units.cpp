@@ -33,8 +33,8 @@ void TestFaultTableUnits::faults_on_one_unit_of_four_data()
     QTest::newRow("tcp, faults ordered") << true << QStringList() << everything;
     QTest::newRow("serial, faults ordered") << false << QStringList() << everything;
     // Static faults confined to the one unit by --fault-unit.
-    const QStringList confined {"--fault-unit", QString::number(faulty), "--stream-garbage",
-        "--split-replies", "--crlf"};
+    const QStringList confined {
+        "--fault-unit", QString::number(faulty), "--stream-garbage", "--split-replies", "--crlf"};
     QTest::newRow("tcp, faults from the start")
         << true << confined << QByteArrayList {"overlong", "close"};
     QTest::newRow("serial, faults from the start")
@@ -69,8 +69,8 @@ void TestFaultTableUnits::faults_on_one_unit_of_four()
     for (int unit = 0; unit < units; ++unit) {
         const Link_events &events = link.events(unit);
         if (unit == faulty) {
-            const QString faults = counter_faults(events.counters(),
-                orders.count("restart-counter"), orders.count("overlong"));
+            const QString faults = counter_faults(
+                events.counters(), orders.count("restart-counter"), orders.count("overlong"));
             QVERIFY2(faults.isEmpty(), qPrintable(QString("faulty unit: ") + faults));
             QCOMPARE(events.connections().first(), connected);
             QCOMPARE(events.connections().last(), qMakePair(int(Connection_code::closed), false));

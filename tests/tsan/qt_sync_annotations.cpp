@@ -11,7 +11,7 @@
 #include <sanitizer/tsan_interface.h>
 
 namespace {
-template <typename Function>
+template<typename Function>
 Function real(const char *symbol)
 {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, symbol));
@@ -27,8 +27,7 @@ void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
 
 bool QBasicMutex::lockInternal(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
-    static const auto lock
-        = real<bool (*)(QBasicMutex *, int)>("_ZN11QBasicMutex12lockInternalEi");
+    static const auto lock = real<bool (*)(QBasicMutex *, int)>("_ZN11QBasicMutex12lockInternalEi");
     const bool locked = lock(this, timeout);
     if (locked)
         __tsan_acquire(this);
@@ -37,8 +36,7 @@ bool QBasicMutex::lockInternal(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 
 void QBasicMutex::unlockInternal() noexcept
 {
-    static const auto unlock
-        = real<void (*)(QBasicMutex *)>("_ZN11QBasicMutex14unlockInternalEv");
+    static const auto unlock = real<void (*)(QBasicMutex *)>("_ZN11QBasicMutex14unlockInternalEv");
     __tsan_release(this);
     unlock(this);
 }

@@ -45,7 +45,7 @@ protected:
 };
 
 // Keeps the owner's side of a race going while the worker ticks, so the two overlap.
-template <typename Read>
+template<typename Read>
 void keep_reading(Read read)
 {
     QElapsedTimer reading;
