@@ -1,11 +1,16 @@
 // The status word, the error word and the sample status byte as the unit sends them, in
 // reads cut anywhere: decoded to the record's flags exactly as the bit tables say, the same for
-// every cut, and flags outside a table left alone.
+// every cut, and flags outside a table left alone. Likewise the numbers the unit sends that the
+// program computes with (a file size, the sampling frequency): usable or refused, never a value
+// that overflows where it is used.
 #include "dcct_data.h"
 #include "fuzz_input.h"
 #include "reply_assembler.h"
+#include "sd_transfers.h"
 
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -99,6 +104,24 @@ bool plain_hex(const QString &text, quint32 &value)
     return true;
 }
 
+// A file size and a frequency read from the reply, as the link uses them.
+QString numbers(int reply_class, const QString &reply)
+{
+    const double size = parse_file_size(reply_class, reply);
+    if (size != -1) {
+        FUZZ_CHECK(std::isfinite(size) && size >= 0 && std::floor(size) == size);
+        FUZZ_CHECK(size <= 9007199254740992.0); // exact in a double, and in a qint64
+        FUZZ_CHECK(double(qint64(size)) == size);
+    }
+    const double hz = usable_frequency(reply);
+    FUZZ_CHECK(hz == 0 || (hz >= 1e-3 && hz <= 1e9));
+    if (hz > 0) {
+        // The time of the largest counter a line can carry stays finite.
+        FUZZ_CHECK(std::isfinite(9007199254740992.0 / hz));
+    }
+    return QString::number(size, 'g', 17) + QLatin1Char(' ') + QString::number(hz, 'g', 17);
+}
+
 // The flags a reply leaves in a record, or a null text when the reply is no data reply.
 QString decode(const QList<QByteArray> &reads, int word, const Dcct_data &start)
 {
@@ -108,7 +131,10 @@ QString decode(const QList<QByteArray> &reads, int word, const Dcct_data &start)
     if (!assembler.complete())
         return QString();
     QString reply;
-    if (classify_reply(assembler.text(), reply) != Reply_class::data)
+    const int reply_class = classify_reply(assembler.text(), reply);
+    if (word == 3)
+        return numbers(reply_class, reply);
+    if (reply_class != Reply_class::data)
         return QString();
     const quint32 value = parse_hex_word(reply);
     quint32 plain = 0;
@@ -138,7 +164,7 @@ QString decode(const QList<QByteArray> &reads, int word, const Dcct_data &start)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Fuzz_input input(data, size);
-    const int word = input.option(0) % 3;
+    const int word = input.option(0) % 4;
     const Dcct_data start = (input.option(1) & 1) ? all_set() : Dcct_data();
     const QByteArray reply = without_nul_bytes(input.body);
     const QString cut = decode(input.chunks_of(reply), word, start);
