@@ -11,7 +11,12 @@
 #include <cmath>
 
 namespace {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitized program reads several times slower; the flood is then the same for it.
+constexpr int frequency = 20000;
+#else
 constexpr int frequency = 100000;
+#endif
 
 qint64 resident_kib_of(qint64 pid)
 {
