@@ -11,8 +11,8 @@
 #include <cmath>
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A sanitized program reads several times slower; the flood is then the same for it.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr int frequency = 20000;
 #else
 constexpr int frequency = 100000;
