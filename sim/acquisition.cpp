@@ -17,6 +17,14 @@ void Acquisition::start(qint64 start_ns, double rate_hz, unsigned channels)
     next = 1;
 }
 
+void Acquisition::restart_counter(qint64 now_ns)
+{
+    if (state != State::running)
+        return;
+    started_ns = now_ns;
+    next = 1;
+}
+
 void Acquisition::stop()
 {
     state = State::idle;

@@ -12,6 +12,8 @@ public:
     void arm();
     void start(qint64 start_ns, double rate_hz, unsigned channels);
     void stop();
+    // The counter starts again at 1 from now, as after a restart of the unit's sampling.
+    void restart_counter(qint64 now_ns);
 
     bool active() const { return state != State::idle; }
     bool waiting_for_trigger() const { return state == State::armed; }

@@ -17,6 +17,8 @@ struct Fault_options
     double drop_after_stream_seconds = 0; // 0: never
     int sd_pace_ms = 1;
     bool sd_ack_file = false;
+    int cut_at = 0; // every write cut after this many bytes; 0: never
+    int cut_delay_ms = 20;
 };
 
 // Decides, request by request within one connection, whether the unit

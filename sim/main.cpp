@@ -1,3 +1,4 @@
+#include "fault_control.h"
 #include "sd_files.h"
 #include "sim_options.h"
 #include "simulator.h"
@@ -55,5 +56,9 @@ int main(int argc, char *argv[])
         std::printf("%s\n", line.constData());
     std::printf("ready\n");
     std::fflush(stdout);
+    Fault_control control(
+        simulator.unit_count(), [&simulator](int unit) { return simulator.session(unit); });
+    if (options.control)
+        control.start();
     return app.exec();
 }

@@ -143,6 +143,31 @@ Sim_command_line::Outcome Sim_command_line::parse(
         sd_dump, silent, greet_then_silent, nak_all, split_replies, crlf, stream_garbage,
         overlong_line, drop_after_requests, drop_after_stream_seconds, sd_pace, sd_ack_file});
     parser.addOptions(unit_fault_options);
+    const QCommandLineOption cut_at(QStringLiteral("cut-at"),
+        QStringLiteral("Fault: send every reply, stream write and SD chunk in two pieces, the "
+                       "first N bytes and the rest 20 ms later."),
+        QStringLiteral("N"));
+    const QCommandLineOption fault_unit(QStringLiteral("fault-unit"),
+        QStringLiteral("The fault options apply to unit I only; the others behave."),
+        QStringLiteral("I"));
+    const QCommandLineOption control(QStringLiteral("control"),
+        QStringLiteral(
+            "Read orders from standard input, one a line, that make a unit misbehave now; "
+            "each is answered on stdout with \"ok <order>\" or \"error <reason>\". "
+            "<unit> late <ms> [count]: the next count replies (0: all) come ms late. "
+            "<unit> dup-ack [ms]: the next ACK is sent again ms later. <unit> ack: an "
+            "unsolicited ACK line. <unit> garbage: NUL bytes, bytes 0x80-0xFF and lines that "
+            "are no samples, between two sample lines. <unit> overlong: 1 MiB of text without "
+            "a line end. <unit> silence <ms>: no output and no answers for ms; samples due "
+            "meanwhile follow afterwards. <unit> cut <ms>: for ms every write is cut in two at "
+            "a byte chosen anew. <unit> cut-at <n>: from now on every write is cut after n "
+            "bytes, the rest 20 ms later (0: no more). <unit> high-reply: the next data reply "
+            "carries every byte from 0x80 to 0xFF before its line end. <unit> restart-counter: "
+            "the sample counter starts again at 1. "
+            "<unit> close, <unit> reset: hang up (TCP close or reset; a pseudo-terminal is "
+            "closed and a new one put behind the same link). stats: one line \"stats <unit> "
+            "sent <sample lines> last <counter>\" per unit."));
+    parser.addOptions({cut_at, fault_unit, control});
 
     if (!parser.parse(arguments)) {
         complain(parser.errorText());
@@ -166,11 +191,18 @@ Sim_command_line::Outcome Sim_command_line::parse(
     if (!read_int(parser, units, 1, 254, options.units)
         || !read_int(parser, port, 0, 65535, port_number)
         || !read_int(parser, drop_after_requests, 1, 1000000000, drop_requests)
-        || !read_int(parser, sd_pace, 0, 60000, options.faults.sd_pace_ms))
+        || !read_int(parser, sd_pace, 0, 60000, options.faults.sd_pace_ms)
+        || !read_int(parser, cut_at, 1, 1000000, options.faults.cut_at)
+        || !read_int(parser, fault_unit, 0, 253, options.fault_unit))
         return Outcome::exit_failure;
     if (parser.isSet(trigger_master)
         && !read_int(parser, trigger_master, 0, options.units - 1, options.trigger_master))
         return Outcome::exit_failure;
+    if (options.fault_unit >= options.units) {
+        complain(QStringLiteral("--fault-unit names a unit beyond --units"));
+        return Outcome::exit_failure;
+    }
+    options.control = parser.isSet(control);
     options.port = static_cast<quint16>(port_number);
     options.faults.drop_after_requests = drop_requests;
 

@@ -21,6 +21,8 @@ struct Sim_options
     int trigger_master = -1; // unit index with its trigger output on at start, -1 for none
     Fault_options faults;
     Unit_faults unit_faults;
+    int fault_unit = -1; // -1: the fault options apply to every unit
+    bool control = false;
 };
 
 // Reads the command line. Prints --help and --version itself.

@@ -13,6 +13,7 @@ Simulator::~Simulator()
 {
     // Sessions refer to units and transports.
     sessions.clear();
+    unit_faults.clear();
     transports.clear();
     units.clear();
 }
@@ -35,11 +36,18 @@ bool Simulator::start(QByteArrayList &lines, QString &error)
         if (!transport->start(error))
             return false;
 
+        auto faults = std::make_unique<Fault_options>(options.faults);
+        if (options.fault_unit >= 0 && options.fault_unit != i) {
+            *faults = Fault_options();
+            faults->sd_pace_ms = options.faults.sd_pace_ms;
+            faults->sd_ack_file = options.faults.sd_ack_file;
+        }
+
         Unit_config config;
         config.index = i;
         config.firmware = options.firmware;
         config.password = options.password;
-        config.line_end = options.faults.crlf ? "\r\n" : "\r";
+        config.line_end = faults->crlf ? "\r\n" : "\r";
         config.ip_in_use = options.serial ? "192.168.1." + QByteArray::number(100 + i)
                                           : address.toString().toLatin1();
         config.sd_ack_file = options.faults.sd_ack_file;
@@ -47,7 +55,8 @@ bool Simulator::start(QByteArrayList &lines, QString &error)
         config.faults = options.unit_faults;
         auto unit = std::make_unique<Unit_interpreter>(config, time, &trigger);
         sessions.push_back(
-            std::make_unique<Unit_session>(i, *unit, *transport, options.faults, wire_log, time));
+            std::make_unique<Unit_session>(i, *unit, *transport, *faults, wire_log, time));
+        unit_faults.push_back(std::move(faults));
         lines.append("unit " + QByteArray::number(i) + ' ' + transport->description());
         units.push_back(std::move(unit));
         transports.push_back(std::move(transport));

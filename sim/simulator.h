@@ -25,6 +25,9 @@ public:
     // Opens every transport; on success the start-up lines are in lines.
     bool start(QByteArrayList &lines, QString &error);
 
+    int unit_count() const { return int(sessions.size()); }
+    Unit_session *session(int unit) const { return sessions.at(size_t(unit)).get(); }
+
 private:
     Sim_options options;
     System_time_source time;
@@ -33,4 +36,6 @@ private:
     std::vector<std::unique_ptr<Unit_interpreter>> units;
     std::vector<std::unique_ptr<Transport>> transports;
     std::vector<std::unique_ptr<Unit_session>> sessions;
+    // Each unit's own fault options: with a fault unit named, the others behave.
+    std::vector<std::unique_ptr<Fault_options>> unit_faults;
 };

@@ -1,5 +1,7 @@
 #include "tcp_transport.h"
 
+#include <sys/socket.h>
+
 Tcp_transport::Tcp_transport(const QHostAddress &address, quint16 port, QObject *parent)
     : Transport(parent), address(address), port(port)
 {
@@ -61,6 +63,20 @@ void Tcp_transport::end_session()
     forget_client();
     // Goes once what is buffered has been written.
     leaving->disconnectFromHost();
+}
+
+void Tcp_transport::reset_session()
+{
+    if (!client)
+        return;
+    QTcpSocket *leaving = client;
+    forget_client();
+    // A zero linger time makes the close a reset: the client's pending input is lost too.
+    const linger no_linger {1, 0};
+    ::setsockopt(
+        int(leaving->socketDescriptor()), SOL_SOCKET, SO_LINGER, &no_linger, sizeof no_linger);
+    leaving->abort();
+    leaving->deleteLater();
 }
 
 void Tcp_transport::take_connection()

@@ -24,6 +24,7 @@ public:
     void write(const QByteArray &bytes) override;
     qint64 pending_bytes() const override;
     void end_session() override;
+    void reset_session() override;
 
 private:
     void take_connection();

@@ -22,6 +22,9 @@ public:
     // Hangs up on the client after what is pending has gone out, where the
     // transport allows; the unit can be reached again afterwards.
     virtual void end_session() = 0;
+    // Hangs up at once, throwing away what is pending (TCP: a reset). Where
+    // the transport knows no such thing, the same as end_session().
+    virtual void reset_session() { end_session(); }
 
 signals:
     void session_started();

@@ -55,6 +55,8 @@ public:
     void skip_samples(qint64 now_ns, bool overflow);
     // Lets the alarm watch the current between samples.
     void watch();
+    // The sample counter starts again at 1 (a fault of the unit).
+    void restart_counter(qint64 now_ns) { acquisition.restart_counter(now_ns); }
 
     const Unit_settings &settings() const { return current; }
     const Sd_card &sd_card() const { return card; }

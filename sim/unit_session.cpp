@@ -27,7 +27,7 @@ Unit_session::Unit_session(int unit_index, Unit_interpreter &unit, Transport &tr
     const Fault_options &faults, Wire_log *log, const Time_source &time, QObject *parent)
     : QObject(parent), unit_index(unit_index), unit(unit), transport(transport), faults(faults),
       log(log), time(time), line_end(faults.crlf ? "\r\n" : "\r"), gate(faults),
-      writer(transport, faults.split_replies), garbage(line_end)
+      writer(transport, faults.split_replies), garbage(line_end), live(line_end)
 {
     // A client coming or going finds the unit without traces of the last one.
     connect(&transport, &Transport::session_started, this, &Unit_session::reset_session);
@@ -53,6 +53,10 @@ void Unit_session::reset_session()
     chunks.clear();
     chunk_timer.stop();
     held.clear();
+    live.reset();
+    ++session_number;
+    late_replies_pending = 0;
+    behind_late.clear();
     drop_pending = false;
     overflow_reported = false;
     streamed_ns = 0;
@@ -76,6 +80,9 @@ void Unit_session::receive(const QByteArray &bytes)
 void Unit_session::handle(const Request_framer::Request &request)
 {
     const Fault_gate::Decision decision = gate.decide(request.text);
+    if (live.silent(time.monotonic_ns()))
+        return;
+    answering_greeting = is_greeting(request.text);
     switch (decision.verdict) {
     case Fault_gate::Verdict::ignore:
         break;
@@ -109,9 +116,48 @@ void Unit_session::answer(const Reply &reply)
 {
     if (reply.writes.isEmpty())
         return;
+    // The greeting is always answered in time, so the link comes up.
+    const int delay = answering_greeting ? 0 : live.take_reply_delay();
+    if (delay > 0) {
+        ++late_replies_pending;
+        const unsigned session = session_number;
+        QTimer::singleShot(
+            delay, this, [this, reply, session] { send_late_reply(reply, session); });
+        return;
+    }
+    // A unit answers in order: a reply behind a late one waits for it.
+    if (late_replies_pending > 0) {
+        behind_late.enqueue(reply);
+        return;
+    }
+    send_reply(reply);
+}
+
+void Unit_session::send_late_reply(const Reply &reply, unsigned session)
+{
+    if (session != session_number)
+        return;
+    --late_replies_pending;
+    send_reply(reply);
+    while (late_replies_pending == 0 && !behind_late.isEmpty())
+        send_reply(behind_late.dequeue());
+}
+
+void Unit_session::send_reply(const Reply &reply)
+{
     if (!reply.paced) {
         for (const QByteArray &bytes : reply.writes)
-            writer.send(bytes);
+            write_out(reply.writes.size() == 1 ? live.widened(bytes) : bytes);
+        int duplicate_delay = 0;
+        if (reply.writes.size() == 1
+            && live.take_duplicate(reply.writes.first(), duplicate_delay)) {
+            const QByteArray again = reply.writes.first();
+            const unsigned session = session_number;
+            QTimer::singleShot(duplicate_delay, this, [this, again, session] {
+                if (session == session_number)
+                    write_out(again);
+            });
+        }
         return;
     }
     for (const QByteArray &bytes : reply.writes)
@@ -119,11 +165,70 @@ void Unit_session::answer(const Reply &reply)
     send_next_chunk();
 }
 
+void Unit_session::write_out(const QByteArray &bytes)
+{
+    const int cut_at = live.cut_at() > 0 ? live.cut_at() : faults.cut_at;
+    if (cut_at > 0) {
+        writer.send_cut(bytes, cut_at, faults.cut_delay_ms);
+        return;
+    }
+    if (live.cutting(time.monotonic_ns()) && bytes.size() > 1) {
+        cut_seed = cut_seed * 1103515245u + 12345u;
+        writer.send_cut(bytes, 1 + int((cut_seed >> 8) % quint32(bytes.size() - 1)), 5);
+        return;
+    }
+    writer.send(bytes);
+}
+
+void Unit_session::flush_injection()
+{
+    if (!live.has_injection() || !transport.in_session())
+        return;
+    if (!unit.streaming())
+        write_out(live.take_injection());
+}
+
+void Unit_session::hang_up(bool reset)
+{
+    if (reset)
+        transport.reset_session();
+    else
+        transport.end_session();
+}
+
+void Unit_session::restart_counter()
+{
+    unit.restart_counter(time.monotonic_ns());
+}
+
+void Unit_session::silence_for(int ms)
+{
+    live.silence_until(time.monotonic_ns() + qint64(ms) * 1000000);
+}
+
+void Unit_session::cut_for(int ms)
+{
+    live.cut_until(time.monotonic_ns() + qint64(ms) * 1000000);
+}
+
+void Unit_session::count_samples(const QByteArray &batch)
+{
+    sample_lines_sent += batch.count('\r');
+    // The counter of the last line: the digits before the first blank after its start.
+    int end = batch.size() - 1;
+    while (end >= 0 && (batch[end] == '\r' || batch[end] == '\n'))
+        --end;
+    const int start = batch.lastIndexOf('\r', end) + 1;
+    const int start_of_line = start < batch.size() && batch[start] == '\n' ? start + 1 : start;
+    last_counter
+        = batch.mid(start_of_line, batch.indexOf(' ', start_of_line) - start_of_line).toLongLong();
+}
+
 void Unit_session::send_next_chunk()
 {
     if (chunks.isEmpty())
         return;
-    writer.send(chunks.dequeue());
+    write_out(chunks.dequeue());
     if (!chunks.isEmpty()) {
         chunk_timer.start(faults.sd_pace_ms);
         return;
@@ -171,6 +276,9 @@ void Unit_session::pump_stream(qint64 now_ns)
     // go out in the next batch.
     if (!chunks.isEmpty() || (faults.split_replies && !writer.idle()))
         return;
+    // A silent unit keeps its samples and sends them all when it speaks again.
+    if (live.silent(now_ns))
+        return;
     if (writer.backlog() > max_backlog_bytes) {
         if (!overflow_reported)
             qWarning("korvex-sim: unit %d: the reader is more than %lld bytes behind, samples are "
@@ -184,7 +292,11 @@ void Unit_session::pump_stream(qint64 now_ns)
     unit.produce_samples(batch, now_ns);
     if (batch.isEmpty())
         return;
-    writer.send(faults.stream_garbage ? garbage.inject(batch) : batch);
+    count_samples(batch);
+    QByteArray out = faults.stream_garbage ? garbage.inject(batch) : batch;
+    if (live.has_injection())
+        out.prepend(live.take_injection());
+    write_out(out);
 }
 
 void Unit_session::adjust_tick_interval()

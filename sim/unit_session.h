@@ -2,6 +2,7 @@
 
 #include "fault_gate.h"
 #include "garbage_injector.h"
+#include "live_faults.h"
 #include "request_framer.h"
 #include "wire_writer.h"
 
@@ -31,11 +32,29 @@ public:
     // buffer counts as overflowing.
     static constexpr qint64 max_backlog_bytes = 8 * 1024 * 1024;
 
+    // Faults ordered while running (the control channel).
+    Live_faults &live_faults() { return live; }
+    // Sends what was ordered for the line now, unless the unit streams: then
+    // it goes between the next two sample lines.
+    void flush_injection();
+    // Hangs up on the client: TCP close or reset, a pseudo-terminal closed and renewed.
+    void hang_up(bool reset);
+    void restart_counter();
+    void silence_for(int ms);
+    void cut_for(int ms);
+    // Sample lines handed to the transport since the start.
+    qint64 samples_sent() const { return sample_lines_sent; }
+    qint64 last_counter_sent() const { return last_counter; }
+
 private:
     void reset_session();
     void receive(const QByteArray &bytes);
     void handle(const Request_framer::Request &request);
     void answer(const Reply &reply);
+    void send_reply(const Reply &reply);
+    void send_late_reply(const Reply &reply, unsigned session);
+    void write_out(const QByteArray &bytes);
+    void count_samples(const QByteArray &batch);
     void send_next_chunk();
     void drop_when_written();
     void tick();
@@ -63,4 +82,13 @@ private:
     bool overflow_reported = false;
     qint64 last_tick_ns = 0;
     qint64 streamed_ns = 0;
+
+    Live_faults live;
+    unsigned session_number = 0;
+    int late_replies_pending = 0;
+    bool answering_greeting = false;
+    QQueue<Reply> behind_late; // replies that wait for a late one before them
+    quint32 cut_seed = 12345;
+    qint64 sample_lines_sent = 0;
+    qint64 last_counter = 0;
 };

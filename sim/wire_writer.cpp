@@ -22,7 +22,11 @@ void Wire_writer::send(const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     if (!split) {
-        transport.write(bytes);
+        // Pieces of a cut write still waiting go first.
+        if (pieces.isEmpty())
+            transport.write(bytes);
+        else
+            enqueue(bytes, 0);
         return;
     }
     // At least a quarter of the write per piece keeps every reply within four
@@ -30,9 +34,24 @@ void Wire_writer::send(const QByteArray &bytes)
     const int shortest = (bytes.size() + 3) / 4;
     for (int at = 0; at < bytes.size();) {
         const int length = qMax(shortest, piece_lengths[round++ % std::size(piece_lengths)]);
-        pieces.enqueue(bytes.mid(at, length));
+        enqueue(bytes.mid(at, length), piece_delays_ms[round % std::size(piece_delays_ms)]);
         at += length;
     }
+}
+
+void Wire_writer::send_cut(const QByteArray &bytes, int at, int delay_ms)
+{
+    if (at <= 0 || at >= bytes.size()) {
+        send(bytes);
+        return;
+    }
+    enqueue(bytes.left(at), delay_ms);
+    enqueue(bytes.mid(at), 0);
+}
+
+void Wire_writer::enqueue(const QByteArray &bytes, int delay_ms)
+{
+    pieces.enqueue({bytes, delay_ms});
     queued_bytes += bytes.size();
     if (!piece_timer.isActive())
         piece_timer.start(0);
@@ -54,12 +73,12 @@ void Wire_writer::send_next_piece()
 {
     if (pieces.isEmpty())
         return;
-    const QByteArray piece = pieces.dequeue();
-    queued_bytes -= piece.size();
-    transport.write(piece);
+    const Piece piece = pieces.dequeue();
+    queued_bytes -= piece.bytes.size();
+    transport.write(piece.bytes);
     if (pieces.isEmpty()) {
         emit became_idle();
         return;
     }
-    piece_timer.start(piece_delays_ms[round++ % std::size(piece_delays_ms)]);
+    piece_timer.start(piece.delay_ms);
 }

@@ -18,6 +18,9 @@ public:
     Wire_writer(Transport &transport, bool split, QObject *parent = nullptr);
 
     void send(const QByteArray &bytes);
+    // Sends the write in two pieces: the first `at` bytes now, the rest
+    // `delay_ms` later (a line cut by the wire). Later writes stay behind it.
+    void send_cut(const QByteArray &bytes, int at, int delay_ms);
     // Nothing waits here any more (the transport may still hold bytes).
     bool idle() const { return pieces.isEmpty(); }
     qint64 backlog() const;
@@ -31,7 +34,14 @@ private:
 
     Transport &transport;
     bool split;
-    QQueue<QByteArray> pieces;
+    struct Piece
+    {
+        QByteArray bytes;
+        int delay_ms = 0; // wait before the piece after this one
+    };
+    void enqueue(const QByteArray &bytes, int delay_ms);
+
+    QQueue<Piece> pieces;
     qint64 queued_bytes = 0;
     QTimer piece_timer;
     unsigned round = 0;

@@ -7,6 +7,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <cerrno>
 #include <fcntl.h>
 #include <termios.h>
@@ -161,6 +165,25 @@ private:
     QTimer *pacer; // a child, so that it moves to the peer thread too
 };
 
+void Scripted_peer::in_peer_thread(const std::function<void()> &work)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The blocking hand-over happens inside Qt, which ThreadSanitizer does not see.
+    __tsan_release(&thread);
+    QMetaObject::invokeMethod(
+        worker,
+        [&] {
+            __tsan_acquire(&thread);
+            work();
+            __tsan_release(&mutex);
+        },
+        Qt::BlockingQueuedConnection);
+    __tsan_acquire(&mutex);
+#else
+    QMetaObject::invokeMethod(worker, work, Qt::BlockingQueuedConnection);
+#endif
+}
+
 Scripted_peer::Scripted_peer(Script script) : worker(new Peer_worker(this, std::move(script)))
 {
     worker->moveToThread(&thread);
@@ -169,8 +192,7 @@ Scripted_peer::Scripted_peer(Script script) : worker(new Peer_worker(this, std::
 
 Scripted_peer::~Scripted_peer()
 {
-    QMetaObject::invokeMethod(
-        worker, [this] { delete worker; }, Qt::BlockingQueuedConnection);
+    in_peer_thread([this] { delete worker; });
     thread.quit();
     thread.wait();
 }
@@ -178,29 +200,25 @@ Scripted_peer::~Scripted_peer()
 quint16 Scripted_peer::listen_tcp(const QHostAddress &address)
 {
     quint16 port = 0;
-    QMetaObject::invokeMethod(
-        worker, [&] { port = worker->listen_tcp(address); }, Qt::BlockingQueuedConnection);
+    in_peer_thread([&] { port = worker->listen_tcp(address); });
     return port;
 }
 
 QString Scripted_peer::open_pty()
 {
     QString path;
-    QMetaObject::invokeMethod(
-        worker, [&] { path = worker->open_pty(); }, Qt::BlockingQueuedConnection);
+    in_peer_thread([&] { path = worker->open_pty(); });
     return path;
 }
 
 void Scripted_peer::set_script(Script script)
 {
-    QMetaObject::invokeMethod(
-        worker, [&] { worker->set_script(std::move(script)); }, Qt::BlockingQueuedConnection);
+    in_peer_thread([&] { worker->set_script(std::move(script)); });
 }
 
 void Scripted_peer::send(const QByteArray &bytes)
 {
-    QMetaObject::invokeMethod(
-        worker, [&] { worker->queue(answer(bytes)); }, Qt::BlockingQueuedConnection);
+    in_peer_thread([&] { worker->queue(answer(bytes)); });
 }
 
 void Scripted_peer::send_samples(int first, int last, int lines_per_write)
@@ -219,15 +237,13 @@ void Scripted_peer::send_samples(int first, int last, int lines_per_write)
 
 void Scripted_peer::go_away()
 {
-    QMetaObject::invokeMethod(
-        worker, [this] { worker->go_away(); }, Qt::BlockingQueuedConnection);
+    in_peer_thread([this] { worker->go_away(); });
 }
 
 bool Scripted_peer::has_client()
 {
     bool accepted = false;
-    QMetaObject::invokeMethod(
-        worker, [&] { accepted = worker->has_client(); }, Qt::BlockingQueuedConnection);
+    in_peer_thread([&] { accepted = worker->has_client(); });
     return accepted;
 }
 

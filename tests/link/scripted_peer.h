@@ -55,6 +55,8 @@ public:
 private:
     friend class Peer_worker;
     void record_request(const QByteArray &request);
+    // Runs work in the peer's thread and waits for it.
+    void in_peer_thread(const std::function<void()> &work);
 
     QThread thread;
     Peer_worker *worker;

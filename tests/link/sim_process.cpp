@@ -97,3 +97,15 @@ QByteArray Sim_process::sd_dump(const QString &name, const QStringList &argument
         return {};
     return dump.readAllStandardOutput();
 }
+
+bool Sim_process::order(const QByteArray &line)
+{
+    process.write(line + '\n');
+    if (!process.waitForBytesWritten(5000))
+        return false;
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(5000))
+            return false;
+    }
+    return process.readLine().startsWith("ok ");
+}

@@ -36,6 +36,10 @@ public:
     static QByteArray sd_dump(const QString &name, const QStringList &arguments = {});
     static QString program();
 
+    // With --control among the arguments: sends one order to the simulator's control channel
+    // and waits for its answer; true when the order was carried out.
+    bool order(const QByteArray &line);
+
 private:
     QTemporaryDir dir;
     QProcess process;

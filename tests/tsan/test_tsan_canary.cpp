@@ -1,0 +1,112 @@
+// Deliberate data races, built only for the ThreadSanitizer run: each must be reported with
+// the suppressions of tests/tsan/tsan.supp in force, or those would hide the program's own
+// races. CTest expects the three reports (see tests/tsan/CMakeLists.txt).
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// A worker whose timer slot writes members the owner reads without taking a lock: the shape of
+// a device thread whose owner read its record directly instead of through a snapshot.
+class Careless_worker : public QThread
+{
+    Q_OBJECT
+
+public:
+    int counter = 0;
+    QString text;
+    double level = 0.0;
+    std::atomic<int> ticks {0};
+
+signals:
+    void ticked();
+
+protected:
+    void run() override
+    {
+        QTimer timer;
+        connect(
+            &timer, &QTimer::timeout, &timer,
+            [this] {
+                ++counter;
+                text = QString::number(ticks);
+                level = ticks * 0.5;
+                ++ticks;
+                emit ticked();
+            },
+            Qt::DirectConnection);
+        timer.start(1);
+        exec();
+    }
+};
+
+// Keeps the owner's side of a race going while the worker ticks, so the two overlap.
+template<typename Read>
+void keep_reading(Read read)
+{
+    QElapsedTimer reading;
+    reading.start();
+    while (reading.elapsed() < 100) {
+        read();
+        QCoreApplication::processEvents();
+        QThread::usleep(200);
+    }
+}
+
+} // namespace
+
+class TestTsanCanary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plain_member_read_by_the_owner();
+    void qt_value_read_by_the_owner();
+    void member_read_in_a_queued_slot();
+};
+
+void TestTsanCanary::plain_member_read_by_the_owner()
+{
+    Careless_worker worker;
+    worker.start();
+    int seen = 0;
+    keep_reading([&] { seen = worker.counter; }); // the race: no lock, no atomic
+    QVERIFY(seen >= 0);
+    worker.quit();
+    worker.wait();
+}
+
+void TestTsanCanary::qt_value_read_by_the_owner()
+{
+    Careless_worker worker;
+    worker.start();
+    int longest = 0;
+    keep_reading([&] {
+        const QString copy = worker.text; // the race: the worker assigns it meanwhile
+        longest = qMax(longest, int(copy.size()));
+    });
+    QVERIFY(longest < 100);
+    worker.quit();
+    worker.wait();
+}
+
+void TestTsanCanary::member_read_in_a_queued_slot()
+{
+    Careless_worker worker;
+    double read_in_slot = -1;
+    connect(
+        &worker, &Careless_worker::ticked, this, [&] { read_in_slot = worker.level; },
+        Qt::QueuedConnection);
+    worker.start();
+    keep_reading([] {});
+    QVERIFY(read_in_slot >= 0);
+    worker.quit();
+    worker.wait();
+}
+
+QTEST_GUILESS_MAIN(TestTsanCanary)
+#include "test_tsan_canary.moc"
