@@ -88,6 +88,10 @@ void TestFaultTableReplies::late_reply()
     QFETCH(bool, tcp);
     QFETCH(int, timeout);
     QFETCH(int, late);
+#ifdef KORVEX_SLOW_INSTRUMENTATION
+    if (late < timeout)
+        QSKIP("A reply just inside the time-out is not one under ThreadSanitizer's slowdown");
+#endif
 
     Fault_link link;
     QVERIFY(link.start({}, tcp, timeout));
