@@ -1,6 +1,8 @@
 #pragma once
 
+#include "live_plot.h"
 #include "plot_interaction.h"
+#include "summary_graph.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -29,10 +31,9 @@ public:
     {
         window.resize(1000, 600);
         auto *layout = new QVBoxLayout(&window);
-        plot = new QCustomPlot(&window);
         plot->setObjectName(QStringLiteral("customPlot"));
         layout->addWidget(plot);
-        configure();
+        live_plot.setup_plot();
         interaction = new Plot_interaction(
             plot, [this] { return start_time; }, &window);
     }
@@ -46,22 +47,12 @@ public:
         return true;
     }
 
-    // A row's graphs, hidden and out of the legend, in the order current, external, head, ADC.
+    // A row's graphs as the main window adds them: hidden, out of the legend, in the order
+    // current, external, head, ADC.
     Row add_row()
     {
-        QPen pen;
-        pen.setColor(QColor(40, 90, 160));
-        pen.setWidthF(1.5);
-        Row row;
-        row.current = add_graph(plot->yAxis, pen);
-        pen.setStyle(Qt::DashLine);
-        row.ext = add_graph(plot->yAxis2, pen);
-        pen.setStyle(Qt::DashDotLine);
-        row.head = add_graph(plot->yAxis2, pen);
-        pen.setStyle(Qt::DashDotDotLine);
-        row.adc = add_graph(plot->yAxis2, pen);
-        plot->replot();
-        return row;
+        const Unit_graphs graphs = live_plot.add_unit_graphs();
+        return {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp};
     }
 
     // The row's trace as a started acquisition shows it: named, visible and in the legend.
@@ -116,44 +107,12 @@ public:
     QPoint centre() const { return plot->axisRect()->rect().center(); }
 
     QWidget window;
-    QCustomPlot *plot;
+    QCustomPlot *plot = new QCustomPlot(&window);
+    Live_plot live_plot {plot, nullptr, 1000000};
     Plot_interaction *interaction;
     double start_time = 0.0;
 
 private:
-    void configure()
-    {
-        plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iMultiSelect
-            | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
-        plot->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
-        ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
-        plot->xAxis->setTicker(ticker);
-        plot->yAxis2->setVisible(true);
-        plot->xAxis->setRange(0, 60);
-        plot->yAxis->setRange(-350, 350);
-        plot->yAxis2->setRange(0, 85);
-        plot->xAxis->setLabel(QStringLiteral("Time [hh:mm:ss]"));
-        plot->yAxis->setLabel(QStringLiteral("Current [A]"));
-        plot->yAxis2->setLabel(QStringLiteral("Temperature °C"));
-        plot->legend->setVisible(true);
-        QFont font = window.font();
-        font.setPointSize(10);
-        plot->legend->setFont(font);
-        plot->legend->setSelectedFont(font);
-        plot->legend->setSelectableParts(QCPLegend::spItems);
-        plot->setContextMenuPolicy(Qt::CustomContextMenu);
-    }
-
-    QCPGraph *add_graph(QCPAxis *value_axis, const QPen &pen)
-    {
-        QCPGraph *graph = plot->addGraph(plot->xAxis, value_axis);
-        graph->setPen(pen);
-        graph->setVisible(false);
-        graph->removeFromLegend();
-        return graph;
-    }
-
     static void show_graph(QCPGraph *graph, const QString &name)
     {
         graph->setName(name);
