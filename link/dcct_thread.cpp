@@ -147,11 +147,16 @@ void Dcct_thread::process()
         if (!command_queue.isEmpty())
             return;
         report_owed = pending_status.exchange(false);
+        // Until the report is out, the work it reports on is not all done.
+        in_flight = report_owed;
     }
-    if (report_owed)
+    if (report_owed) {
         emit status_updated(copy_of_data());
-    else if (status_polling)
+        QMutexLocker lock(&queue_mutex);
+        in_flight = false;
+    } else if (status_polling) {
         enqueue_command(80);
+    }
 }
 
 int Dcct_thread::filling_buffer_size() const

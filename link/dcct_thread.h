@@ -138,7 +138,8 @@ private:
     // read afterwards may write into the record or emit anything more.
     bool link_lost = false;
     void lose_link();
-    // A command taken off the queue and not yet performed to its end; guarded by queue_mutex.
+    // A command taken off the queue and not yet performed to its end, or a status report owed
+    // and not yet emitted; guarded by queue_mutex.
     bool in_flight = false;
     // Batches published whose receipt has not come back through the owner's event loop.
     std::atomic<int> unconsumed_batches {0};

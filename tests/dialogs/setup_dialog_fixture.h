@@ -37,7 +37,7 @@ public:
         return QTest::qWaitFor(
             [this] {
                 return thread->is_connected && thread->snapshot().dcct_des != QLatin1String("-")
-                    && thread->queue_length() == 0 && !thread->pending_status;
+                    && thread->all_performed();
             },
             5000);
     }
@@ -91,8 +91,7 @@ public:
     // Waits until the unit's queue has been worked off (and what it owes has been emitted).
     bool wait_for_idle(int timeout_ms = 10000)
     {
-        return QTest::qWaitFor(
-            [this] { return thread->queue_length() == 0 && !thread->pending_status; }, timeout_ms);
+        return QTest::qWaitFor([this] { return thread->all_performed(); }, timeout_ms);
     }
 
     // Requests on the wire since the last mark.

@@ -29,7 +29,7 @@ public:
         return QTest::qWaitFor(
             [&] {
                 return thread->is_connected && thread->snapshot().korvex_f_ver != "-"
-                    && thread->queue_length() == 0 && !thread->pending_status;
+                    && thread->all_performed();
             },
             wait_ms);
     }

@@ -158,8 +158,7 @@ bool Fault_link::wait_greeted(int unit)
 
 bool Fault_link::wait_idle(int unit)
 {
-    const bool idle = QTest::qWaitFor(
-        [&] { return thread(unit).queue_length() == 0 && !thread(unit).pending_status; }, wait_ms);
+    const bool idle = QTest::qWaitFor([&] { return thread(unit).all_performed(); }, wait_ms);
     QTest::qWait(2 * period_ms);
     return idle;
 }

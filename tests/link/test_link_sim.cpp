@@ -63,8 +63,7 @@ public:
 
     bool wait_for_idle()
     {
-        const bool idle = QTest::qWaitFor(
-            [&] { return thread->queue_length() == 0 && !thread->pending_status; }, wait_ms);
+        const bool idle = QTest::qWaitFor([&] { return thread->all_performed(); }, wait_ms);
         QCoreApplication::processEvents();
         return idle;
     }
@@ -438,6 +437,8 @@ void TestLinkSim::sd_listing_and_exact_read()
     QVERIFY(link.wait_connected_and_idle());
     link.thread->enqueue_command(96);
     QVERIFY(link.wait_for_idle());
+    // The report that follows the listing may still be on its way when the queue is worked off.
+    QTRY_VERIFY_WITH_TIMEOUT(link.recorder->statuses.last().sd_listing_complete, wait_ms);
     const Dcct_data listed = link.recorder->statuses.last();
     QCOMPARE(
         listed.sd_files, (QStringList {"LOG0001.TXT", "LOG0002.TXT", "LOG0003.TXT", "EVENTS.TXT"}));

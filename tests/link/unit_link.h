@@ -54,7 +54,7 @@ public:
     bool wait_for_idle()
     {
         const bool idle = QTest::qWaitFor([&] { return thread->all_performed(); }, wait_ms);
-        // The report was posted before pending_status was cleared; deliver it.
+        // The report was posted before the thread counted as idle; deliver it.
         QCoreApplication::processEvents();
         return idle;
     }
