@@ -1,7 +1,10 @@
 #include "baseline_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 int Baseline_parser::parse(const QByteArray &bytes)
 {
@@ -33,4 +36,29 @@ int Baseline_parser::parse(const QByteArray &bytes)
     }
     sum += counters.isEmpty() ? 0.0 : counters.last() + currents.last();
     return counters.size();
+}
+
+double thread_cpu_now()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double baseline_ns_per_line(const QByteArray &bytes)
+{
+    Baseline_parser parser;
+    std::vector<double> passes;
+    for (int pass = 0; pass < 7; ++pass) {
+        qint64 lines = 0;
+        const double start = thread_cpu_now();
+        do
+            lines += parser.parse(bytes);
+        while (thread_cpu_now() - start < 0.05 && lines > 0);
+        if (lines == 0)
+            return 0.0;
+        passes.push_back((thread_cpu_now() - start) * 1e9 / double(lines));
+    }
+    std::sort(passes.begin(), passes.end());
+    return passes[passes.size() / 2];
 }

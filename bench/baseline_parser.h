@@ -18,3 +18,9 @@ private:
     QVector<double> temperatures;
     double sum = 0.0;
 };
+
+// CPU seconds the calling thread has used.
+double thread_cpu_now();
+// CPU ns per line of the baseline parser on bytes: the median of several passes, each long
+// enough to time, so a busy machine shifts it as little as it can.
+double baseline_ns_per_line(const QByteArray &bytes);

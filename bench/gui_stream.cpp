@@ -25,19 +25,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-double thread_cpu_now()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 double resident_bytes()
 {
@@ -287,23 +279,6 @@ void replot_in_view(QTextStream &out)
         << QString::number(recent, 'f', 2) << " ms, ratio " << QString::number(all / recent, 'f', 2)
         << "\n";
     out.flush();
-}
-
-double baseline_ns_per_line(const QByteArray &bytes)
-{
-    Baseline_parser parser;
-    std::vector<double> passes;
-    for (int pass = 0; pass < 7; ++pass) {
-        qint64 lines = 0;
-        const double start = thread_cpu_now();
-        do
-            lines += parser.parse(bytes);
-        while (thread_cpu_now() - start < 0.05 && lines > 0);
-        if (lines == 0)
-            return 0.0;
-        passes.push_back((thread_cpu_now() - start) * 1e9 / double(lines));
-    }
-    return percentile(passes, 0.5);
 }
 
 void link_alone(const QString &sim_program, double seconds, QTextStream &out)

@@ -18,41 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <vector>
 
 #include <unistd.h>
-
-namespace {
-
-double thread_cpu_now()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// CPU ns per line of the baseline parser on bytes: the median of several passes, each long
-// enough to time, so a busy machine shifts it as little as it can.
-double baseline_ns_per_line(const QByteArray &bytes)
-{
-    Baseline_parser parser;
-    std::vector<double> passes;
-    for (int pass = 0; pass < 7; ++pass) {
-        qint64 lines = 0;
-        const double start = thread_cpu_now();
-        do
-            lines += parser.parse(bytes);
-        while (thread_cpu_now() - start < 0.05 && lines > 0);
-        if (lines == 0)
-            return 0.0;
-        passes.push_back((thread_cpu_now() - start) * 1e9 / double(lines));
-    }
-    std::sort(passes.begin(), passes.end());
-    return passes[passes.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

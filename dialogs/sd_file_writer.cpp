@@ -1,28 +1,21 @@
 #include "sd_file_writer.h"
 
-#include <QSaveFile>
+#include "file_writing.h"
+
 #include <QTextStream>
 
 namespace Sd_file_writer {
 
 QString write(const QString &path, const QList<QString> &chunks)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return file.errorString();
-    {
+    const Write_result result = write_file_safely(path, QIODevice::Text, [&](QIODevice &file) {
         QTextStream out(&file);
         for (QString chunk : chunks)
             out << chunk.remove(QLatin1Char('\r'));
         out.flush();
-        if (out.status() != QTextStream::Ok) {
-            file.cancelWriting();
-            return file.errorString();
-        }
-    }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
+        return out.status() == QTextStream::Ok;
+    });
+    return result.ok ? QString() : result.error;
 }
 
 } // namespace Sd_file_writer

@@ -2,6 +2,7 @@
 // end, over TCP and over a pseudo-terminal. The run ends as asked with exit status 0, every
 // sample from the first is in the file once and in order, and the program's resident memory
 // stays flat while the unit floods it.
+#include "../support/process_memory.h"
 #include "sim_process.h"
 
 #include <QFile>
@@ -17,27 +18,6 @@ constexpr int frequency = 20000;
 #else
 constexpr int frequency = 100000;
 #endif
-
-qint64 resident_kib_of(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-bool resident_memory_meaningful()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return false; // freed memory is held back by the sanitizer
-#else
-    return true;
-#endif
-}
 
 int next_address_block()
 {
@@ -95,7 +75,7 @@ void TestFaultTableCli::flooding_unit()
     QElapsedTimer running;
     running.start();
     while (!acquiring.waitForFinished(200) && running.elapsed() < 60000)
-        resident.append(resident_kib_of(acquiring.processId()));
+        resident.append(resident_kib(acquiring.processId()));
     QCOMPARE(acquiring.exitStatus(), QProcess::NormalExit);
     QCOMPARE(acquiring.exitCode(), 0);
 

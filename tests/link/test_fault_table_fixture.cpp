@@ -1,6 +1,5 @@
 #include "test_fault_table_fixture.h"
 
-#include <QFile>
 #include <QtTest>
 
 #include <cmath>
@@ -219,25 +218,4 @@ QString counter_faults(const QList<qint64> &counters, int restarts_allowed, int 
             .arg(counters.size());
     }
     return QString();
-}
-
-qint64 resident_kib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-bool resident_memory_meaningful()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return false;
-#else
-    return true;
-#endif
 }

@@ -74,8 +74,3 @@ private:
 // Returns an empty text when they do, else what is wrong.
 QString counter_faults(
     const QList<qint64> &counters, int restarts_allowed = 0, int single_gaps_allowed = 0);
-
-// Resident memory of this process in KiB.
-qint64 resident_kib();
-// AddressSanitizer keeps freed memory in quarantine: resident memory says nothing there.
-bool resident_memory_meaningful();

@@ -2,6 +2,7 @@
 // pseudo-terminal: late, duplicated, unsolicited, widened or missing replies, and a link that
 // drops in the middle of an SD listing or file read. No crash, the specified codes, no reply
 // stored under the wrong request, every wait bounded.
+#include "../support/process_memory.h"
 #include "test_fault_table_fixture.h"
 
 #include <QElapsedTimer>

@@ -4,6 +4,7 @@
 #include "plot_interaction.h"
 #include "summary_graph.h"
 
+#include <QStatusBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -108,7 +109,8 @@ public:
 
     QWidget window;
     QCustomPlot *plot = new QCustomPlot(&window);
-    Live_plot live_plot {plot, nullptr, 1000000};
+    QStatusBar status_bar;
+    Live_plot live_plot {plot, &status_bar, 1000000};
     Plot_interaction *interaction;
     double start_time = 0.0;
 
