@@ -1,11 +1,12 @@
 #include "graph_csv_file.h"
 
-#include <QDateTime>
+#include "local_time.h"
+
 #include <QLocale>
 #include <QTextCodec>
 #include <QTextStream>
-#include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Graph_csv_file {
@@ -14,13 +15,15 @@ namespace {
 
 constexpr double latest_key = 253402300799.0; // 9999-12-31 23:59:59 UTC
 
-bool same_keys(const QCPGraph *a, const QCPGraph *b)
+// How many lines pass between two looks at the progress.
+constexpr int lines_per_step = 4096;
+
+bool same_keys(const Graph_points &a, const Graph_points &b)
 {
-    if (a->dataCount() != b->dataCount())
+    if (a.size() != b.size())
         return false;
-    auto other = b->data()->constBegin();
-    for (auto point = a->data()->constBegin(); point != a->data()->constEnd(); ++point, ++other) {
-        if (point->key != other->key)
+    for (int k = 0; k < a.size(); ++k) {
+        if (a.key(k) != b.key(k))
             return false;
     }
     return true;
@@ -49,43 +52,71 @@ QString utc_offset(int seconds)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString header_line(const QList<QList<QCPGraph *>> &groups)
+QString iso_time(double key, Local_time &clock)
+{
+    if (!std::isfinite(key) || std::fabs(key) > latest_key)
+        return QString();
+    double whole = std::floor(key);
+    qint64 microseconds = std::llround((key - whole) * 1e6);
+    if (microseconds == 1000000) {
+        whole += 1.0;
+        microseconds = 0;
+    }
+    const qint64 second = qint64(whole);
+    QString text = clock.iso_date(second);
+    text += QLatin1Char('.');
+    const QString fraction = QString::number(microseconds);
+    text += QString(6 - fraction.size(), QLatin1Char('0'));
+    text += fraction;
+    text += utc_offset(clock.offset_at(second));
+    return text;
+}
+
+QString header_line(const QList<Graph_snapshot> &groups)
 {
     QStringList cells;
     for (const auto &group : groups) {
         cells << QStringLiteral("time") << QStringLiteral("seconds since epoch");
-        for (const QCPGraph *graph : group)
-            cells << field(graph->name());
+        for (const Graph_points &graph : group)
+            cells << field(graph.name());
     }
     return cells.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
-QString point_line(const QList<QList<QCPGraph *>> &groups, int k)
+void point_line(const QList<Graph_snapshot> &groups, int k, Local_time &clock, QString *line)
 {
-    QStringList cells;
+    line->clear();
+    bool first_cell = true;
+    auto cell = [&](const QString &text) {
+        if (!first_cell)
+            *line += QLatin1Char(',');
+        first_cell = false;
+        *line += text;
+    };
     for (const auto &group : groups) {
-        const QCPGraph *first = group.first();
-        if (k >= first->dataCount()) {
+        const Graph_points &first = group.first();
+        if (k >= first.size()) {
             for (int i = 0; i < group.size() + 2; ++i)
-                cells << QString();
+                cell(QString());
             continue;
         }
-        const double key = (first->data()->constBegin() + k)->key;
-        cells << iso_time(key) << seconds(key);
-        for (const QCPGraph *graph : group)
-            cells << number((graph->data()->constBegin() + k)->value);
+        const double key = first.key(k);
+        cell(iso_time(key, clock));
+        cell(seconds(key));
+        for (const Graph_points &graph : group)
+            cell(number(graph.value(k)));
     }
-    return cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+    *line += QLatin1Char('\n');
 }
 
 } // namespace
 
-QList<QList<QCPGraph *>> groups_by_keys(const QList<QCPGraph *> &graphs)
+QList<Graph_snapshot> groups_by_keys(const Graph_snapshot &graphs)
 {
-    QList<QList<QCPGraph *>> groups;
-    for (QCPGraph *graph : graphs) {
+    QList<Graph_snapshot> groups;
+    for (const Graph_points &graph : graphs) {
         auto group = std::find_if(groups.begin(), groups.end(),
-            [&](const QList<QCPGraph *> &g) { return same_keys(g.first(), graph); });
+            [&](const Graph_snapshot &g) { return same_keys(g.first(), graph); });
         if (group != groups.end())
             group->append(graph);
         else
@@ -96,18 +127,8 @@ QList<QList<QCPGraph *>> groups_by_keys(const QList<QCPGraph *> &graphs)
 
 QString iso_time(double key)
 {
-    if (!std::isfinite(key) || std::fabs(key) > latest_key)
-        return QString();
-    double whole = std::floor(key);
-    qint64 microseconds = std::llround((key - whole) * 1e6);
-    if (microseconds == 1000000) {
-        whole += 1.0;
-        microseconds = 0;
-    }
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(qint64(whole));
-    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
-        + QStringLiteral(".%1").arg(microseconds, 6, 10, QLatin1Char('0'))
-        + utc_offset(time.offsetFromUtc());
+    Local_time clock;
+    return iso_time(key, clock);
 }
 
 QString number(double value)
@@ -131,21 +152,39 @@ QString proposed_name(const QString &graph_name)
     return file_name_from(graph_name) + QStringLiteral(".csv");
 }
 
-Write_result write(const QString &path, const QList<QCPGraph *> &graphs)
+Write_result write(const QString &path, const Graph_snapshot &graphs, Export_progress *progress)
 {
-    return write_file_safely(path, {}, [&](QIODevice &device) {
-        QTextStream out(&device);
-        out.setCodec(QTextCodec::codecForName("UTF-8"));
-        const QList<QList<QCPGraph *>> groups = groups_by_keys(graphs);
-        out << header_line(groups);
-        int rows = 0;
-        for (const auto &group : groups)
-            rows = qMax(rows, group.first()->dataCount());
-        for (int k = 0; k < rows; ++k)
-            out << point_line(groups, k);
-        out.flush();
-        return out.status() == QTextStream::Ok;
-    });
+    return write_file_safely(
+        path, {},
+        [&](QIODevice &device) {
+            QTextStream out(&device);
+            out.setCodec(QTextCodec::codecForName("UTF-8"));
+            const QList<Graph_snapshot> groups = groups_by_keys(graphs);
+            out << header_line(groups);
+            int rows = 0;
+            for (const auto &group : groups)
+                rows = qMax(rows, group.first().size());
+            if (progress)
+                progress->set_total(rows);
+            Local_time clock;
+            QString line;
+            for (int k = 0; k < rows; ++k) {
+                if (progress && k % lines_per_step == 0) {
+                    if (progress->cancelled())
+                        return false;
+                    progress->set_done(k);
+                }
+                point_line(groups, k, clock, &line);
+                out << line;
+                if (out.status() != QTextStream::Ok)
+                    return false;
+            }
+            out.flush();
+            if (progress)
+                progress->set_done(rows);
+            return out.status() == QTextStream::Ok;
+        },
+        progress);
 }
 
 } // namespace Graph_csv_file

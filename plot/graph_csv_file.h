@@ -1,11 +1,10 @@
 #pragma once
 
 #include "file_writing.h"
+#include "graph_snapshot.h"
 
 #include <QList>
 #include <QString>
-
-class QCPGraph;
 
 // Graphs as comma-separated values at full precision, UTF-8, lines ended by "\n". Graphs that
 // share their keys share one pair of time columns ("time": local ISO 8601 with microseconds
@@ -16,7 +15,7 @@ class QCPGraph;
 namespace Graph_csv_file {
 
 // The graphs grouped by identical keys, in the order of their first member.
-QList<QList<QCPGraph *>> groups_by_keys(const QList<QCPGraph *> &graphs);
+QList<Graph_snapshot> groups_by_keys(const Graph_snapshot &graphs);
 
 QString iso_time(double key);
 // A key in the seconds column: without exponent where it is a date.
@@ -25,6 +24,8 @@ QString number(double value);
 
 QString proposed_name(const QString &graph_name);
 
-Write_result write(const QString &path, const QList<QCPGraph *> &graphs);
+// progress, when given, is kept up to date and can stop the write.
+Write_result write(
+    const QString &path, const Graph_snapshot &graphs, Export_progress *progress = nullptr);
 
 } // namespace Graph_csv_file

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "file_writing.h"
+#include "graph_snapshot.h"
 
-#include <QList>
 #include <QString>
-
-class QCPGraph;
 
 // The graph text file: one TAB-separated line per point index, the first graph's time as text
 // and every graph's value with six significant digits, lines ended by "\n\r". Files of this
@@ -13,7 +11,7 @@ class QCPGraph;
 namespace Graph_text_file {
 
 // The graphs can go into one file only when they hold the same number of points.
-bool same_lengths(const QList<QCPGraph *> &graphs);
+bool same_lengths(const Graph_snapshot &graphs);
 
 // The name the save dialog proposes for graphs whose first one is called graph_name.
 QString proposed_name(const QString &graph_name);
@@ -22,11 +20,16 @@ QString proposed_name(const QString &graph_name);
 // day and month names ("Tue Nov 14 22:13:20 2023") whatever the locale.
 QString time_text(double key);
 
+// A graph name as the header holds it: control characters (a TAB or a line end would add a
+// column or a line) become blanks.
+QString header_name(const QString &name);
+
 // The complete text of the file, with its "\n\r" line ends.
-QString text(const QList<QCPGraph *> &graphs);
+QString text(const Graph_snapshot &graphs);
 
 // Writes the file in text mode with the stream's default codec. The graphs must have the same
-// lengths.
-Write_result write(const QString &path, const QList<QCPGraph *> &graphs);
+// lengths. progress, when given, is kept up to date and can stop the write.
+Write_result write(
+    const QString &path, const Graph_snapshot &graphs, Export_progress *progress = nullptr);
 
 } // namespace Graph_text_file

@@ -2,9 +2,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QPdfWriter>
 #include <qcustomplot.h>
 
 namespace Plot_image_file {
@@ -19,42 +18,84 @@ Type type_of(const QString &path)
     return Type::unknown;
 }
 
-namespace {
-
-// The raster picture as the plot's savePng makes it, encoded in memory: the file gets only
-// complete pictures, and a failing disk never reaches the PNG encoder.
-bool draw_png(QCustomPlot *plot, QByteArray *bytes)
+Picture picture_of(QCustomPlot *plot)
 {
-    const QImage image = plot->toPixmap().toImage();
-    QBuffer buffer(bytes);
-    return !image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+    Picture picture;
+    picture.size = plot->size();
+    picture.raster = plot->toPixmap().toImage();
+    // Recorded as the plot's own PDF export draws: vector shapes, nothing cached as pixels.
+    QCPPainter painter;
+    if (painter.begin(&picture.vector)) {
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        plot->toPainter(&painter, picture.size.width(), picture.size.height());
+        painter.end();
+    }
+    return picture;
 }
 
-// The vector picture: the plot renders PDF only to a file name, so it goes to a scratch file.
-bool draw_pdf(QCustomPlot *plot, QByteArray *bytes)
+namespace {
+
+// The raster picture encoded in memory: the file gets only complete pictures, and a failing
+// disk never reaches the PNG encoder.
+bool encode_png(const Picture &picture, QByteArray *bytes)
 {
-    QTemporaryDir scratch;
-    const QString rendered = scratch.filePath(QStringLiteral("plot.pdf"));
-    QFile picture(rendered);
-    if (!scratch.isValid() || !plot->savePdf(rendered) || !picture.open(QIODevice::ReadOnly))
+    QBuffer buffer(bytes);
+    return !picture.raster.isNull() && buffer.open(QIODevice::WriteOnly)
+        && picture.raster.save(&buffer, "PNG");
+}
+
+// The vector picture on one page of the plot's size, one point per pixel.
+bool encode_pdf(const Picture &picture, QByteArray *bytes)
+{
+    if (picture.size.isEmpty() || picture.vector.isNull())
         return false;
-    *bytes = picture.readAll();
-    return !bytes->isEmpty();
+    QBuffer buffer(bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(
+            QPageSize(QSizeF(picture.size), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        painter.drawPicture(0, 0, picture.vector);
+        painter.end();
+    }
+    return bytes->startsWith("%PDF-");
 }
 
 } // namespace
 
-Write_result write(QCustomPlot *plot, const QString &path)
+Write_result write(const Picture &picture, const QString &path, Export_progress *progress)
 {
     const Type type = type_of(path);
     if (type == Type::unknown)
         return {
             false, QCoreApplication::translate("MainWindow", "the name must end in .png or .pdf")};
+    if (progress)
+        progress->set_total(2);
     QByteArray bytes;
-    if (!(type == Type::png ? draw_png(plot, &bytes) : draw_pdf(plot, &bytes)))
+    if (!(type == Type::png ? encode_png(picture, &bytes) : encode_pdf(picture, &bytes)))
         return {false, QCoreApplication::translate("MainWindow", "the plot could not be drawn")};
-    return write_file_safely(
-        path, {}, [&](QIODevice &device) { return device.write(bytes) == bytes.size(); });
+    if (progress) {
+        if (progress->cancelled())
+            return {false, QString(), true};
+        progress->set_done(1);
+    }
+    const Write_result result = write_file_safely(
+        path, {}, [&](QIODevice &device) { return device.write(bytes) == bytes.size(); }, progress);
+    if (progress)
+        progress->set_done(2);
+    return result;
+}
+
+Write_result write(QCustomPlot *plot, const QString &path)
+{
+    return write(picture_of(plot), path);
 }
 
 } // namespace Plot_image_file

@@ -2,6 +2,8 @@
 
 #include "file_writing.h"
 
+#include <QImage>
+#include <QPicture>
 #include <QString>
 
 class QCustomPlot;
@@ -14,6 +16,20 @@ enum class Type { png, pdf, unknown };
 
 Type type_of(const QString &path);
 
+// The plot drawn at one moment, both ways, so that the file shows the plot as it was when the
+// operator asked, and the encoding and writing can run on another thread.
+struct Picture
+{
+    QImage raster;
+    QPicture vector;
+    QSize size;
+};
+
+// Draws the plot; runs in the GUI thread.
+Picture picture_of(QCustomPlot *plot);
+
+Write_result write(
+    const Picture &picture, const QString &path, Export_progress *progress = nullptr);
 Write_result write(QCustomPlot *plot, const QString &path);
 
 } // namespace Plot_image_file

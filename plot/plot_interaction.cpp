@@ -2,6 +2,7 @@
 
 #include "axis_limits.h"
 #include "graph_csv_file.h"
+#include "graph_snapshot.h"
 #include "graph_text_file.h"
 #include "plot_image_file.h"
 
@@ -10,6 +11,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 
 namespace {
 
@@ -196,7 +200,8 @@ void Plot_interaction::interpolate()
 
 void Plot_interaction::save_to_file()
 {
-    const QList<QCPGraph *> graphs = plot->selectedGraphs();
+    // The points as they are now: the live plot goes on appending while the dialog is open.
+    const Graph_snapshot graphs = snapshot_of(plot->selectedGraphs());
     if (graphs.isEmpty())
         return;
     if (!Graph_text_file::same_lengths(graphs)) {
@@ -205,17 +210,18 @@ void Plot_interaction::save_to_file()
         return;
     }
     const QString path = QFileDialog::getSaveFileName(window, tr_window("Save Graph"),
-        Graph_text_file::proposed_name(graphs.first()->name()),
+        Graph_text_file::proposed_name(graphs.first().name()),
         tr_window("Text File (*.txt);; All (*.*)"));
     if (path.isEmpty())
         return;
-    const Write_result result = Graph_text_file::write(path, graphs);
-    if (!result.ok)
-        report_write_error(path, result.error);
+    run_export(path, [path, graphs](Export_progress &progress) {
+        return Graph_text_file::write(path, graphs, &progress);
+    });
 }
 
 void Plot_interaction::save_image()
 {
+    const Plot_image_file::Picture picture = Plot_image_file::picture_of(plot);
     const QString png_filter = tr_window("PNG Image (*.png)");
     QString chosen_filter;
     QString path
@@ -225,24 +231,53 @@ void Plot_interaction::save_image()
         return;
     if (Plot_image_file::type_of(path) == Plot_image_file::Type::unknown)
         path += chosen_filter == png_filter ? QStringLiteral(".png") : QStringLiteral(".pdf");
-    const Write_result result = Plot_image_file::write(plot, path);
-    if (!result.ok)
-        report_write_error(path, result.error);
+    run_export(path, [path, picture](Export_progress &progress) {
+        return Plot_image_file::write(picture, path, &progress);
+    });
 }
 
 void Plot_interaction::save_data()
 {
-    const QList<QCPGraph *> graphs = graphs_for_data();
+    const Graph_snapshot graphs = snapshot_of(graphs_for_data());
     if (graphs.isEmpty())
         return;
     const QString path = QFileDialog::getSaveFileName(window, tr_window("Save Data"),
-        Graph_csv_file::proposed_name(graphs.first()->name()),
+        Graph_csv_file::proposed_name(graphs.first().name()),
         tr_window("CSV File (*.csv);; All (*.*)"));
     if (path.isEmpty())
         return;
-    const Write_result result = Graph_csv_file::write(path, graphs);
-    if (!result.ok)
-        report_write_error(path, result.error);
+    run_export(path, [path, graphs](Export_progress &progress) {
+        return Graph_csv_file::write(path, graphs, &progress);
+    });
+}
+
+void Plot_interaction::run_export(const QString &path, Export_job::Work work)
+{
+    auto *job = new Export_job(std::move(work), this);
+    // Not modal: the plot and the units go on while the file is written.
+    QPointer<QProgressDialog> dialog
+        = new QProgressDialog(tr_window("Saving %1...").arg(QDir::toNativeSeparators(path)),
+            tr_window("Cancel"), 0, 1000, window);
+    dialog->setWindowTitle(tr_window("KORVEX Viewer"));
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(500);
+    dialog->setValue(0);
+    auto *ticker = new QTimer(dialog);
+    connect(ticker, &QTimer::timeout, dialog,
+        [job, dialog] { dialog->setValue(int(job->fraction() * 1000)); });
+    ticker->start(100);
+    connect(dialog, &QProgressDialog::canceled, job, &Export_job::cancel);
+    connect(
+        job, &Export_job::finished, this, [this, job, dialog, path](const Write_result &result) {
+            if (dialog)
+                dialog->deleteLater();
+            job->deleteLater();
+            if (!result.ok && !result.cancelled)
+                report_write_error(path, result.error);
+            emit export_finished(result.ok);
+        });
+    job->start();
 }
 
 QList<QCPGraph *> Plot_interaction::graphs_for_data() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export_job.h"
+
 #include <qcustomplot.h>
 
 #include <QList>
@@ -39,12 +41,18 @@ public slots:
     void auto_scale_yAxis();
     void auto_scale_yAxis2();
 
+signals:
+    // An export that was started has ended: written, failed (and said so) or cancelled.
+    void export_finished(bool written);
+
 private:
     void add_legend_actions(QMenu *menu);
     void add_graph_and_axis_actions(QMenu *menu);
     // The graphs "Save Data..." writes: the selected ones, or else every visible one.
     QList<QCPGraph *> graphs_for_data() const;
     void report_write_error(const QString &path, const QString &error);
+    // Runs work on a thread of its own with a progress dialog that can cancel it.
+    void run_export(const QString &path, Export_job::Work work);
 
     QCustomPlot *plot;
     std::function<double()> start_time;

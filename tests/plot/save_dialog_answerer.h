@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 // Answers what a save opens modally: the file dialog gets the chosen path (or is cancelled
 // when none is set), the question whether to replace a file is answered Yes, and every other
 // message box is recorded and closed with OK.
@@ -31,6 +33,8 @@ public:
     QStringList proposed_names;
     QStringList name_filters;
     QList<Box> boxes;
+    // Runs while the file dialog is open, before it is answered: what the program does then.
+    std::function<void()> while_dialog_open;
 
 private:
     void look()
@@ -53,6 +57,8 @@ private:
             proposed_names << (selected.isEmpty() ? QString()
                                                   : QFileInfo(selected.first()).fileName());
             name_filters << dialog->nameFilters().join(";;");
+            if (while_dialog_open)
+                while_dialog_open();
             if (path.isEmpty()) {
                 dialog->reject();
                 return;

@@ -6,6 +6,7 @@
 #include "plot_image_file.h"
 #include "save_dialog_answerer.h"
 
+#include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,7 +38,8 @@ void select_whole(QCPGraph *graph)
     graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
 }
 
-// Runs one entry of the plot's context menu, opened on the plot area, while answerer answers.
+// Runs one entry of the plot's context menu, opened on the plot area, while answerer answers;
+// an export it starts has ended when it returns.
 bool run_menu_entry(Live_plot_fixture &f, const QString &text)
 {
     QMenu *menu = right_click(f.plot, f.centre());
@@ -47,8 +49,11 @@ bool run_menu_entry(Live_plot_fixture &f, const QString &text)
     menu->close();
     if (!action)
         return false;
+    QSignalSpy ended(f.interaction, &Plot_interaction::export_finished);
     action->trigger();
-    return true;
+    if (f.window.findChildren<QProgressDialog *>().isEmpty())
+        return true;
+    return ended.count() == 1 || ended.wait(120000);
 }
 
 // Keeps every file larger than limit bytes from being written while it lives, as a full disk
@@ -119,6 +124,8 @@ private slots:
     void csv_puts_other_keys_in_columns_of_their_own();
     void csv_without_a_selection_takes_the_visible_graphs();
     void png_at_the_widgets_size();
+    void exports_hold_the_points_of_the_moment_asked_data();
+    void exports_hold_the_points_of_the_moment_asked();
     void pdf_by_the_chosen_type();
 
 private:
@@ -175,7 +182,7 @@ void TestGraphExport::graph_text_file_of_an_empty_graph()
     Live_plot_fixture f;
     const auto row = f.add_row();
     f.start_trace(row, "Line-4", 0);
-    QCOMPARE(Graph_text_file::text({row.current}), QString("Line-4\t\n\r"));
+    QCOMPARE(Graph_text_file::text(snapshot_of({row.current})), QString("Line-4\t\n\r"));
 }
 
 void TestGraphExport::time_text_drops_the_fraction()
@@ -305,8 +312,8 @@ void TestGraphExport::files_that_cannot_be_opened_are_reported()
     f.start_trace(row, "Line-4", 0);
     const QString folder = dir.filePath("missing");
     const QList<Write_result> results = {
-        Graph_text_file::write(folder + "/graph.txt", {row.current}),
-        Graph_csv_file::write(folder + "/graph.csv", {row.current}),
+        Graph_text_file::write(folder + "/graph.txt", snapshot_of({row.current})),
+        Graph_csv_file::write(folder + "/graph.csv", snapshot_of({row.current})),
         Plot_image_file::write(f.plot, folder + "/graph.png"),
         Plot_image_file::write(f.plot, folder + "/graph.pdf"),
     };
@@ -379,7 +386,7 @@ void TestGraphExport::csv_puts_other_keys_in_columns_of_their_own()
     select_whole(b.current);
     select_whole(a.head);
     const QString path = dir.filePath("columns.csv");
-    QVERIFY(Graph_csv_file::write(path, f.plot->selectedGraphs()).ok);
+    QVERIFY(Graph_csv_file::write(path, snapshot_of(f.plot->selectedGraphs())).ok);
     const QList<QByteArray> lines = file_bytes(path).split('\n');
     QCOMPARE(lines.size(), 5); // header, three rows, and the end of the last line
     QCOMPARE(lines[0],
@@ -447,6 +454,65 @@ void TestGraphExport::pdf_by_the_chosen_type()
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY(file_bytes(path + ".pdf").startsWith("%PDF-"));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestGraphExport::exports_hold_the_points_of_the_moment_asked_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text") << "Save to File"
+                          << "moment.txt";
+    QTest::newRow("csv") << "Save Data..."
+                         << "moment.csv";
+    QTest::newRow("png") << "Save Image..."
+                         << "moment.png";
+}
+
+void TestGraphExport::exports_hold_the_points_of_the_moment_asked()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    Live_plot_fixture f;
+    f.start_view();
+    const auto a = f.add_row();
+    const auto b = f.add_row();
+    for (int i = 0; i < 3; ++i) {
+        a.current->addData(T + i, i + 0.5);
+        b.current->addData(T + i, -i - 0.25);
+    }
+    f.start_trace(a, "Line-4", 0);
+    f.start_trace(b, "Line-5", 0);
+    QVERIFY(f.show());
+    select_whole(a.current);
+    select_whole(b.current);
+    const QImage picture = f.plot->toPixmap().toImage();
+
+    // The first unit goes on streaming while the operator picks the file.
+    const QString path = dir.filePath(name);
+    Save_dialog_answerer answerer(path);
+    answerer.while_dialog_open = [&] {
+        for (int i = 3; i < 20000; ++i)
+            a.current->addData(T + i * 0.001 + 3, 1000.0 + i);
+        f.plot->replot();
+    };
+    QVERIFY(run_menu_entry(f, entry));
+    QCOMPARE(answerer.dialog_titles.size(), 1);
+    QVERIFY(answerer.boxes.isEmpty());
+    if (name.endsWith(".txt")) {
+        QCOMPARE(file_bytes(path),
+            QByteArray("Line-4\tLine-5\t\n\r"
+                       "Tue Nov 14 23:13:20 2023\t0.5\t-0.25\n\r"
+                       "Tue Nov 14 23:13:21 2023\t1.5\t-1.25\n\r"
+                       "Tue Nov 14 23:13:22 2023\t2.5\t-2.25\n\r"));
+    } else if (name.endsWith(".csv")) {
+        const Csv csv = read_csv(path);
+        QCOMPARE(csv.rows.size(), 3);
+        QCOMPARE(csv.rows[2].mid(1), QStringList({"1700000002", "2.5", "-2.25"}));
+    } else {
+        QImage saved;
+        QVERIFY(saved.load(path, "PNG"));
+        QCOMPARE(saved.convertToFormat(picture.format()), picture);
+    }
 }
 
 QTEST_MAIN(TestGraphExport)
