@@ -2,7 +2,10 @@
 
 #include <QThread>
 
-Export_job::Export_job(Work work, QObject *parent) : QObject(parent), work(std::move(work)) { }
+Export_job::Export_job(Work work, QObject *parent) : QObject(parent), work(std::move(work))
+{
+    qRegisterMetaType<Write_result>();
+}
 
 Export_job::~Export_job()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <QMetaType>
 #include <QString>
 
 #include <atomic>
@@ -14,6 +15,7 @@ struct Write_result
     QString error;
     bool cancelled = false;
 };
+Q_DECLARE_METATYPE(Write_result)
 
 // How far a write on another thread has come, and whether the operator wants it stopped. Both
 // threads read and write it.

@@ -1,3 +1,4 @@
+#include "export_job.h"
 #include "file_writing.h"
 #include "graph_csv_file.h"
 #include "graph_text_file.h"
@@ -11,9 +12,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QSemaphore>
+
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Plot_events;
 
@@ -80,6 +91,67 @@ private:
     void (*old_handler)(int);
 };
 
+// A folder in which no file can be created while it lives, though the files in it can be
+// written: by its mode. Root ignores modes, so for root the calling thread (and every thread it
+// starts meanwhile) gives up the right to override them.
+class Closed_folder
+{
+public:
+    explicit Closed_folder(const QString &path) : path(path)
+    {
+        ::chmod(QFile::encodeName(path).constData(), 0555);
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (can_create() && ::syscall(SYS_capget, &header, saved) == 0) {
+            __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+            lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            lowered_rights = ::syscall(SYS_capset, &header, lowered) == 0;
+        }
+    }
+    ~Closed_folder()
+    {
+        if (lowered_rights)
+            ::syscall(SYS_capset, &header, saved);
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+    }
+    bool can_create() const
+    {
+        QFile probe(path + "/probe");
+        const bool created = probe.open(QIODevice::WriteOnly);
+        if (created)
+            probe.remove();
+        return created;
+    }
+
+private:
+    QString path;
+    __user_cap_header_struct header {};
+    __user_cap_data_struct saved[2] {};
+    bool lowered_rights = false;
+};
+
+// A file system of 64 KiB mounted on a folder while it lives, to be filled up; mounting needs
+// root, as the tests have in CI.
+class Small_file_system
+{
+public:
+    explicit Small_file_system(const QString &path) : path(QFile::encodeName(path))
+    {
+        mounted = ::mount("tmpfs", this->path.constData(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted)
+            error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~Small_file_system()
+    {
+        if (mounted)
+            ::umount(path.constData());
+    }
+    bool mounted = false;
+    QString error;
+
+private:
+    QByteArray path;
+};
+
 struct Csv
 {
     QStringList header;
@@ -126,6 +198,17 @@ private slots:
     void png_at_the_widgets_size();
     void exports_hold_the_points_of_the_moment_asked_data();
     void exports_hold_the_points_of_the_moment_asked();
+    void time_texts_across_changes_of_offset_data();
+    void time_texts_across_changes_of_offset();
+    void time_texts_as_the_system_gives_them();
+    void control_characters_in_names_data();
+    void control_characters_in_names();
+    void cancelled_exports_keep_the_old_file_data();
+    void cancelled_exports_keep_the_old_file();
+    void export_job_cancels_and_waits();
+    void full_disk_gives_the_systems_reason_data();
+    void full_disk_gives_the_systems_reason();
+    void file_in_a_closed_folder_is_replaced_in_place();
     void pdf_by_the_chosen_type();
 
 private:
@@ -513,6 +596,255 @@ void TestGraphExport::exports_hold_the_points_of_the_moment_asked()
         QVERIFY(saved.load(path, "PNG"));
         QCOMPARE(saved.convertToFormat(picture.format()), picture);
     }
+}
+
+void TestGraphExport::time_texts_across_changes_of_offset_data()
+{
+    // The test's zone: CET, CEST from the last Sunday of March 01:00 UTC to the last Sunday of
+    // October 01:00 UTC.
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("iso");
+    const qint64 spring = 1679792400; // 2023-03-26 01:00:00 UTC
+    const qint64 autumn = 1698541200; // 2023-10-29 01:00:00 UTC
+    QTest::newRow("before spring") << spring - 1 << "Sun Mar 26 01:59:59 2023"
+                                   << "2023-03-26T01:59:59.000000+01:00";
+    QTest::newRow("spring") << spring << "Sun Mar 26 03:00:00 2023"
+                            << "2023-03-26T03:00:00.000000+02:00";
+    QTest::newRow("before autumn") << autumn - 1 << "Sun Oct 29 02:59:59 2023"
+                                   << "2023-10-29T02:59:59.000000+02:00";
+    QTest::newRow("autumn") << autumn << "Sun Oct 29 02:00:00 2023"
+                            << "2023-10-29T02:00:00.000000+01:00";
+    QTest::newRow("leap day") << qint64(1709164800) << "Thu Feb 29 01:00:00 2024"
+                              << "2024-02-29T01:00:00.000000+01:00";
+    QTest::newRow("epoch") << qint64(0) << "Thu Jan 1 01:00:00 1970"
+                           << "1970-01-01T01:00:00.000000+01:00";
+    QTest::newRow("before the epoch") << qint64(-86400 * 365) << "Wed Jan 1 01:00:00 1969"
+                                      << "1969-01-01T01:00:00.000000+01:00";
+}
+
+void TestGraphExport::time_texts_across_changes_of_offset()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QFETCH(QString, iso);
+    QCOMPARE(Graph_text_file::time_text(double(seconds)), text);
+    QCOMPARE(Graph_csv_file::iso_time(double(seconds)), iso);
+}
+
+void TestGraphExport::time_texts_as_the_system_gives_them()
+{
+    // Every second of a written file, across both changes of offset of a year and in the
+    // years the quick path leaves to the system, as the system's own local time names it.
+    QList<qint64> seconds;
+    for (qint64 change : {qint64(1679792400), qint64(1698541200)}) {
+        for (qint64 s = change - 4000; s < change + 4000; ++s)
+            seconds << s;
+    }
+    for (qint64 s : {qint64(-62135596800), qint64(-30610224000), qint64(253402300799), qint64(-1),
+             qint64(1700000000)})
+        seconds << s;
+    Live_plot_fixture f;
+    const auto row = f.add_row();
+    for (qint64 s : seconds)
+        row.current->addData(double(s), 1.0);
+    f.start_trace(row, "Line-4", 0);
+    // Keys are sorted by the graph: compare in its order.
+    std::sort(seconds.begin(), seconds.end());
+    const QString path = dir.filePath("changes.txt");
+    QVERIFY(Graph_text_file::write(path, snapshot_of({row.current})).ok);
+    const QList<QByteArray> lines = file_bytes(path).split('\n');
+    QCOMPARE(lines.size(), seconds.size() + 2);
+    for (int i = 0; i < seconds.size(); ++i) {
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds[i]);
+        const QByteArray expected
+            = "\r" + QLocale::c().toString(time, "ddd MMM d HH:mm:ss yyyy").toLatin1() + "\t1";
+        QCOMPARE(lines[i + 1], expected);
+        const QString iso = Graph_csv_file::iso_time(double(seconds[i]));
+        QVERIFY2(iso.startsWith(QLocale::c().toString(time, "yyyy-MM-dd'T'HH:mm:ss.000000")),
+            qPrintable(iso));
+        const int offset = time.offsetFromUtc();
+        QVERIFY2(iso.endsWith(QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+',
+                     std::abs(offset) / 3600, std::abs(offset) / 60 % 60)),
+            qPrintable(iso));
+    }
+}
+
+void TestGraphExport::control_characters_in_names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("csv_header");
+    QTest::newRow("tab") << QString("Line\t4") << QByteArray("Line 4\t\n\r")
+                         << QByteArray("time,seconds since epoch,Line\t4");
+    QTest::newRow("line feed") << QString("Line\n4") << QByteArray("Line 4\t\n\r")
+                               << QByteArray("time,seconds since epoch,\"Line\n4\"");
+    QTest::newRow("carriage return") << QString("Line\r\n4") << QByteArray("Line  4\t\n\r")
+                                     << QByteArray("time,seconds since epoch,\"Line\r\n4\"");
+    QTest::newRow("other controls") << QString("L\x01i\x1bne\x7f") << QByteArray("L i ne \t\n\r")
+                                    << QByteArray("time,seconds since epoch,L\x01i\x1bne\x7f");
+}
+
+void TestGraphExport::control_characters_in_names()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, csv_header);
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    row.current->addData(T, 1);
+    f.start_trace(row, name, 0);
+    QVERIFY(f.show());
+    select_whole(row.current);
+    const QString path = dir.filePath("names.txt");
+    Save_dialog_answerer answerer(path);
+    QVERIFY(run_menu_entry(f, "Save to File"));
+    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(file_bytes(path), header + "Tue Nov 14 23:13:20 2023\t1\n\r");
+
+    const QString csv_path = dir.filePath("names.csv");
+    QVERIFY(Graph_csv_file::write(csv_path, snapshot_of({row.current})).ok);
+    QCOMPARE(file_bytes(csv_path).left(csv_header.size() + 1), csv_header + "\n");
+}
+
+void TestGraphExport::cancelled_exports_keep_the_old_file_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text") << "cancelled.txt";
+    QTest::newRow("csv") << "cancelled.csv";
+    QTest::newRow("png") << "cancelled.png";
+    QTest::newRow("pdf") << "cancelled.pdf";
+}
+
+void TestGraphExport::cancelled_exports_keep_the_old_file()
+{
+    QFETCH(QString, name);
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    for (int i = 0; i < 10000; ++i)
+        row.current->addData(T + i * 0.01, i);
+    f.start_trace(row, "Line-4", 0);
+    QVERIFY(f.show());
+    QTemporaryDir target_dir;
+    const QString path = target_dir.filePath(name);
+    const QByteArray old_content = "an older export\n";
+    QVERIFY(write_bytes(path, old_content));
+
+    Export_progress progress;
+    progress.cancel();
+    const Graph_snapshot graphs = snapshot_of({row.current});
+    Write_result result;
+    if (name.endsWith(".txt"))
+        result = Graph_text_file::write(path, graphs, &progress);
+    else if (name.endsWith(".csv"))
+        result = Graph_csv_file::write(path, graphs, &progress);
+    else
+        result = Plot_image_file::write(Plot_image_file::picture_of(f.plot), path, &progress);
+    QVERIFY(!result.ok);
+    QVERIFY(result.cancelled);
+    QCOMPARE(file_bytes(path), old_content);
+    QCOMPARE(QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+}
+
+void TestGraphExport::export_job_cancels_and_waits()
+{
+    // The work runs until it is told to stop, as a long export does.
+    QSemaphore running;
+    std::atomic<bool> saw_cancel {false};
+    auto work = [&](Export_progress &progress) {
+        progress.set_total(2);
+        progress.set_done(1);
+        running.release();
+        while (!progress.cancelled())
+            QThread::msleep(1);
+        saw_cancel = true;
+        return Write_result {false, QString(), true};
+    };
+    {
+        Export_job job(work);
+        QSignalSpy finished(&job, &Export_job::finished);
+        job.start();
+        QVERIFY(running.tryAcquire(1, 60000));
+        QCOMPARE(job.fraction(), 0.5);
+        job.cancel();
+        QVERIFY(finished.wait(60000));
+        const auto result = finished.first().first().value<Write_result>();
+        QVERIFY(result.cancelled);
+        QVERIFY(!result.ok);
+    }
+    QVERIFY(saw_cancel);
+    // Deleting a job that still runs stops its work and waits for it.
+    saw_cancel = false;
+    {
+        Export_job job(work);
+        job.start();
+        QVERIFY(running.tryAcquire(1, 60000));
+    }
+    QVERIFY(saw_cancel);
+}
+
+void TestGraphExport::full_disk_gives_the_systems_reason_data()
+{
+    failed_writes_are_reported_data();
+}
+
+void TestGraphExport::full_disk_gives_the_systems_reason()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    for (int i = 0; i < 5000; ++i)
+        row.current->addData(T + i * 0.01, i * 1.5);
+    f.start_trace(row, "Line-4", 0);
+    QVERIFY(f.show());
+    select_whole(row.current);
+    QTemporaryDir target_dir;
+    Small_file_system disk(target_dir.path());
+    if (!disk.mounted)
+        QSKIP(qPrintable("no small file system to fill: " + disk.error));
+    const QByteArray old_content = "an older export\n";
+    const QString path = target_dir.filePath(name);
+    QVERIFY(write_bytes(path, old_content));
+    // Fill the disk but for a few blocks.
+    QVERIFY(write_bytes(target_dir.filePath("filler"), QByteArray(56 * 1024, 'x')));
+
+    Save_dialog_answerer answerer(path);
+    QVERIFY(run_menu_entry(f, entry));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].text,
+        "The file " + path + " could not be written: " + QString(std::strerror(ENOSPC)));
+    QCOMPARE(file_bytes(path), old_content);
+    QCOMPARE(QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList({"filler", name}));
+}
+
+void TestGraphExport::file_in_a_closed_folder_is_replaced_in_place()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    row.current->addData(T, 2.5);
+    f.start_trace(row, "Line-4", 0);
+    QVERIFY(f.show());
+    select_whole(row.current);
+    QTemporaryDir target_dir;
+    const QString path = target_dir.filePath("shared.txt");
+    QVERIFY(write_bytes(path, "an older export that was longer than the new one\n"));
+    {
+        Closed_folder closed(target_dir.path());
+        if (closed.can_create())
+            QSKIP("no way to close a folder here");
+        Save_dialog_answerer answerer(path);
+        QVERIFY(run_menu_entry(f, "Save to File"));
+        QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.value(0).text));
+    }
+    QCOMPARE(file_bytes(path), QByteArray("Line-4\t\n\rTue Nov 14 23:13:20 2023\t2.5\n\r"));
+    QCOMPARE(
+        QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"shared.txt"});
 }
 
 QTEST_MAIN(TestGraphExport)
