@@ -52,25 +52,44 @@ QString utc_offset(int seconds)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString iso_time(double key, Local_time &clock)
+// Turns keys into local ISO 8601 times; keys of one second share the date and offset texts.
+class Iso_times
 {
-    if (!std::isfinite(key) || std::fabs(key) > latest_key)
-        return QString();
-    double whole = std::floor(key);
-    qint64 microseconds = std::llround((key - whole) * 1e6);
-    if (microseconds == 1000000) {
-        whole += 1.0;
-        microseconds = 0;
+public:
+    QString of(double key)
+    {
+        if (!std::isfinite(key) || std::fabs(key) > latest_key)
+            return QString();
+        double whole = std::floor(key);
+        qint64 microseconds = std::llround((key - whole) * 1e6);
+        if (microseconds == 1000000) {
+            whole += 1.0;
+            microseconds = 0;
+        }
+        const qint64 second = qint64(whole);
+        if (!have_last || second != last_second) {
+            date = clock.iso_date(second) + QLatin1Char('.');
+            offset = utc_offset(clock.offset_at(second));
+            last_second = second;
+            have_last = true;
+        }
+        QString text;
+        text.reserve(date.size() + 6 + offset.size());
+        text += date;
+        const QString fraction = QString::number(microseconds);
+        text += QString(6 - fraction.size(), QLatin1Char('0'));
+        text += fraction;
+        text += offset;
+        return text;
     }
-    const qint64 second = qint64(whole);
-    QString text = clock.iso_date(second);
-    text += QLatin1Char('.');
-    const QString fraction = QString::number(microseconds);
-    text += QString(6 - fraction.size(), QLatin1Char('0'));
-    text += fraction;
-    text += utc_offset(clock.offset_at(second));
-    return text;
-}
+
+private:
+    Local_time clock;
+    bool have_last = false;
+    qint64 last_second = 0;
+    QString date;
+    QString offset;
+};
 
 QString header_line(const QList<Graph_snapshot> &groups)
 {
@@ -83,7 +102,7 @@ QString header_line(const QList<Graph_snapshot> &groups)
     return cells.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
-void point_line(const QList<Graph_snapshot> &groups, int k, Local_time &clock, QString *line)
+void point_line(const QList<Graph_snapshot> &groups, int k, Iso_times &times, QString *line)
 {
     line->clear();
     bool first_cell = true;
@@ -101,7 +120,7 @@ void point_line(const QList<Graph_snapshot> &groups, int k, Local_time &clock, Q
             continue;
         }
         const double key = first.key(k);
-        cell(iso_time(key, clock));
+        cell(times.of(key));
         cell(seconds(key));
         for (const Graph_points &graph : group)
             cell(number(graph.value(k)));
@@ -127,8 +146,7 @@ QList<Graph_snapshot> groups_by_keys(const Graph_snapshot &graphs)
 
 QString iso_time(double key)
 {
-    Local_time clock;
-    return iso_time(key, clock);
+    return Iso_times().of(key);
 }
 
 QString number(double value)
@@ -166,7 +184,7 @@ Write_result write(const QString &path, const Graph_snapshot &graphs, Export_pro
                 rows = qMax(rows, group.first().size());
             if (progress)
                 progress->set_total(rows);
-            Local_time clock;
+            Iso_times times;
             QString line;
             for (int k = 0; k < rows; ++k) {
                 if (progress && k % lines_per_step == 0) {
@@ -174,7 +192,7 @@ Write_result write(const QString &path, const Graph_snapshot &graphs, Export_pro
                         return false;
                     progress->set_done(k);
                 }
-                point_line(groups, k, clock, &line);
+                point_line(groups, k, times, &line);
                 out << line;
                 if (out.status() != QTextStream::Ok)
                     return false;
