@@ -15,6 +15,7 @@
 #include "updates.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -289,8 +290,17 @@ void MainWindow::on_actionWebsite_Updates_triggered()
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
 {
-    Update_settings::set_automatic_updates_enabled(
-        ui->actionAutomatic_Updates_Enabled->isChecked());
+    if (Update_settings::set_automatic_updates_enabled(
+            ui->actionAutomatic_Updates_Enabled->isChecked())
+        || told_settings_unsaved)
+        return;
+    told_settings_unsaved = true;
+    QMessageBox box(QMessageBox::Warning, tr("KORVEX Viewer"),
+        tr("The settings cannot be saved in %1. Changes last only until the program ends.")
+            .arg(QDir::toNativeSeparators(Update_settings::settings_file())),
+        QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_changed()

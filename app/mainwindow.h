@@ -78,4 +78,6 @@ private:
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;
+    // A settings file that cannot be written is reported once, not at every change.
+    bool told_settings_unsaved = false;
 };

@@ -28,9 +28,17 @@ bool automatic_updates_enabled()
     return settings().value(automatic_updates_key, true).toBool();
 }
 
-void set_automatic_updates_enabled(bool enabled)
+bool set_automatic_updates_enabled(bool enabled)
 {
-    settings().setValue(automatic_updates_key, enabled);
+    QSettings stored = settings();
+    stored.setValue(automatic_updates_key, enabled);
+    stored.sync();
+    return stored.status() == QSettings::NoError;
+}
+
+QString settings_file()
+{
+    return settings().fileName();
 }
 
 QUrl repository_page()

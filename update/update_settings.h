@@ -13,7 +13,11 @@ inline const QString application = QStringLiteral("KORVEX Viewer");
 inline const QString automatic_updates_key = QStringLiteral("automaticUpdatesEnabled");
 
 bool automatic_updates_enabled();
-void set_automatic_updates_enabled(bool enabled);
+// False when the settings file could not be written: the change then lasts only until the
+// program ends.
+bool set_automatic_updates_enabled(bool enabled);
+// Where the settings are kept.
+QString settings_file();
 
 // The maker's page listing the program's updates, and the root of the
 // repository the maintenance tool downloads from.

@@ -4,6 +4,7 @@
 
 #include "../support/modal_box_answerer.h"
 
+#include "../support/closed_folder.h"
 #include "../support/url_recorder.h"
 
 #include <QDesktopServices>
@@ -32,6 +33,7 @@ private slots:
     void update_setting_at_start_data();
     void update_setting_at_start();
     void toggling_automatic_updates_stores_the_setting();
+    void settings_that_cannot_be_saved_are_reported_once();
     void website_updates_opens_the_repository_page();
     void screenshot();
 
@@ -200,6 +202,36 @@ void TestMainWindow::toggling_automatic_updates_stores_the_setting()
     QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat)
                  .value(Update_settings::automatic_updates_key),
         QVariant(true));
+}
+
+void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
+{
+    const QString folder = QFileInfo(settings_file()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
+    const int boxes_before = answerer.boxes.size();
+    {
+        Closed_folder closed(folder);
+        if (closed.can_create())
+            QSKIP("no way to close a folder here");
+        automatic->trigger();
+        QTRY_COMPARE(answerer.boxes.size(), boxes_before + 1);
+        automatic->trigger();
+        automatic->trigger();
+    }
+    QCOMPARE(answerer.boxes.size(), boxes_before + 1);
+    const auto &box = answerer.boxes.last();
+    QCOMPARE(box.title, QString("KORVEX Viewer"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.text,
+        "The settings cannot be saved in " + settings_file()
+            + ". Changes last only until the program ends.");
+    QVERIFY(!QFile::exists(settings_file()));
+    // The change holds while the program runs.
+    QVERIFY(!automatic->isChecked());
 }
 
 void TestMainWindow::website_updates_opens_the_repository_page()
