@@ -21,7 +21,12 @@ void Export_job::start()
     if (thread)
         return;
     thread = QThread::create([this] { result = work(progress); });
-    connect(thread, &QThread::finished, this, [this] { emit finished(result); });
+    connect(thread, &QThread::finished, this, [this] {
+        // finished() comes just before the thread ends; waiting for its end (a moment) is what
+        // makes the result it wrote safe to read here.
+        thread->wait();
+        emit finished(result);
+    });
     thread->start();
 }
 
