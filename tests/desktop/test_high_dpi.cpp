@@ -98,8 +98,8 @@ void TestHighDpi::main_window_with_rows()
 void TestHighDpi::dialogs_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"connection", "setup", "password", "monitor", "status", "about",
-             "changelog"})
+    for (const char *name :
+        {"connection", "setup", "password", "monitor", "status", "about", "changelog"})
         QTest::newRow(name) << QString(name);
 }
 

@@ -180,9 +180,10 @@ void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
     QList<QWidget *> in_table;
     QStringList names;
     for (QWidget *stop : stops) {
-        names << name_of(stop) + (qobject_cast<QPushButton *>(stop)
-                                          ? "(" + qobject_cast<QPushButton *>(stop)->text() + ")"
-                                          : QString());
+        names << name_of(stop)
+                + (qobject_cast<QPushButton *>(stop)
+                        ? "(" + qobject_cast<QPushButton *>(stop)->text() + ")"
+                        : QString());
         // The table itself is no stop: its cells without a button hold nothing to press.
         QVERIFY2(stop != table, qPrintable(names.join(", ")));
         if (table->isAncestorOf(stop))
@@ -318,7 +319,8 @@ void TestKeyboard::tab_reaches_every_field_of_every_dialog()
             if (!stops.contains(field))
                 missing << name_of(field);
         QVERIFY2(missing.isEmpty(),
-            qPrintable(QStringLiteral("page %1: Tab never reaches %2").arg(page).arg(missing.join(", "))));
+            qPrintable(
+                QStringLiteral("page %1: Tab never reaches %2").arg(page).arg(missing.join(", "))));
     }
 }
 
