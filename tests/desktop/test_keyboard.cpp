@@ -79,6 +79,11 @@ bool takes_tab_focus(const QWidget *widget, const QWidget *top)
 QList<QWidget *> tab_cycle(QWidget *top, QWidget *first)
 {
     QList<QWidget *> stops;
+    // Keys go to the active window; a closed modal dialog leaves none active without a
+    // window manager.
+    top->activateWindow();
+    if (!QTest::qWaitForWindowActive(top))
+        return stops;
     first->setFocus(Qt::TabFocusReason);
     if (!QTest::qWaitFor([first] { return first->hasFocus(); }, 5000))
         return stops;
