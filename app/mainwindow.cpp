@@ -11,8 +11,8 @@
 #include "new_connection_dialog.h"
 #include "plot_interaction.h"
 #include "plot_settings.h"
-#include "update_settings.h"
 #include "updates.h"
+#include "viewer_settings.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -57,7 +57,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionChangelog, &QAction::triggered, changelog_dialog, &QWidget::show);
     connect(ui->actionAbout, &QAction::triggered, about_dialog, &QWidget::show);
 
-    ui->actionAutomatic_Updates_Enabled->setChecked(Update_settings::automatic_updates_enabled());
+    ui->actionAutomatic_Updates_Enabled->setChecked(
+        Viewer_settings().automatic_updates_enabled(!Updates::installed_tool_path().isEmpty()));
 
     updates = new Updates(this);
 }
@@ -285,19 +286,19 @@ void MainWindow::on_actionCheck_for_Updates_triggered()
 
 void MainWindow::on_actionWebsite_Updates_triggered()
 {
-    QDesktopServices::openUrl(Update_settings::repository_page());
+    QDesktopServices::openUrl(Viewer_settings().repository_page());
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
 {
-    if (Update_settings::set_automatic_updates_enabled(
-            ui->actionAutomatic_Updates_Enabled->isChecked())
+    Viewer_settings settings;
+    if (settings.set_automatic_updates_enabled(ui->actionAutomatic_Updates_Enabled->isChecked())
         || told_settings_unsaved)
         return;
     told_settings_unsaved = true;
     QMessageBox box(QMessageBox::Warning, tr("KORVEX Viewer"),
         tr("The settings cannot be saved in %1. Changes last only until the program ends.")
-            .arg(QDir::toNativeSeparators(Update_settings::settings_file())),
+            .arg(QDir::toNativeSeparators(settings.file_name())),
         QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -5,6 +5,7 @@
 #include "graph_snapshot.h"
 #include "graph_text_file.h"
 #include "plot_image_file.h"
+#include "save_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,10 +211,11 @@ void Plot_interaction::save_to_file()
         return;
     }
     const QString path = QFileDialog::getSaveFileName(window, tr_window("Save Graph"),
-        Graph_text_file::proposed_name(graphs.first().name()),
+        Save_folder::start_path(Graph_text_file::proposed_name(graphs.first().name())),
         tr_window("Text File (*.txt);; All (*.*)"));
     if (path.isEmpty())
         return;
+    Save_folder::remember(path);
     run_export(path, [path, graphs](Export_progress &progress) {
         return Graph_text_file::write(path, graphs, &progress);
     });
@@ -224,11 +226,12 @@ void Plot_interaction::save_image()
     const Plot_image_file::Picture picture = Plot_image_file::picture_of(plot);
     const QString png_filter = tr_window("PNG Image (*.png)");
     QString chosen_filter;
-    QString path
-        = QFileDialog::getSaveFileName(window, tr_window("Save Image"), QStringLiteral("plot.png"),
-            png_filter + QStringLiteral(";;") + tr_window("PDF File (*.pdf)"), &chosen_filter);
+    QString path = QFileDialog::getSaveFileName(window, tr_window("Save Image"),
+        Save_folder::start_path(QStringLiteral("plot.png")),
+        png_filter + QStringLiteral(";;") + tr_window("PDF File (*.pdf)"), &chosen_filter);
     if (path.isEmpty())
         return;
+    Save_folder::remember(path);
     if (Plot_image_file::type_of(path) == Plot_image_file::Type::unknown)
         path += chosen_filter == png_filter ? QStringLiteral(".png") : QStringLiteral(".pdf");
     run_export(path, [path, picture](Export_progress &progress) {
@@ -242,10 +245,11 @@ void Plot_interaction::save_data()
     if (graphs.isEmpty())
         return;
     const QString path = QFileDialog::getSaveFileName(window, tr_window("Save Data"),
-        Graph_csv_file::proposed_name(graphs.first().name()),
+        Save_folder::start_path(Graph_csv_file::proposed_name(graphs.first().name())),
         tr_window("CSV File (*.csv);; All (*.*)"));
     if (path.isEmpty())
         return;
+    Save_folder::remember(path);
     run_export(path, [path, graphs](Export_progress &progress) {
         return Graph_csv_file::write(path, graphs, &progress);
     });
