@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -259,9 +260,13 @@ void Plot_interaction::run_export(const QString &path, Export_job::Work work)
 {
     auto *job = new Export_job(std::move(work), this);
     // Not modal: the plot and the units go on while the file is written.
-    QPointer<QProgressDialog> dialog
-        = new QProgressDialog(tr_window("Saving %1...").arg(QDir::toNativeSeparators(path)),
-            tr_window("Cancel"), 0, 1000, window);
+    QPointer<QProgressDialog> dialog = new QProgressDialog(window);
+    // The path is the operator's own text, shown as it is.
+    auto *label = new QLabel(tr_window("Saving %1...").arg(QDir::toNativeSeparators(path)));
+    label->setTextFormat(Qt::PlainText);
+    dialog->setLabel(label);
+    dialog->setCancelButtonText(tr_window("Cancel"));
+    dialog->setRange(0, 1000);
     dialog->setWindowTitle(tr_window("KORVEX Viewer"));
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
@@ -274,8 +279,10 @@ void Plot_interaction::run_export(const QString &path, Export_job::Work work)
     connect(dialog, &QProgressDialog::canceled, job, &Export_job::cancel);
     connect(
         job, &Export_job::finished, this, [this, job, dialog, path](const Write_result &result) {
-            if (dialog)
+            if (dialog) {
+                dialog->hide();
                 dialog->deleteLater();
+            }
             job->deleteLater();
             if (!result.ok && !result.cancelled)
                 report_write_error(path, result.error);
