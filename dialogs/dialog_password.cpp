@@ -6,6 +6,14 @@ Dialog_password::Dialog_password(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_password>())
 {
     ui->setupUi(this);
+    setWindowTitle(QStringLiteral("KORVEX Viewer - Password"));
+}
+
+void Dialog_password::showEvent(QShowEvent *event)
+{
+    // A password typed for one opening is not offered again at the next.
+    ui->lineEdit_password->clear();
+    QDialog::showEvent(event);
 }
 
 Dialog_password::~Dialog_password() = default;

@@ -22,6 +22,12 @@ public:
 public slots:
     void update_data_mon_dialog(Dcct_data data);
 
+    // The fixed width of the window: the form's, or wider when the fonts present need it.
+    int fixed_width() const { return monitor_width; }
+
 private:
+    int fitting_width();
+
     std::unique_ptr<Ui::Monitor> ui;
+    int monitor_width = 0;
 };

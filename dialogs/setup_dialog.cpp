@@ -3,22 +3,27 @@
 #include "dcct_thread.h"
 #include "dialog_password.h"
 #include "head_model.h"
+#include "ipv4_text.h"
 #include "ipv4_validator.h"
 #include "sd_card_tab.h"
 #include "setup_arguments.h"
 #include "setup_readback.h"
 #include "ui_setup_dialog.h"
+#include "unit_text.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace arg = Setup_arguments;
 
 namespace {
 const QString program_name = QStringLiteral("KORVEX Viewer");
 constexpr int calibration_tab = 4;
+constexpr int progress_before_answer = 95;
 
 // The read-back queries of Refresh, in the order the unit is asked.
 constexpr int refresh_queries[] = {80, 73, 256, 257, 258, 133, 134, 67, 71, 69, 7, 5, 39, 40, 130,
@@ -29,6 +34,7 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Setup_dialog>()), unit(unit)
 {
     ui->setupUi(this);
+    Unit_text::make_labels_plain(this);
     // Enter finishes typing in a field; it must not press a button, let alone one on another
     // tab that sends something to the unit.
     for (QPushButton *button : findChildren<QPushButton *>()) {
@@ -67,6 +73,20 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     toggle_trigger(false);
     on_pushButton_refresh_clicked();
 
+    // Only what the unit can take is typed: a character outside printable ASCII would go out
+    // as '?'.
+    auto *unit_characters = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x20-\\x7e]*")), this);
+    for (QLineEdit *edit : {ui->lineEdit_korvex_name, ui->lineEdit_korvex_des,
+             ui->lineEdit_dcct_des, ui->lineEdit_dcct_model_sn})
+        edit->setValidator(unit_characters);
+
+    ui->label_link_state->hide();
+    // The window opens the dialog on a connected unit only; what matters is a loss while it is
+    // open. Queued like the records, so the loss is seen before the reset record sent with it.
+    connect(unit, &Dcct_thread::connection_changed, this, &Setup_dialog::link_changed,
+        Qt::QueuedConnection);
+
     ui->tabWidget->setTabEnabled(calibration_tab, false);
     ui->checkBox_ACQ_ADC_T->hide();
     ui->checkBox_ACQ_ADC_T->setEnabled(true);
@@ -78,6 +98,9 @@ Setup_dialog::~Setup_dialog() = default;
 
 void Setup_dialog::update_status_conf_dialog(Dcct_data data)
 {
+    // After a loss the record holds its reset values, not the unit's settings.
+    if (link_down)
+        return;
     passwordOn = data.password_on;
     show_password_state();
     readback->show_identity_and_clock(data);
@@ -100,9 +123,47 @@ void Setup_dialog::update_file_read_dialog(Dcct_data data)
     sd_card->save_read_file(data);
 }
 
+void Setup_dialog::link_changed(int, bool connected)
+{
+    if (connected == !link_down)
+        return;
+    if (!connected) {
+        show_link_lost();
+        sd_card->link_lost();
+        return;
+    }
+    link_down = false;
+    ui->label_link_state->hide();
+    for (QWidget *widget : settings_widgets())
+        widget->setEnabled(true);
+    on_pushButton_refresh_clicked();
+}
+
+void Setup_dialog::show_link_lost()
+{
+    link_down = true;
+    progressTimer->stop();
+    ui->progressBar_refresh->hide();
+    ui->progressBar_refresh->setValue(0);
+    ui->label_link_state->setText(QStringLiteral(
+        "KORVEX disconnected: the settings shown are the last ones read. Nothing can be applied "
+        "until the unit is connected again."));
+    ui->label_link_state->show();
+    for (QWidget *widget : settings_widgets())
+        widget->setEnabled(false);
+}
+
+QList<QWidget *> Setup_dialog::settings_widgets() const
+{
+    return {ui->tabWidget, ui->pushButton_refresh, ui->pushButton_password};
+}
+
 void Setup_dialog::startProgress(int factor)
 {
-    estimateMs = factor * unit->queue_length() * unit->period;
+    // Factors and queue lengths come from unit-given sizes; the product must stay an int.
+    const qint64 estimate
+        = qint64(std::max(factor, 0)) * unit->queue_length() * std::max(unit->period, 0);
+    estimateMs = int(std::min<qint64>(estimate, std::numeric_limits<int>::max()));
     progressTimer->start(estimateMs / 20);
     ui->progressBar_refresh->setValue(0);
     ui->progressBar_refresh->show();
@@ -110,7 +171,8 @@ void Setup_dialog::startProgress(int factor)
 
 void Setup_dialog::progress_bar_update()
 {
-    if (ui->progressBar_refresh->value() >= 100)
+    // Only the read-back completes the bar: a silent unit leaves it short of full.
+    if (ui->progressBar_refresh->value() >= progress_before_answer)
         progressTimer->stop();
     else
         ui->progressBar_refresh->setValue(ui->progressBar_refresh->value() + 5);
@@ -332,6 +394,26 @@ void Setup_dialog::on_pushButton_apply_dcct_des_clicked()
 
 void Setup_dialog::on_pushButton_apply_ip_clicked()
 {
+    // A unit takes and keeps a half-typed address, and may be unreachable after its restart.
+    const struct
+    {
+        QLineEdit *edit;
+        const char *field;
+        bool mask;
+    } fields[] = {{ui->lineEdit_new_ipAddress, "New IP address", false},
+        {ui->lineEdit_new_subNet, "New subnet mask", true},
+        {ui->lineEdit_new_gateway, "New gateway", false}};
+    for (const auto &field : fields) {
+        const QString problem = field.mask ? Ipv4_text::mask_problem(field.edit->text())
+                                           : Ipv4_text::address_problem(field.edit->text());
+        if (!problem.isEmpty()) {
+            warn(QStringLiteral("%1 \"%2\" %3. Nothing was sent.")
+                     .arg(QLatin1String(field.field), Unit_text::shown(field.edit->text()),
+                         problem));
+            field.edit->setFocus();
+            return;
+        }
+    }
     unit->enqueue_command(137, ui->lineEdit_new_ipAddress->text());
     unit->enqueue_command(145, ui->lineEdit_new_subNet->text());
     unit->enqueue_command(147, ui->lineEdit_new_gateway->text());
@@ -390,11 +472,10 @@ void Setup_dialog::on_pushButton_SD_save_clicked()
 
 void Setup_dialog::warn(const QString &text)
 {
-    QMessageBox::warning(this, program_name, text, QMessageBox::Ok);
+    Unit_text::warn(this, program_name, text);
 }
 
 bool Setup_dialog::ask(const QString &text)
 {
-    return QMessageBox::question(this, program_name, text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return Unit_text::ask(this, program_name, text);
 }

@@ -34,6 +34,7 @@ public slots:
     void update_file_read_dialog(Dcct_data data);
 
 private slots:
+    void link_changed(int code, bool connected);
     void progress_bar_update();
     void toggle_datalogger(bool);
     void toggle_trigger(bool);
@@ -76,6 +77,8 @@ private:
     // new values back.
     void finish(int factor, std::initializer_list<int> queries);
     void show_password_state();
+    void show_link_lost();
+    QList<QWidget *> settings_widgets() const;
     void warn(const QString &text);
     bool ask(const QString &text);
 
@@ -89,4 +92,5 @@ private:
     bool unmountRequested = false;
     bool passwordOn = false;
     bool ts_warning_open = false;
+    bool link_down = false;
 };

@@ -149,11 +149,18 @@ void TestSetupDialogActions::action_data()
         {},
         {"lineEdit_new_ipAddress=10.0.0.5", "lineEdit_new_subNet=255.255.0.0",
             "lineEdit_new_gateway=10.0.0.1", "label_ip_address=127.0.0.1"});
-    // Sent as typed; the unit refuses it and keeps what it had.
-    row("incomplete address", v2, {"lineEdit_new_ipAddress=10.0"}, "pushButton_apply_ip", ok,
-        {"ip:10.0", "mask:255.255.255.0", "gate:192.168.1.1", "ip:new:?", "mask:new:?",
-            "gate:new:?"},
-        {}, {"lineEdit_new_ipAddress=192.168.1.100"});
+    // Nothing goes out while one field is not a complete address: the unit would keep it.
+    row("incomplete address", v2, {"lineEdit_new_ipAddress=10.1."}, "pushButton_apply_ip", ok, {},
+        {"KORVEX Viewer|New IP address \"10.1.\" is not a complete IPv4 address (four numbers "
+         "0-255 separated by points). Nothing was sent."},
+        {"lineEdit_new_ipAddress=192.168.1.100"});
+    row("empty gateway", v2, {"lineEdit_new_gateway="}, "pushButton_apply_ip", ok, {},
+        {"KORVEX Viewer|New gateway \"\" is empty. Nothing was sent."},
+        {"lineEdit_new_gateway=192.168.1.1"});
+    row("mask with a gap", v2, {"lineEdit_new_subNet=255.0.255.0"}, "pushButton_apply_ip", ok, {},
+        {"KORVEX Viewer|New subnet mask \"255.0.255.0\" is not a subnet mask (its ones must come "
+         "first, as in 255.255.255.0). Nothing was sent."},
+        {"lineEdit_new_subNet=255.255.255.0"});
     row("mac", v2, {"lineEdit_new_mac_address=02:00:00:00:00:01"}, "pushButton_apply_mac", ok,
         {"mac:02:00:00:00:00:01", "mac:new:?"}, {},
         {"lineEdit_new_mac_address=02:00:00:00:00:01", "label_mac_address=00:1B:C5:0A:30:00"});
@@ -209,6 +216,10 @@ void TestSetupDialogActions::action()
     for (const Modal_box_answerer::Box &box : answerer.boxes)
         asked.append(box.title + "|" + box.text);
     QCOMPARE(asked, boxes);
+    // A hurried Enter answers every question with No.
+    for (const Modal_box_answerer::Box &box : answerer.boxes)
+        if (box.buttons & QMessageBox::No)
+            QCOMPARE(box.default_button, QMessageBox::No);
     // The Ts check: the typed value stays. Enter finished the typing and pressed no button.
     if (button.isEmpty())
         QCOMPARE(dialog->findChild<QSpinBox *>("spinBox_ts")->value(), 15);

@@ -62,6 +62,12 @@ void set_field(Dcct_data &data, const QString &assignment)
         data.frequency = value;
     else if (field == "alarm_ulim")
         data.alarm_ulim = value;
+    else if (field == "alarm_llim")
+        data.alarm_llim = value;
+    else if (field == "gain_pos")
+        data.gain_pos = value;
+    else if (field == "current")
+        data.current = value.toDouble();
     else if (field == "dcct_not_matched")
         data.dcct_not_matched = on;
     else if (field == "alarm_on")
@@ -266,6 +272,15 @@ void TestSetupDialogReadback::readback_of_record_data()
         << QStringList {"dcct_model=9 Q1"}
         << QStringList {"label_dcct_model=Q1",
                "comboBox_dcct_model=-1:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000"};
+    QTest::newRow("serial with a blank")
+        << QStringList {"dcct_model=4 SN 1234"}
+        << QStringList {"label_dcct_model=HX-400 X SN 1234", "lineEdit_dcct_model_sn=SN 1234",
+               "comboBox_dcct_model=4:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000"};
+    // Too large for any code: unknown, not the first model.
+    QTest::newRow("model code out of range")
+        << QStringList {"dcct_model=99999999999 x"}
+        << QStringList {"label_dcct_model=x", "lineEdit_dcct_model_sn=x",
+               "comboBox_dcct_model=-1:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000"};
     QTest::newRow("head and adc") << QStringList {"acq_type=5"}
                                   << QStringList {"checkBox_ACQ_headT=checked",
                                          "checkBox_ACQ_extT=unchecked",
@@ -298,6 +313,13 @@ void TestSetupDialogReadback::readback_of_record_data()
         << QStringList {"ts=-", "frequency=0", "alarm_ulim=NAK", "pturns=1e12"}
         << QStringList {"spinBox_ts=10", "spinBox_freq=0.1", "doubleSpinBox_alaMax=0.000",
                "spinBox_pturns=100"};
+    // Not finite: read as any other text that is not a number, not as the box's maximum.
+    QTest::newRow("numbers that are not finite")
+        << QStringList {"frequency=nan", "ts=inf", "alarm_ulim=1e400", "alarm_llim=-inf",
+               "gain_pos=nan", "pturns=inf", "current=nan"}
+        << QStringList {"spinBox_freq=0.1", "spinBox_ts=10", "doubleSpinBox_alaMax=0.000",
+               "doubleSpinBox_alaMin=0.000", "doubleSpinBox_gain_pos=0.000000", "spinBox_pturns=1",
+               "doubleSpinBox_current=0.000000000"};
     QTest::newRow("scope mode") << QStringList {"dlog_mode=false"}
                                 << QStringList {"radioButton_scope=checked",
                                        "radioButton_datalogger=unchecked"};

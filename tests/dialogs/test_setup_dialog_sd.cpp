@@ -1,3 +1,4 @@
+#include "../support/modal_box_answerer.h"
 #include "sd_file_entry.h"
 #include "setup_dialog_fixture.h"
 #include "setup_form_driver.h"
@@ -148,15 +149,32 @@ void TestSetupDialogSd::list_and_delete()
     for (const QString &name : names) {
         wire.append("SD:SIZE:" + name);
         const double size = Sim_process::sd_dump(name).size();
-        expected.append(name + "   Size: " + QString::number(size / 1024, 'f', 1) + " kB");
+        // Below a kilobyte in bytes, so a small file does not read "0.7 kB" or "0.0 kB".
+        expected.append(name + "   Size: "
+            + (size < 1024 ? QString::number(size) + " B"
+                           : QString::number(size / 1024, 'f', 1) + " kB"));
     }
     QCOMPARE(unit->wire_since_mark(), wire);
     QCOMPARE(entries(files()), expected);
+    QVERIFY(expected.at(2).endsWith(" B"));
 
+    // Declined: nothing is deleted.
     QVERIFY(select("EVENTS.TXT"));
     unit->mark_wire();
+    {
+        Modal_box_answerer answerer(QMessageBox::No);
+        button("pushButton_SD_delete")->click();
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes.first().text, QString("Delete EVENTS.TXT from the SD-Card?"));
+        QCOMPARE(answerer.boxes.first().default_button, QMessageBox::No);
+    }
+    QTest::qWait(20 * Setup_dialog_fixture::period_ms);
+    QCOMPARE(unit->wire_since_mark(), QStringList());
+
+    Modal_box_answerer answerer(QMessageBox::Yes);
     button("pushButton_SD_delete")->click();
     QVERIFY(unit->wait_for_readback());
+    QCOMPARE(answerer.boxes.size(), 1);
     wire = QStringList {"SD:RM:EVENTS.TXT", "SD:LS"};
     for (const QString &name : names.mid(0, 3))
         wire.append("SD:SIZE:" + name);

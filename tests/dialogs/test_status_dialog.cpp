@@ -100,7 +100,7 @@ private slots:
     void form();
     void indicators_data();
     void indicators();
-    void update_overwrites_a_users_click();
+    void clicks_do_not_toggle_an_indicator();
     void reset_button_is_offered_only_when_asked();
     void reset_sends_its_three_requests_in_order();
     void reset_works_again_after_a_reconnection();
@@ -175,24 +175,22 @@ void TestStatusDialog::indicators()
     data.korvex_name = "Line-4";
     dialog.update_data_status_dialog(data);
     QCOMPARE(checked_indicators(dialog), checked);
-    QCOMPARE(dialog.windowTitle(), QString("Line-4"));
+    QCOMPARE(dialog.windowTitle(), QString("Line-4 Status"));
 }
 
-void TestStatusDialog::update_overwrites_a_users_click()
+void TestStatusDialog::clicks_do_not_toggle_an_indicator()
 {
     Dialog_status dialog(nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.update_data_status_dialog(record_with({"error", "sd_error"}));
     auto *sd_full = dialog.findChild<QRadioButton *>("radioButton_sd_full");
-    auto *under = dialog.findChild<QRadioButton *>("radioButton_alarm_down");
+    auto *sd_error = dialog.findChild<QRadioButton *>("radioButton_sd_err");
     // On the indicator itself: a radio button takes clicks only on its circle and text.
     QTest::mouseClick(sd_full, Qt::LeftButton, {}, QPoint(8, sd_full->height() / 2));
-    QTest::mouseClick(under, Qt::LeftButton, {}, QPoint(8, under->height() / 2));
-    // Independent indicators: the second click did not clear the first.
-    QCOMPARE(
-        checked_indicators(dialog), QStringList({"radioButton_sd_full", "radioButton_alarm_down"}));
-    dialog.update_data_status_dialog(record_with({}));
-    QVERIFY(checked_indicators(dialog).isEmpty());
+    QTest::mouseClick(sd_error, Qt::LeftButton, {}, QPoint(8, sd_error->height() / 2));
+    QTest::keyClick(sd_full, Qt::Key_Space);
+    QCOMPARE(checked_indicators(dialog), QStringList({"radioButton_sd_err"}));
 }
 
 void TestStatusDialog::reset_button_is_offered_only_when_asked()
@@ -223,7 +221,8 @@ void TestStatusDialog::reset_sends_its_three_requests_in_order()
     QTest::mouseClick(reset_button(dialog), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(unit.requests_after(before), reset_requests, wait_ms);
     // The status query owes an update, and the indicators follow the unit.
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.windowTitle(), unit.thread->snapshot().korvex_name, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        dialog.windowTitle(), unit.thread->snapshot().korvex_name + " Status", wait_ms);
     QVERIFY(dialog.windowTitle() != "-");
     QVERIFY(checked_indicators(dialog).isEmpty());
 }
