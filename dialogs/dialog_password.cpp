@@ -1,11 +1,13 @@
 #include "dialog_password.h"
 
 #include "ui_dialog_password.h"
+#include "unit_text.h"
 
 Dialog_password::Dialog_password(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_password>())
 {
     ui->setupUi(this);
+    Unit_text::make_labels_plain(this);
     setWindowTitle(QStringLiteral("KORVEX Viewer - Password"));
 }
 

@@ -46,6 +46,10 @@ void set_field(Dcct_data &data, const QString &assignment)
     else if (field == "sd_file_sizes")
         for (const QString &size : value.split(';'))
             data.sd_file_sizes.append(size.toDouble());
+    else if (field == "sd_listing_cut")
+        data.sd_listing_cut = on;
+    else if (field == "sd_listing_complete")
+        data.sd_listing_complete = on;
     else if (field == "sd_status")
         data.sd_status = value;
     else if (field == "trigger_in")
@@ -290,6 +294,15 @@ void TestSetupDialogReadback::readback_of_record_data()
                "sd_file_sizes=2048;12595", "sd_status=Mounted"}
         << QStringList {"comboBox_SD_files=0:LOG1.TXT   Size: 2.0 kB|DATA01.txt   Size: 12.3 kB",
                "label_SD_log=Mounted", "pushButton_SD_mount_unmount=Unmount"};
+    // The link kept only the first names of a longer listing: the tab says so.
+    QTest::newRow("listing cut")
+        << QStringList {"sd_mounted=true", "sd_files=A.TXT;B.TXT", "sd_file_sizes=2048;2048",
+               "sd_listing_complete=true", "sd_listing_cut=true"}
+        << QStringList {"label_SD_listing=The card holds more files than can be listed: only "
+                        "the first 2 are shown."};
+    QTest::newRow("listing whole") << QStringList {"sd_mounted=true", "sd_files=A.TXT",
+        "sd_file_sizes=2048", "sd_listing_complete=true"}
+                                   << QStringList {"label_SD_listing="};
     QTest::newRow("size unknown")
         << QStringList {"sd_mounted=true", "sd_files=A.TXT;B.TXT;C.TXT", "sd_file_sizes=-1;1024"}
         << QStringList {
