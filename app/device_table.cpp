@@ -129,6 +129,8 @@ void Device_table::add_row()
     table->setCellWidget(r, Column::monitor, u.monitor_button);
     u.monitor_dialog = new Monitor(window);
     u.monitor_dialog->setModal(false);
+    QObject::connect(u.thread, &Dcct_thread::connection_changed, u.monitor_dialog,
+        &Monitor::link_changed, Qt::QueuedConnection);
     u.graphs = plot->add_unit_graphs();
     u.cancel_button = new QPushButton(QStringLiteral("Cancel"), window);
     table->setCellWidget(r, Column::cancel, u.cancel_button);

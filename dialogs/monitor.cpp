@@ -62,8 +62,9 @@ Monitor::~Monitor() = default;
 void Monitor::update_data_mon_dialog(Dcct_data data)
 {
     ui->label_current->setText(reading_text(data.current));
-    // Distinct from the same unit's status window.
-    setWindowTitle(Unit_text::title(data.korvex_name) + QStringLiteral(" Monitor"));
+    unit_name = data.korvex_name;
+    link_down = false;
+    show_title();
 
     // The unit's channel set only has meaning up to 7; beyond it no temperature is delivered.
     const quint32 channels = data.acq_type <= 7 ? data.acq_type : 0;
@@ -78,4 +79,19 @@ void Monitor::update_data_mon_dialog(Dcct_data data)
     if (ext)
         ui->label_ext_temp->setText(reading_text(data.ext_temp));
     resize(monitor_width, heights[int(head) + int(ext)]);
+}
+
+void Monitor::link_changed(int, bool connected)
+{
+    link_down = !connected;
+    show_title();
+}
+
+void Monitor::show_title()
+{
+    if (unit_name.isNull())
+        return;
+    // Distinct from the same unit's status window.
+    setWindowTitle(Unit_text::title(unit_name)
+        + (link_down ? QStringLiteral(" Monitor - disconnected") : QStringLiteral(" Monitor")));
 }

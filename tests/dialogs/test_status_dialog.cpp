@@ -1,5 +1,6 @@
 #include "dcct_thread.h"
 #include "dialog_status.h"
+#include "monitor.h"
 #include "sim_unit.h"
 
 #include "../support/modal_box_answerer.h"
@@ -105,6 +106,7 @@ private slots:
     void reset_sends_its_three_requests_in_order();
     void reset_works_again_after_a_reconnection();
     void reset_leaves_a_deleted_thread_alone();
+    void status_and_monitor_say_a_lost_link();
     void screenshot();
 };
 
@@ -266,6 +268,39 @@ void TestStatusDialog::reset_leaves_a_deleted_thread_alone()
     QTest::mouseClick(reset_button(dialog), Qt::LeftButton);
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].text, QString("Connect to KORVEX first"));
+}
+
+// After a dropped link the thread's record is reset ("KORVEX Not Ready", name "-"): both windows
+// keep the unit's last state and say it is disconnected.
+void TestStatusDialog::status_and_monitor_say_a_lost_link()
+{
+    Sim_unit unit;
+    QVERIFY(unit.start("127.0.40.7", {"--control", "--head-fault"}));
+    Dialog_status status(unit.thread.get());
+    Monitor monitor(nullptr);
+    // As the window wires them.
+    connect(unit.thread.get(), &Dcct_thread::status_updated, &status,
+        &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
+    connect(unit.thread.get(), &Dcct_thread::connection_changed, &monitor, &Monitor::link_changed,
+        Qt::QueuedConnection);
+    connect(unit.thread.get(), &Dcct_thread::data_updated, &monitor,
+        &Monitor::update_data_mon_dialog, Qt::QueuedConnection);
+    status.show();
+    monitor.show();
+    const QString name = unit.thread->snapshot().korvex_name;
+    unit.thread->enqueue_command(80);
+    QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status", wait_ms);
+    QVERIFY(unit.acquire());
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor", wait_ms);
+    const QStringList before = checked_indicators(status);
+    QVERIFY(before.contains("radioButton_head_fault"));
+
+    QVERIFY(unit.sim.order("0 close"));
+    QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status - disconnected", wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor - disconnected", wait_ms);
+    QTRY_VERIFY(unit.thread->snapshot().korvex_name == "-");
+    QCoreApplication::processEvents();
+    QCOMPARE(checked_indicators(status), before);
 }
 
 void TestStatusDialog::screenshot()
