@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace arg = Setup_arguments;
@@ -28,6 +29,21 @@ constexpr int progress_before_answer = 95;
 // The read-back queries of Refresh, in the order the unit is asked.
 constexpr int refresh_queries[] = {80, 73, 256, 257, 258, 133, 134, 67, 71, 69, 7, 5, 39, 40, 130,
     131, 117, 82, 4, 136, 144, 146, 148, 262, 264, 272, 274, 32, 103};
+} // namespace
+
+namespace {
+// A number the unit gave back, compared with the one sent at the precision it was sent with.
+bool same_number(const QString &unit_text, double sent, double tolerance)
+{
+    bool ok = false;
+    const double value = unit_text.toDouble(&ok);
+    return ok && std::abs(value - sent) <= tolerance;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 } // namespace
 
 Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
@@ -106,6 +122,7 @@ void Setup_dialog::update_status_conf_dialog(Dcct_data data)
     readback->show_identity_and_clock(data);
     sd_card->show(data);
     readback->show_settings(data);
+    show_outcomes(data);
     ui->progressBar_refresh->hide();
     ui->progressBar_refresh->setValue(0);
 }
@@ -185,6 +202,25 @@ void Setup_dialog::finish(int factor, std::initializer_list<int> queries)
         unit->enqueue_command(query);
 }
 
+void Setup_dialog::expect(const QString &what, std::function<bool(const Dcct_data &)> took,
+    std::function<QString(const Dcct_data &)> kept)
+{
+    pending_checks.append({what, std::move(took), std::move(kept)});
+}
+
+void Setup_dialog::show_outcomes(const Dcct_data &data)
+{
+    if (pending_checks.isEmpty())
+        return;
+    QStringList lines;
+    for (const Outcome_check &check : qAsConst(pending_checks))
+        lines.append(check.took(data) ? QStringLiteral("%1: taken by the unit.").arg(check.what)
+                                      : QStringLiteral("%1: refused by the unit, which keeps %2.")
+                                            .arg(check.what, Unit_text::shown(check.kept(data))));
+    pending_checks.clear();
+    ui->label_apply_result->setText(lines.join(QLatin1Char('\n')));
+}
+
 void Setup_dialog::toggle_datalogger(bool)
 {
     const bool logger = ui->radioButton_datalogger->isChecked();
@@ -241,16 +277,27 @@ void Setup_dialog::on_pushButton_refresh_clicked()
 
 void Setup_dialog::on_pushButton_save_name_clicked()
 {
-    if (!ui->lineEdit_korvex_name->text().isEmpty()) {
-        unit->enqueue_command(72, ui->lineEdit_korvex_name->text());
+    const QString name = ui->lineEdit_korvex_name->text();
+    if (!name.isEmpty()) {
+        unit->enqueue_command(72, name);
         ui->lineEdit_korvex_name->clear();
+        expect(
+            QStringLiteral("User Name"),
+            [name](const Dcct_data &d) { return d.korvex_name == name; },
+            [](const Dcct_data &d) { return quoted(d.korvex_name); });
     }
     finish(1, {73});
 }
 
 void Setup_dialog::on_pushButton_apply_date_clicked()
 {
-    unit->enqueue_command(70, arg::date_text(ui->dateEdit_date->date()));
+    const QDate date = ui->dateEdit_date->date();
+    unit->enqueue_command(70, arg::date_text(date));
+    // The unit's clock may pass midnight meanwhile.
+    expect(
+        QStringLiteral("System Date"),
+        [date](const Dcct_data &d) { return d.date == date || d.date == date.addDays(1); },
+        [](const Dcct_data &d) { return d.date.toString(QStringLiteral("dd/MM/yyyy")); });
     finish(1, {71});
 }
 
@@ -279,6 +326,22 @@ void Setup_dialog::on_pushButton_apply_mode_clicked()
             ui->checkBox_ACQ_ADC_T->isChecked()));
     unit->enqueue_command(6, arg::general_number(ui->spinBox_freq->value()));
     unit->enqueue_command(8, QString::number(ui->spinBox_ts->value()));
+    const bool logger = ui->radioButton_datalogger->isChecked();
+    const double frequency = ui->spinBox_freq->value();
+    const int ts = ui->spinBox_ts->value();
+    // The mode's own rate: in oscilloscope mode the unit reports its frequency from Ts.
+    expect(
+        QStringLiteral("Operation Mode"),
+        [=](const Dcct_data &d) {
+            return d.dlog_mode == logger
+                && (logger ? same_number(d.frequency, frequency, 0.05)
+                           : same_number(d.ts, ts, 0.5));
+        },
+        [](const Dcct_data &d) {
+            return d.dlog_mode
+                ? QStringLiteral("Data Logger at %1 Hz").arg(d.frequency)
+                : QStringLiteral("Oscilloscope at Ts %1").arg(d.ts) + QString::fromUtf8(" \u00b5s");
+        });
     finish(2, {80, 5, 7, 103});
 }
 
@@ -293,20 +356,49 @@ void Setup_dialog::on_pushButton_apply_alarm_clicked()
     unit->enqueue_command(41, arg::on_off(ui->checkBox_alarm->isChecked()));
     unit->enqueue_command(37, arg::shown_number(upper->value(), upper->decimals()));
     unit->enqueue_command(38, arg::shown_number(lower->value(), lower->decimals()));
+    const double upper_limit = upper->value();
+    const double lower_limit = lower->value();
+    expect(
+        QStringLiteral("Alarm limits"),
+        [=](const Dcct_data &d) {
+            return same_number(d.alarm_ulim, upper_limit, 0.0005)
+                && same_number(d.alarm_llim, lower_limit, 0.0005);
+        },
+        [](const Dcct_data &d) {
+            return QStringLiteral("%1 A to %2 A").arg(d.alarm_llim, d.alarm_ulim);
+        });
     finish(1, {80, 39, 40});
 }
 
 void Setup_dialog::on_pushButton_apply_triger_clicked()
 {
-    unit->enqueue_command(50,
-        arg::trigger_mode(
-            ui->checkBox_trig_enable->isChecked(), ui->radioButton_trg_internal->isChecked()));
+    const bool enabled = ui->checkBox_trig_enable->isChecked();
+    const bool follows = ui->radioButton_trg_internal->isChecked();
+    unit->enqueue_command(50, arg::trigger_mode(enabled, follows));
+    expect(
+        QStringLiteral("Trigger"),
+        [=](const Dcct_data &d) {
+            return enabled ? (follows ? d.trigger_in : d.trigger_out && !d.trigger_in)
+                           : !d.trigger_in && !d.trigger_out;
+        },
+        [](const Dcct_data &d) {
+            return d.trigger_in ? QStringLiteral("the external trigger")
+                : d.trigger_out ? QStringLiteral("the output trigger")
+                                : QStringLiteral("the trigger off");
+        });
     finish(1, {80});
 }
 
 void Setup_dialog::on_pushButton_apply_cal_clicked()
 {
-    unit->enqueue_command(35, arg::on_off(ui->checkBox_enable_cal->isChecked()));
+    const bool on = ui->checkBox_enable_cal->isChecked();
+    unit->enqueue_command(35, arg::on_off(on));
+    expect(
+        QStringLiteral("Calibration Parameters"),
+        [on](const Dcct_data &d) { return d.cal_on == on; },
+        [](const Dcct_data &d) {
+            return d.cal_on ? QStringLiteral("them enabled") : QStringLiteral("them disabled");
+        });
     finish(1, {80});
 }
 
@@ -323,17 +415,23 @@ void Setup_dialog::on_pushButton_zero_offset_2_clicked()
 
 void Setup_dialog::on_pushButton_apply_gain_pos_clicked()
 {
-    unit->enqueue_command(129,
-        arg::fixed_number(
-            ui->doubleSpinBox_gain_pos->value(), ui->doubleSpinBox_gain_pos->decimals()));
+    const double gain = ui->doubleSpinBox_gain_pos->value();
+    unit->enqueue_command(129, arg::fixed_number(gain, ui->doubleSpinBox_gain_pos->decimals()));
+    expect(
+        QStringLiteral("Gain Positive"),
+        [gain](const Dcct_data &d) { return same_number(d.gain_pos, gain, 0.0000005); },
+        [](const Dcct_data &d) { return d.gain_pos; });
     finish(1, {130});
 }
 
 void Setup_dialog::on_pushButton_apply_gain_neg_clicked()
 {
-    unit->enqueue_command(128,
-        arg::fixed_number(
-            ui->doubleSpinBox_gain_neg->value(), ui->doubleSpinBox_gain_neg->decimals()));
+    const double gain = ui->doubleSpinBox_gain_neg->value();
+    unit->enqueue_command(128, arg::fixed_number(gain, ui->doubleSpinBox_gain_neg->decimals()));
+    expect(
+        QStringLiteral("Gain Negative"),
+        [gain](const Dcct_data &d) { return same_number(d.gain_neg, gain, 0.0000005); },
+        [](const Dcct_data &d) { return d.gain_neg; });
     finish(1, {131});
 }
 
@@ -374,21 +472,34 @@ void Setup_dialog::on_pushButton_calibrate_neg_clicked()
 
 void Setup_dialog::on_pushButton_apply_dcct_model_clicked()
 {
-    unit->enqueue_command(260,
-        arg::head_model(
-            ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text()));
+    const QString model = arg::head_model(
+        ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text());
+    unit->enqueue_command(260, model);
+    expect(
+        QStringLiteral("DCCT Model & Serial Number"),
+        [model](const Dcct_data &d) { return d.dcct_model == model; },
+        [](const Dcct_data &d) { return quoted(d.dcct_model); });
     finish(1, {258});
 }
 
 void Setup_dialog::on_pushButton_apply_korvex_des_clicked()
 {
-    unit->enqueue_command(261, ui->lineEdit_korvex_des->text());
+    const QString text = ui->lineEdit_korvex_des->text();
+    unit->enqueue_command(261, text);
+    expect(
+        QStringLiteral("KORVEX Serial Number"),
+        [text](const Dcct_data &d) { return d.korvex_des == text; },
+        [](const Dcct_data &d) { return quoted(d.korvex_des); });
     finish(1, {134});
 }
 
 void Setup_dialog::on_pushButton_apply_dcct_des_clicked()
 {
-    unit->enqueue_command(259, ui->lineEdit_dcct_des->text());
+    const QString text = ui->lineEdit_dcct_des->text();
+    unit->enqueue_command(259, text);
+    expect(
+        QStringLiteral("Matched Head"), [text](const Dcct_data &d) { return d.dcct_des == text; },
+        [](const Dcct_data &d) { return quoted(d.dcct_des); });
     finish(1, {257});
 }
 
@@ -414,21 +525,42 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
             return;
         }
     }
-    unit->enqueue_command(137, ui->lineEdit_new_ipAddress->text());
-    unit->enqueue_command(145, ui->lineEdit_new_subNet->text());
-    unit->enqueue_command(147, ui->lineEdit_new_gateway->text());
+    const QString ip = ui->lineEdit_new_ipAddress->text();
+    const QString mask = ui->lineEdit_new_subNet->text();
+    const QString gate = ui->lineEdit_new_gateway->text();
+    unit->enqueue_command(137, ip);
+    unit->enqueue_command(145, mask);
+    unit->enqueue_command(147, gate);
+    expect(
+        QStringLiteral("New network settings"),
+        [=](const Dcct_data &d) {
+            return d.ip_new == ip && d.mask_new == mask && d.gate_new == gate;
+        },
+        [](const Dcct_data &d) {
+            return QStringLiteral("%1 / %2 / %3").arg(d.ip_new, d.mask_new, d.gate_new);
+        });
     finish(1, {262, 264, 272});
 }
 
 void Setup_dialog::on_pushButton_apply_mac_clicked()
 {
-    unit->enqueue_command(149, ui->lineEdit_new_mac_address->text());
+    const QString mac = ui->lineEdit_new_mac_address->text();
+    unit->enqueue_command(149, mac);
+    expect(
+        QStringLiteral("New MAC address"),
+        [mac](const Dcct_data &d) { return d.mac_new.compare(mac, Qt::CaseInsensitive) == 0; },
+        [](const Dcct_data &d) { return d.mac_new; });
     finish(1, {274});
 }
 
 void Setup_dialog::on_pushButton_apply_pturns_clicked()
 {
-    unit->enqueue_command(33, QString::number(ui->spinBox_pturns->value()));
+    const int turns = ui->spinBox_pturns->value();
+    unit->enqueue_command(33, QString::number(turns));
+    expect(
+        QStringLiteral("Ip-Turns"),
+        [turns](const Dcct_data &d) { return same_number(d.pturns, turns, 0.5); },
+        [](const Dcct_data &d) { return d.pturns; });
     finish(1, {32});
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -76,6 +77,17 @@ private:
     // The common end of an action: the progress display, then the queries that bring the
     // new values back.
     void finish(int factor, std::initializer_list<int> queries);
+    // What the next read-back must hold for the setting just applied to count as taken.
+    struct Outcome_check
+    {
+        QString what;
+        std::function<bool(const Dcct_data &)> took;
+        // What the unit holds instead, as the operator would read it.
+        std::function<QString(const Dcct_data &)> kept;
+    };
+    void expect(const QString &what, std::function<bool(const Dcct_data &)> took,
+        std::function<QString(const Dcct_data &)> kept);
+    void show_outcomes(const Dcct_data &data);
     void show_password_state();
     void show_link_lost();
     QList<QWidget *> settings_widgets() const;
@@ -93,4 +105,5 @@ private:
     bool passwordOn = false;
     bool ts_warning_open = false;
     bool link_down = false;
+    QList<Outcome_check> pending_checks;
 };

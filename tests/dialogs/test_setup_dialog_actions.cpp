@@ -24,6 +24,8 @@ private slots:
     void initTestCase() { qRegisterMetaType<QMessageBox::StandardButton>(); }
     void action_data();
     void action();
+    void apply_says_whether_the_unit_took_it_data();
+    void apply_says_whether_the_unit_took_it();
 };
 
 void TestSetupDialogActions::action_data()
@@ -228,6 +230,53 @@ void TestSetupDialogActions::action()
     dialog = unit.open_dialog();
     QVERIFY(dialog);
     COMPARE_SHOWN(dialog, read_back);
+}
+
+void TestSetupDialogActions::apply_says_whether_the_unit_took_it_data()
+{
+    QTest::addColumn<QStringList>("operator_sets");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("name taken") << QStringList {"lineEdit_korvex_name=Bench 9"}
+                                << "pushButton_save_name"
+                                << "User Name: taken by the unit.";
+    // The unit stores at most 64 characters.
+    QTest::newRow("name refused") << QStringList {"lineEdit_korvex_name=" + QString(70, 'A')}
+                                  << "pushButton_save_name"
+                                  << "User Name: refused by the unit, which keeps \"KORVEX-01\".";
+    QTest::newRow("alarm taken") << QStringList {"doubleSpinBox_alaMax=12.5",
+        "doubleSpinBox_alaMin=-3"}
+                                 << "pushButton_apply_alarm"
+                                 << "Alarm limits: taken by the unit.";
+    // This unit takes no blank in a head serial.
+    QTest::newRow("head serial refused")
+        << QStringList {"comboBox_dcct_model=4", "lineEdit_dcct_model_sn=SN 1234"}
+        << "pushButton_apply_dcct_model"
+        << "DCCT Model & Serial Number: refused by the unit, which keeps \"5 S24017\".";
+    QTest::newRow("primary turns taken")
+        << QStringList {"spinBox_pturns=3"} << "pushButton_apply_pturns"
+        << "Ip-Turns: taken by the unit.";
+}
+
+void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
+{
+    QFETCH(QStringList, operator_sets);
+    QFETCH(QString, button);
+    QFETCH(QString, said);
+    Setup_dialog_fixture unit;
+    QVERIFY(unit.connect_unit());
+    unit.thread->enqueue_command(112, "korvex");
+    QVERIFY(unit.wait_for_idle());
+    Setup_dialog *dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    auto *result = dialog->findChild<QLabel *>("label_apply_result");
+    QVERIFY(result->text().isEmpty());
+    for (const QString &assignment : operator_sets)
+        QVERIFY2(Setup_form_driver::set(dialog, assignment), qPrintable(assignment));
+    dialog->findChild<QPushButton *>(button)->click();
+    QVERIFY(unit.wait_for_readback());
+    QCOMPARE(result->text(), said);
 }
 
 QTEST_MAIN(TestSetupDialogActions)
