@@ -11,6 +11,9 @@
 #include "ui_setup_dialog.h"
 #include "unit_text.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -123,6 +126,7 @@ void Setup_dialog::update_status_conf_dialog(Dcct_data data)
     sd_card->show(data);
     readback->show_settings(data);
     show_outcomes(data);
+    settings_applied = settings_shown();
     ui->progressBar_refresh->hide();
     ui->progressBar_refresh->setValue(0);
 }
@@ -197,9 +201,53 @@ void Setup_dialog::progress_bar_update()
 
 void Setup_dialog::finish(int factor, std::initializer_list<int> queries)
 {
+    // What was just applied is no longer an edit to lose; the read-back will say whether it was
+    // taken.
+    if (!settings_applied.isEmpty())
+        settings_applied = settings_shown();
     startProgress(factor);
     for (int query : queries)
         unit->enqueue_command(query);
+}
+
+QMap<QString, QString> Setup_dialog::settings_shown() const
+{
+    QMap<QString, QString> shown;
+    for (QWidget *widget : ui->tabWidget->findChildren<QWidget *>()) {
+        QString value;
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            // A spin box's own line edit is read through the box.
+            if (qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                continue;
+            value = edit->text();
+        } else if (auto *box = qobject_cast<QAbstractSpinBox *>(widget)) {
+            value = box->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget);
+                   button && button->isCheckable()) {
+            value = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        } else if (widget == ui->comboBox_dcct_model) {
+            value = QString::number(ui->comboBox_dcct_model->currentIndex());
+        } else {
+            continue;
+        }
+        shown.insert(widget->objectName(), value);
+    }
+    // The clock runs on in the unit; its fields are applied on purpose, never lost.
+    shown.remove(ui->dateEdit_date->objectName());
+    shown.remove(ui->timeEdit_time->objectName());
+    // Readings, not settings.
+    shown.remove(ui->doubleSpinBox_current->objectName());
+    shown.remove(ui->doubleSpinBox_current_2->objectName());
+    return shown;
+}
+
+void Setup_dialog::reject()
+{
+    if (!link_down && !settings_applied.isEmpty() && settings_shown() != settings_applied
+        && !ask(QStringLiteral("Some settings were changed but not applied. Close the dialog "
+                               "and drop them?")))
+        return;
+    QDialog::reject();
 }
 
 void Setup_dialog::expect(const QString &what, std::function<bool(const Dcct_data &)> took,

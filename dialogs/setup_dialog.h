@@ -3,6 +3,7 @@
 #include "dcct_data.h"
 
 #include <QDialog>
+#include <QMap>
 
 #include <functional>
 #include <initializer_list>
@@ -26,6 +27,9 @@ class Setup_dialog : public QDialog
 public:
     Setup_dialog(Dcct_thread *unit, QWidget *parent = nullptr);
     ~Setup_dialog() override;
+
+    // Closing with settings edited but not applied asks whether to drop them.
+    void reject() override;
 
     // The last progress estimate, for the curious (and the tests).
     int progress_estimate_ms() const { return estimateMs; }
@@ -88,6 +92,8 @@ private:
     void expect(const QString &what, std::function<bool(const Dcct_data &)> took,
         std::function<QString(const Dcct_data &)> kept);
     void show_outcomes(const Dcct_data &data);
+    // The settings as the form shows them, by widget.
+    QMap<QString, QString> settings_shown() const;
     void show_password_state();
     void show_link_lost();
     QList<QWidget *> settings_widgets() const;
@@ -106,4 +112,6 @@ private:
     bool ts_warning_open = false;
     bool link_down = false;
     QList<Outcome_check> pending_checks;
+    // The form as the unit's last read-back or the operator's last Apply left it.
+    QMap<QString, QString> settings_applied;
 };

@@ -26,6 +26,7 @@ private slots:
     void action();
     void apply_says_whether_the_unit_took_it_data();
     void apply_says_whether_the_unit_took_it();
+    void closing_asks_before_dropping_edits();
 };
 
 void TestSetupDialogActions::action_data()
@@ -277,6 +278,52 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
     dialog->findChild<QPushButton *>(button)->click();
     QVERIFY(unit.wait_for_readback());
     QCOMPARE(result->text(), said);
+}
+
+void TestSetupDialogActions::closing_asks_before_dropping_edits()
+{
+    Setup_dialog_fixture unit;
+    QVERIFY(unit.connect_unit());
+    Setup_dialog *dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    auto *close = dialog->findChild<QPushButton *>("pushButton_Close");
+    const QString question = "KORVEX Viewer|Some settings were changed but not applied. Close the "
+                             "dialog and drop them?";
+    auto asked = [](const Modal_box_answerer &answerer) {
+        QStringList texts;
+        for (const Modal_box_answerer::Box &box : answerer.boxes)
+            texts.append(box.title + "|" + box.text);
+        return texts;
+    };
+
+    QVERIFY(Setup_form_driver::set(dialog, "spinBox_pturns=9"));
+    {
+        Modal_box_answerer answerer(QMessageBox::No);
+        close->click();
+        QCOMPARE(asked(answerer), QStringList({question}));
+        QCOMPARE(answerer.boxes.first().default_button, QMessageBox::No);
+    }
+    QVERIFY(dialog->isVisible());
+
+    // Applied: nothing to lose any more.
+    dialog->findChild<QPushButton *>("pushButton_apply_pturns")->click();
+    QVERIFY(unit.wait_for_readback());
+    {
+        Modal_box_answerer answerer(QMessageBox::No);
+        QVERIFY(Setup_form_driver::set(dialog, "checkBox_alarm=checked"));
+        QVERIFY(Setup_form_driver::set(dialog, "checkBox_alarm=unchecked"));
+        close->click();
+        QVERIFY(answerer.boxes.isEmpty());
+    }
+    QVERIFY(!dialog->isVisible());
+
+    dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    QVERIFY(Setup_form_driver::set(dialog, "lineEdit_dcct_des=Spare head"));
+    Modal_box_answerer answerer(QMessageBox::Yes);
+    dialog->findChild<QPushButton *>("pushButton_Close")->click();
+    QCOMPARE(asked(answerer), QStringList({question}));
+    QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestSetupDialogActions)
