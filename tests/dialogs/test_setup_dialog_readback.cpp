@@ -1,3 +1,4 @@
+#include "../support/modal_box_answerer.h"
 #include "setup_dialog_fixture.h"
 #include "setup_form_driver.h"
 
@@ -95,6 +96,7 @@ private slots:
     void opening_reads_the_unit_back();
     void readback_of_record_data();
     void readback_of_record();
+    void progress_shows_the_real_state();
     void progress_estimate_follows_the_queue();
     void screenshots_of_every_tab();
 };
@@ -366,6 +368,29 @@ void TestSetupDialogReadback::readback_of_record()
     QCOMPARE(find_widget<QWidget>(&dialog, "spinBox_ts")->isEnabled(), !data.dlog_mode);
     QCOMPARE(find_widget<QTabWidget>(&dialog, "tabWidget")->isTabEnabled(4), data.password_on);
     QCOMPARE(!find_widget<QWidget>(&dialog, "checkBox_ACQ_ADC_T")->isHidden(), data.password_on);
+}
+
+// Only an answer fills the bar: a unit that never answers leaves it short of full, and a list
+// asked of a card that is not mounted shows no progress at all.
+void TestSetupDialogReadback::progress_shows_the_real_state()
+{
+    Dcct_thread silent_unit(true, "127.0.0.1", 1, QString());
+    QWidget window;
+    Setup_dialog dialog(&silent_unit, &window);
+    dialog.show();
+    auto *timer = dialog.findChild<QTimer *>("progressTimer");
+    auto *bar = find_widget<QProgressBar>(&dialog, "progressBar_refresh");
+    QTRY_VERIFY(!timer->isActive());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), 95);
+
+    dialog.update_status_conf_dialog(Dcct_data());
+    QVERIFY(bar->isHidden());
+    Modal_box_answerer answerer;
+    find_widget<QPushButton>(&dialog, "pushButton_SD_list_update")->click();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().text, QString("SD-Card not Mounted"));
+    QVERIFY(bar->isHidden());
 }
 
 void TestSetupDialogReadback::progress_estimate_follows_the_queue()
