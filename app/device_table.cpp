@@ -7,6 +7,7 @@
 #include "monitor.h"
 #include "new_connection_dialog.h"
 #include "setup_dialog.h"
+#include "unit_text.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -311,7 +312,7 @@ void Device_table::open_setup(int r)
         dialog, &Setup_dialog::update_status_conf_dialog, Qt::QueuedConnection);
     const QMetaObject::Connection file = QObject::connect(thread, &Dcct_thread::file_read, dialog,
         &Setup_dialog::update_file_read_dialog, Qt::QueuedConnection);
-    dialog->setWindowTitle(record.korvex_name);
+    dialog->setWindowTitle(Unit_text::title(record.korvex_name));
     dialog->exec();
     QObject::disconnect(status);
     QObject::disconnect(file);

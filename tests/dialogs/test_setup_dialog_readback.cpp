@@ -139,6 +139,24 @@ void TestSetupDialogReadback::form_layout()
     QTest::keyClicks(ip, "192.168.300.1x");
     QCOMPARE(ip->text(), QString("192.168.30.1"));
     QVERIFY(!find_widget<QLineEdit>(&dialog, "lineEdit_new_mac_address")->validator());
+    // What the unit cannot take is refused while typing, not sent as '?'.
+    for (const char *name : {"lineEdit_korvex_name", "lineEdit_korvex_des", "lineEdit_dcct_des",
+             "lineEdit_dcct_model_sn"}) {
+        auto *edit = find_widget<QLineEdit>(&dialog, name);
+        edit->clear();
+        // Those of the calibration tab take keys once it is unlocked.
+        find_widget<QTabWidget>(&dialog, "tabWidget")->setTabEnabled(4, true);
+        auto type_key = [edit](const QString &text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+            QApplication::sendEvent(edit, &press);
+        };
+        QTest::keyClicks(edit, "Caf");
+        type_key(QString::fromUtf8("\u00e9"));
+        QTest::keyClicks(edit, " ");
+        type_key(QString::fromUtf8("\u00b0"));
+        QTest::keyClicks(edit, "C 1");
+        QCOMPARE(edit->text(), QString("Caf C 1"));
+    }
 }
 
 void TestSetupDialogReadback::spin_boxes_data()
