@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <memory>
@@ -45,7 +46,7 @@ QTableWidgetItem *centred_item(const QString &text)
     // The cell may be too narrow for a long head description; the tooltip shows all of it.
     // Tooltips render rich text, and the text comes from the unit.
     if (!text.isEmpty() && text != QLatin1String("-"))
-        item->setToolTip(text.toHtmlEscaped());
+        item->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     return item;
 }
 
@@ -54,13 +55,15 @@ void describe(QPushButton *button, const QString &what)
 {
     if (button->accessibleName() != what) {
         button->setAccessibleName(what);
-        button->setToolTip(what.toHtmlEscaped());
+        button->setToolTip(Qt::convertFromPlainText(what, Qt::WhiteSpaceNormal));
     }
 }
 
 // Two names of one serial port: equal, or links to the same device.
 bool same_port(const QString &a, const QString &b)
 {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
     if (a == b)
         return true;
     const QString canonical_a = QFileInfo(a).canonicalFilePath();
@@ -432,6 +435,9 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // vanished) is told as well.
         if (!is_conn && row(r).link_up && row(r).thread->greeted)
             text = "Connection Lost";
+        // Closed is the run's last word: whatever it was doing, it is not connecting any more.
+        if (!is_conn)
+            set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
         break;
     default:
         break;

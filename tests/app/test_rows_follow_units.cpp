@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace window_driver;
@@ -329,7 +330,7 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     const QString address = sim.units[0].address;
     QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Connect " + address);
     QCOMPARE(button(window, 0, Column::cancel)->accessibleName(), QString("Remove row"));
-    QCOMPARE(button(window, 0, Column::cancel)->toolTip(), QString("Remove row"));
+    QVERIFY(button(window, 0, Column::cancel)->toolTip().contains("Remove row"));
     QVERIFY(connect_and_settle(window, 0));
     const QString name = window.dcct_threads().first()->snapshot().korvex_name;
     QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Disconnect " + name);
@@ -345,7 +346,9 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     emit window.dcct_threads().first()->status_updated(d);
     QTRY_COMPARE(cell_text(window, 0, Column::model), d.dcct_des);
     const QString tip = table(window)->item(0, Column::model)->toolTip();
-    QCOMPARE(tip, d.dcct_des.toHtmlEscaped());
+    QTextDocument shown;
+    shown.setHtml(tip);
+    QCOMPARE(shown.toPlainText().trimmed(), d.dcct_des);
 }
 
 void TestRowsFollowUnits::table_and_plot_share_the_window()
