@@ -69,6 +69,20 @@ bool same_port(const QString &a, const QString &b)
     const QString canonical_a = QFileInfo(a).canonicalFilePath();
     return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
 }
+
+// Tab goes through the row buttons row by row, left to right, and the Add New row last,
+// whatever order the buttons were made in.
+void order_tab_stops(QTableWidget *table)
+{
+    QWidget *previous = nullptr;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (QWidget *cell = table->cellWidget(row, column)) {
+                if (previous)
+                    QWidget::setTabOrder(previous, cell);
+                previous = cell;
+            }
+}
 } // namespace
 
 Device_table::Device_table(QTableWidget *table, QWidget *window,
@@ -246,6 +260,7 @@ void Device_table::add_row()
         wiring->wire_acquisition_all(button_acquisition_all);
     }
     wiring->wire_row(u);
+    order_tab_stops(table);
 }
 
 void Device_table::run_ended(Dcct_thread *thread)
@@ -599,6 +614,7 @@ void Device_table::remove_row(int r)
     // The Add New button is moved out of the row that goes, so removing it does not delete it.
     table->removeRow(r);
     place_add_new();
+    order_tab_stops(table);
 }
 
 void Device_table::retire_thread(Dcct_thread *thread)
