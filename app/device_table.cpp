@@ -172,8 +172,9 @@ int Device_table::row_using(bool is_tcp, const QString &host, const QString &tcp
         const Dcct_thread *t = rows[i]->thread;
         if (t == except || t->is_tcp != is_tcp)
             continue;
-        const bool same = is_tcp ? t->host_address == host && t->tcp_port == tcp_port
-                                 : same_port(t->port_name, port);
+        const bool same = is_tcp
+            ? !host.isEmpty() && t->host_address == host && t->tcp_port == tcp_port
+            : same_port(t->port_name, port);
         if (same)
             return int(i);
     }
