@@ -137,16 +137,15 @@ int Device_table::row_of_monitor(const QObject *monitor) const
 
 void Device_table::discard_cell_widget(int r, int column)
 {
-    // A widget leaves the table hidden and without a parent before it is deleted: deleted while
-    // shown, it would hide itself in its destructor and have the accessibility bridge question
-    // an object that is half gone.
+    // A widget leaves the table hidden before it is deleted: deleted while shown, it would hide
+    // itself in its destructor and have the accessibility bridge question an object that is
+    // half gone. It keeps its parent, so that one still pending at shutdown goes with the window.
     QWidget *widget = table->cellWidget(r, column);
     if (!widget)
         return;
     widget->disconnect();
     widget->hide();
     table->removeCellWidget(r, column); // deletes it later
-    widget->setParent(nullptr);
 }
 
 void Device_table::critical(const QString &title, const QString &text)
