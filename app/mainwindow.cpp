@@ -11,8 +11,10 @@
 #include "new_connection_dialog.h"
 #include "plot_interaction.h"
 #include "plot_settings.h"
+#include "recording_control.h"
 #include "update_settings.h"
 #include "updates.h"
+#include "version.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -36,6 +38,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 
+    recording = new Recording_control(this, application_title());
     connection_dialog = new New_connection_dialog(this);
     live_plot
         = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
@@ -105,6 +108,7 @@ bool MainWindow::synchronised_start() const
 void MainWindow::wire_row(Unit_row &row)
 {
     Dcct_thread *thread = row.thread;
+    recording->attach(thread);
     connect(thread, &Dcct_thread::connection_changed, this, &MainWindow::set_connection_state,
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::status_updated, this, &MainWindow::update_status,

@@ -14,6 +14,7 @@ class Dcct_thread;
 class Live_plot;
 class New_connection_dialog;
 class Plot_interaction;
+class Recording_control;
 class QEvent;
 class QPushButton;
 class Updates;
@@ -35,6 +36,7 @@ public:
     int row_count() const;
     QList<Dcct_thread *> dcct_threads() const;
     double start_time() const;
+    Recording_control *recording_control() const { return recording; }
     bool synchronised_start() const;
 
 protected:
@@ -76,6 +78,7 @@ private:
     Plot_interaction *plot_interaction = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;
+    Recording_control *recording = nullptr;
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;

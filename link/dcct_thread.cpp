@@ -101,14 +101,23 @@ void Dcct_thread::forget_time_base()
 
 double Dcct_thread::time_base_for(double counter, double frequency)
 {
-    const double owner = owner_time_base;
-    if (!std::isnan(owner))
-        return owner;
     if (std::isnan(own_time_base)) {
+        // A unit found acquiring: its first sample dates counter 0 back.
         const double since_start = counter / frequency;
         own_time_base = now_epoch_seconds() - (std::isfinite(since_start) ? since_start : 0.0);
+        ++acquisition_number;
     }
-    return own_time_base;
+    const double owner = owner_time_base;
+    return std::isnan(owner) ? own_time_base : owner;
+}
+
+void Dcct_thread::announce_acquisition_end()
+{
+    Sample_batch end;
+    end.unit = this;
+    end.acquisition = acquisition_number;
+    end.acquisition_ended = true;
+    emit samples_published(end);
 }
 
 Dcct_data Dcct_thread::snapshot() const
@@ -251,8 +260,10 @@ int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
     // Counter 0 is taken as the moment the unit acknowledged its start; samples that came with
     // the acknowledgement are filed against that base already.
     if (row.kind == Row_kind::acquisition && reply_class == Reply_class::ack
-        && request.contains(QLatin1String("ON")) && std::isnan(owner_time_base.load()))
+        && request.contains(QLatin1String("ON"))) {
         own_time_base = now_epoch_seconds();
+        ++acquisition_number;
+    }
     if (!link_lost && !command->stream_counter.isEmpty())
         acquire_current();
     return reply_class;
@@ -316,6 +327,7 @@ void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
         return;
     // The last samples would otherwise never reach a reader.
     publish_batch(true);
+    announce_acquisition_end();
     forget_time_base();
     QMutexLocker lock(&data_mutex);
     data.acquiring = false;
@@ -389,6 +401,9 @@ void Dcct_thread::start_pending_batch(double rate)
     if (pending_batch.isEmpty()) {
         pending_batch.unit = this;
         pending_batch.unit_name = data.korvex_name;
+        pending_batch.unit_address = is_tcp ? host_address : port_name;
+        pending_batch.firmware = data.korvex_f_ver;
+        pending_batch.head = data.dcct_des;
         pending_batch.acq_type = data.acq_type;
     }
     // The last rate and base filed with count for the whole batch.
@@ -409,6 +424,7 @@ void Dcct_thread::file_stream_line(int line, double frequency)
     const double since_base = counter / frequency;
     Sample_batch &batch = pending_batch;
     batch.time_base = base;
+    batch.acquisition = acquisition_number;
     batch.counter.append(counter_value(counter));
     batch.time.append(base + (std::isfinite(since_base) ? since_base : counter));
     batch.seconds.append(seconds);

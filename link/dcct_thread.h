@@ -122,6 +122,8 @@ private:
     double time_base_for(double counter, double frequency);
     void start_pending_batch(double rate);
     void forget_time_base();
+    // Tells the batch receivers that the acquisition whose samples they had is over.
+    void announce_acquisition_end();
     // Publishes every sample filed since the last batch, unless the receivers have not taken
     // that one yet (or even then, when forced).
     void publish_batch(bool even_if_unconsumed = false);
@@ -158,6 +160,7 @@ private:
     // sample gives it).
     std::atomic<double> owner_time_base;
     double own_time_base;
+    quint64 acquisition_number = 0;
     // Batches published whose receipt has not come back through the owner's event loop.
     std::atomic<int> unconsumed_batches {0};
 };

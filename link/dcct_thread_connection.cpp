@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cmath>
 #include <limits>
 
 // Opening, greeting and losing the link: the worker's run() and the transport's handlers.
@@ -53,6 +54,9 @@ void Dcct_thread::run()
             exec();
         }
     }
+    // An acquisition the unit goes on with is over for this link.
+    if (!link_lost && !std::isnan(own_time_base))
+        announce_acquisition_end();
     // The transport lives in this thread, so it is taken down here, before the thread ends.
     release_transport();
 }
@@ -206,6 +210,8 @@ void Dcct_thread::lose_link()
     if (timer)
         timer->stop();
     is_connected = false;
+    if (!std::isnan(own_time_base))
+        announce_acquisition_end();
     own_time_base = std::numeric_limits<double>::quiet_NaN();
     QMutexLocker lock(&data_mutex);
     data.reset();

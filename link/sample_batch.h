@@ -13,6 +13,16 @@ struct Sample_batch
     // Which unit sent it. Receivers on other threads compare it, they never call it.
     const Dcct_thread *unit = nullptr;
     QString unit_name;
+    // Where the unit is reached (host address or serial port), its firmware version and head.
+    QString unit_address;
+    QString firmware;
+    QString head;
+    // Counts the unit's acquisitions since its thread started: a new number is a new
+    // acquisition.
+    quint64 acquisition = 0;
+    // The acquisition ended after these samples (stopped, link lost or closed); such a batch
+    // may hold no samples at all.
+    bool acquisition_ended = false;
     // The sampling rate in Hz, 0 when the unit's rate is unusable (times then count samples).
     double frequency = 0.0;
     // The channel set as the record gives it; above 7 no temperature is carried.
