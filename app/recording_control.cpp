@@ -47,6 +47,7 @@ Recording_control::Recording_control(QMainWindow *window, const QString &program
     connect(enabled_, &QAction::toggled, this, [this](bool on) {
         Record_settings::set_enabled(on);
         recorder_->set_enabled(on);
+        show_files();
     });
     QAction *open_folder = menu->addAction(QStringLiteral("Open Recording Folder"));
     open_folder->setObjectName(QStringLiteral("actionOpen_Recording_Folder"));
