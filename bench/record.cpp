@@ -77,21 +77,6 @@ Sample_batch tick(const Dcct_thread *unit, quint64 first, int count, std::mt1993
     return b;
 }
 
-qint64 dataset_length(const QString &path)
-{
-    const hid_t file = H5Fopen(QFile::encodeName(path).constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
-    if (file < 0)
-        return -1;
-    const hid_t dataset = H5Dopen2(file, "counter", H5P_DEFAULT);
-    const hid_t space = H5Dget_space(dataset);
-    hsize_t size = 0;
-    H5Sget_simple_extent_dims(space, &size, nullptr);
-    H5Sclose(space);
-    H5Dclose(dataset);
-    H5Fclose(file);
-    return qint64(size);
-}
-
 // Counters of a file: how many, whether they run without gap from the first, the last one.
 struct Counter_check
 {

@@ -1,5 +1,7 @@
 #include "cli_actions.h"
 
+#include "korvex_version.h"
+
 #include "dcct_thread.h"
 #include "link_session.h"
 #include "record_json.h"

@@ -4,12 +4,16 @@
 #include "sample_batch.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <hdf5.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 const std::array<const char *, Recording_file::dataset_count> Recording_file::dataset_names
@@ -17,6 +21,9 @@ const std::array<const char *, Recording_file::dataset_count> Recording_file::da
         "status"};
 
 namespace {
+
+// The library's default chunk cache per dataset, set explicitly because room_for counts on it.
+constexpr qint64 chunk_cache_bytes = 1024 * 1024;
 
 enum Dataset { time_set, counter_set, current_set, head_set, ext_set, adc_set, status_set };
 
@@ -137,7 +144,9 @@ bool Recording_file::create(const QString &path, const Recording_header &header,
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     file_path = path;
     channels = file_channels > 7 ? 0 : file_channels;
+    chunk_bytes = qint64(qMax(1, storage.chunk_samples)) * 8;
     written = 0;
+    library_failed = false;
     error_text.clear();
 
     const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
@@ -184,6 +193,7 @@ bool Recording_file::extend_and_write(int index, qint64 type, const void *values
     const hsize_t total[1] = {hsize_t(written + count)};
     if (H5Dset_extent(dataset, total) < 0) {
         reason = hdf5_reason();
+        library_failed = true;
         return false;
     }
     const hid_t file_space = H5Dget_space(dataset);
@@ -192,11 +202,38 @@ bool Recording_file::extend_and_write(int index, qint64 type, const void *values
     const bool ok
         = H5Dwrite(dataset, hid_t(type), memory_space, file_space, H5P_DEFAULT, values) >= 0;
     // Every further call empties the error stack: the reason is taken first.
-    if (!ok)
+    if (!ok) {
         reason = hdf5_reason();
+        library_failed = true;
+    }
     H5Sclose(memory_space);
     H5Sclose(file_space);
     return ok;
+}
+
+bool Recording_file::room_for(qint64 count)
+{
+    // The library does not recover from a write the disk refuses (it has been seen to crash
+    // on the next one), so a batch goes in only when the disk and the file size limit have
+    // room for it, its chunks and the metadata with a wide margin.
+    // What the chunk caches hold is not on disk yet, and goes there at the latest on closing.
+    const qint64 cached = qint64(dataset_count) * (chunk_cache_bytes + chunk_bytes);
+    const qint64 needed = count * 64 + cached + 1024 * 1024;
+    const QByteArray name = QFile::encodeName(file_path);
+    struct statvfs disk
+    { };
+    if (::statvfs(name.constData(), &disk) == 0
+        && qint64(disk.f_bavail) * qint64(disk.f_frsize) < needed) {
+        reason = qt_error_string(ENOSPC);
+        return false;
+    }
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && QFileInfo(file_path).size() + needed > qint64(limit.rlim_cur)) {
+        reason = qt_error_string(EFBIG);
+        return false;
+    }
+    return true;
 }
 
 bool Recording_file::append(const Sample_batch &batch)
@@ -206,6 +243,8 @@ bool Recording_file::append(const Sample_batch &batch)
     const qint64 count = batch.size();
     if (count == 0)
         return true;
+    if (!room_for(count))
+        return fail(QStringLiteral("cannot write the samples"));
     // A channel the batch lacks (it should not) is written as zeros, so all datasets keep one
     // length.
     auto channel = [count](const QVector<double> &values) {
@@ -233,9 +272,26 @@ bool Recording_file::flush()
 {
     if (!is_open())
         return false;
-    if (H5Fflush(file, H5F_SCOPE_LOCAL) < 0)
+    if (H5Fflush(file, H5F_SCOPE_LOCAL) < 0) {
+        library_failed = true;
         return fail(QStringLiteral("cannot write the file"));
+    }
     return true;
+}
+
+void Recording_file::redirect_writes_nowhere()
+{
+    void *handle = nullptr;
+    if (H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) < 0 || !handle)
+        return;
+    const int descriptor = *static_cast<int *>(handle);
+    // Readable and writable, so that the closing itself succeeds and the library lets go of the
+    // file.
+    const int nowhere = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere >= 0) {
+        ::dup2(nowhere, descriptor);
+        ::close(nowhere);
+    }
 }
 
 void Recording_file::abandon()
@@ -245,15 +301,8 @@ void Recording_file::abandon()
     // After a failed write the library would still write its superblock on closing, and with
     // it an end of file beyond what the disk took: the file would read as truncated. Writes from
     // here on go nowhere, so the file keeps the state of its last good flush.
-    void *handle = nullptr;
-    if (H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) >= 0 && handle) {
-        const int descriptor = *static_cast<int *>(handle);
-        const int nowhere = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (nowhere >= 0) {
-            ::dup2(nowhere, descriptor);
-            ::close(nowhere);
-        }
-    }
+    if (library_failed)
+        redirect_writes_nowhere();
     const QString kept = error_text;
     close();
     error_text = kept;
@@ -269,10 +318,16 @@ bool Recording_file::close()
             ok = false;
         dataset = -1;
     }
-    if (H5Fclose(file) < 0)
+    if (H5Fclose(file) < 0) {
         ok = false;
+        fail(QStringLiteral("cannot close the file"));
+        // A file the library could not close stays open in it, and its clean-up at exit would
+        // fail on it again: the rest goes nowhere.
+        redirect_writes_nowhere();
+        H5Fclose(file);
+    }
     file = -1;
-    if (!ok)
+    if (!ok && error_text.isEmpty())
         fail(QStringLiteral("cannot close the file"));
     return ok;
 }

@@ -49,7 +49,8 @@ public:
     bool flush();
     // Closes the file; false when what was left could not be written.
     bool close();
-    // Closes the file after a failed write without writing anything more to it.
+    // Closes the file after a failure. When a write of the library itself failed, nothing more
+    // is written to it: it keeps the state of its last good flush.
     void abandon();
 
     bool is_open() const { return file >= 0; }
@@ -65,10 +66,14 @@ public:
 private:
     bool fail(const QString &what);
     bool extend_and_write(int index, qint64 type, const void *values, qint64 count);
+    bool room_for(qint64 count);
+    void redirect_writes_nowhere();
 
     qint64 file = -1;
     std::array<qint64, dataset_count> datasets {-1, -1, -1, -1, -1, -1, -1};
     quint32 channels = 0;
+    qint64 chunk_bytes = 0;
+    bool library_failed = false;
     qint64 written = 0;
     QString file_path;
     QString error_text;

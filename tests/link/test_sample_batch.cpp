@@ -16,7 +16,13 @@ class Batch_collector : public QObject, public Batch_sink
 {
 public:
     explicit Batch_collector(Dcct_thread *thread) { connect_sink(thread, this, this); }
-    void take_batch(const Sample_batch &batch) override { batches.append(batch); }
+    void take_batch(const Sample_batch &batch) override
+    {
+        if (batch.acquisition_ended)
+            ++ends;
+        if (!batch.isEmpty())
+            batches.append(batch);
+    }
     int samples() const
     {
         int n = 0;
@@ -25,6 +31,7 @@ public:
         return n;
     }
     QList<Sample_batch> batches;
+    int ends = 0;
 };
 
 bool start_streaming(Unit_link &link)
@@ -146,8 +153,10 @@ void TestSampleBatch::time_base_set_by_the_owner_is_shared_until_the_stop()
     QTRY_COMPARE_WITH_TIMEOUT(sink.samples(), 5, wait_ms);
     QCOMPARE(sink.batches.last().time.last(), shared + 100 + 0.5);
 
-    // The next acquisition has its own base again.
+    // The next acquisition has its own base again, and a number of its own.
+    const quint64 first_acquisition = sink.batches.first().acquisition;
     QVERIFY(stop_streaming(link));
+    QTRY_COMPARE(sink.ends, 1);
     sink.batches.clear();
     link.recorder->starts.clear();
     const double before = now_seconds();
@@ -155,6 +164,7 @@ void TestSampleBatch::time_base_set_by_the_owner_is_shared_until_the_stop()
     link.peer.send(lines(1, 2, " 00 1"));
     QTRY_COMPARE_WITH_TIMEOUT(sink.samples(), 2, wait_ms);
     QVERIFY(sink.batches.first().time_base >= before - 0.001);
+    QVERIFY(sink.batches.first().acquisition != first_acquisition);
 }
 
 void TestSampleBatch::unit_found_acquiring_dates_counter_zero_back()

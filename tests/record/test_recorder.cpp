@@ -236,7 +236,7 @@ void TestRecorder::full_disk_warns_once_and_keeps_what_was_written()
     rlimit original {};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &original) == 0);
     rlimit limited = original;
-    limited.rlim_cur = 2 * 1024 * 1024;
+    limited.rlim_cur = 24 * 1024 * 1024;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
     QString text;
     QString path;
