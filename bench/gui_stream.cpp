@@ -326,6 +326,10 @@ int main(int argc, char *argv[])
     parser.process(app);
     // The operator's settings stay untouched; updates are not checked.
     qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("korvex-gui-bench-config").toLocal8Bit());
+    // Recordings go to a folder of the benchmark's own, emptied first.
+    const QString recordings = QDir::temp().filePath("korvex-gui-bench-data");
+    QDir(recordings).removeRecursively();
+    qputenv("XDG_DATA_HOME", recordings.toLocal8Bit());
     window_driver::switch_off_update_checks();
 
     const double f = parser.value(scale).toDouble();
