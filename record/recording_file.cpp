@@ -22,8 +22,9 @@ const std::array<const char *, Recording_file::dataset_count> Recording_file::da
 
 namespace {
 
-// The library's default chunk cache per dataset, set explicitly because room_for counts on it.
-constexpr qint64 chunk_cache_bytes = 1024 * 1024;
+// Two chunks of doubles per dataset (the library would take 1 MiB), set explicitly because
+// room_for counts on it.
+constexpr qint64 chunk_cache_bytes = 512 * 1024;
 
 enum Dataset { time_set, counter_set, current_set, head_set, ext_set, adc_set, status_set };
 
