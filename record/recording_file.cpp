@@ -219,7 +219,8 @@ bool Recording_file::room_for(qint64 count)
     // room for it, its chunks and the metadata with a wide margin.
     // What the chunk caches hold is not on disk yet, and goes there at the latest on closing.
     const qint64 cached = qint64(dataset_count) * (chunk_cache_bytes + chunk_bytes);
-    const qint64 needed = count * 64 + cached + 1024 * 1024;
+    // The metadata cache and what a flush adds are bounded by the last term.
+    const qint64 needed = count * 64 + cached + 16 * 1024 * 1024;
     const QByteArray name = QFile::encodeName(file_path);
     struct statvfs disk
     { };
@@ -319,13 +320,24 @@ bool Recording_file::close()
             ok = false;
         dataset = -1;
     }
+    // Taken before closing: after a failed close the identifier may no longer be asked.
+    void *handle = nullptr;
+    const int descriptor = H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) >= 0 && handle
+        ? *static_cast<int *>(handle)
+        : -1;
     if (H5Fclose(file) < 0) {
         ok = false;
         fail(QStringLiteral("cannot close the file"));
         // A file the library could not close stays open in it, and its clean-up at exit would
         // fail on it again: the rest goes nowhere.
-        redirect_writes_nowhere();
-        H5Fclose(file);
+        if (H5Iis_valid(file) > 0) {
+            const int nowhere = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+            if (nowhere >= 0 && descriptor >= 0)
+                ::dup2(nowhere, descriptor);
+            if (nowhere >= 0)
+                ::close(nowhere);
+            H5Fclose(file);
+        }
     }
     file = -1;
     if (!ok && error_text.isEmpty())

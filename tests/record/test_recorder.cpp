@@ -236,7 +236,7 @@ void TestRecorder::full_disk_warns_once_and_keeps_what_was_written()
     rlimit original {};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &original) == 0);
     rlimit limited = original;
-    limited.rlim_cur = 24 * 1024 * 1024;
+    limited.rlim_cur = 64 * 1024 * 1024;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
     QString text;
     QString path;
@@ -252,7 +252,7 @@ void TestRecorder::full_disk_warns_once_and_keeps_what_was_written()
         recorder.take_batch(samples(&unit, 1, 4096));
         QVERIFY(QTest::qWaitFor([&] { return states.size() >= 2; }, wait_ms));
         quint64 next = 4097;
-        for (int round = 0; round < 200 && warnings.isEmpty(); ++round) {
+        for (int round = 0; round < 1000 && warnings.isEmpty(); ++round) {
             recorder.take_batch(samples(&unit, next, next + 9999));
             next += 10000;
             QTest::qWait(5);
