@@ -11,7 +11,9 @@
 #include "new_connection_dialog.h"
 #include "plot_interaction.h"
 #include "plot_settings.h"
+#include "recording_control.h"
 #include "updates.h"
+#include "version.h"
 #include "viewer_settings.h"
 
 #include <QDesktopServices>
@@ -37,6 +39,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 
+    recording = new Recording_control(this, application_title());
     connection_dialog = new New_connection_dialog(this);
     live_plot
         = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
@@ -45,8 +48,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
     acquisition = new Acquisition_control(*device_table, *live_plot, this, [this](Dcct_thread *t) {
-        return connect(
-            t, &Dcct_thread::data_updated, this, &MainWindow::update_data, Qt::QueuedConnection);
+        return connect(t, &Dcct_thread::samples_published, this, &MainWindow::update_data,
+            Qt::QueuedConnection);
     });
     setup_plot();
 
@@ -107,6 +110,7 @@ bool MainWindow::synchronised_start() const
 void MainWindow::wire_row(Unit_row &row)
 {
     Dcct_thread *thread = row.thread;
+    recording->attach(thread);
     connect(thread, &Dcct_thread::connection_changed, this, &MainWindow::set_connection_state,
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::status_updated, this, &MainWindow::update_status,
@@ -225,11 +229,11 @@ void MainWindow::set_connection_state(int error, bool is_conn)
         acquisition->connection_changed(r, is_conn);
 }
 
-void MainWindow::update_data(const Dcct_data &data)
+void MainWindow::update_data(const Sample_batch &batch)
 {
     // A batch still queued from a removed row has no row any more.
     if (const int r = row_of_sending_thread(); r >= 0)
-        acquisition->plot_batch(r, data);
+        acquisition->plot_batch(r, batch);
 }
 
 // A run that the row has let go (Disconnect, address change) no longer speaks for it.

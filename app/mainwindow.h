@@ -2,6 +2,7 @@
 
 #include "dcct_data.h"
 #include "device_table.h"
+#include "sample_batch.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -13,6 +14,7 @@ class Dcct_thread;
 class Live_plot;
 class New_connection_dialog;
 class Plot_interaction;
+class Recording_control;
 class QEvent;
 class QPushButton;
 class Updates;
@@ -34,6 +36,7 @@ public:
     int row_count() const;
     QList<Dcct_thread *> dcct_threads() const;
     double start_time() const;
+    Recording_control *recording_control() const { return recording; }
     bool synchronised_start() const;
 
 protected:
@@ -51,7 +54,7 @@ private slots:
     void button_monitor_clicked();
     void monitor_finished();
     void set_connection_state(int error, bool is_conn);
-    void update_data(const Dcct_data &data);
+    void update_data(const Sample_batch &batch);
     void update_status(const Dcct_data &data);
     void korvex_acquiring(const Dcct_data &data);
     void acquisition_ON_is_OK(const Dcct_data &data);
@@ -75,6 +78,7 @@ private:
     Plot_interaction *plot_interaction = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;
+    Recording_control *recording = nullptr;
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;

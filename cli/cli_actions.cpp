@@ -1,8 +1,11 @@
 #include "cli_actions.h"
 
+#include "korvex_version.h"
+
 #include "dcct_thread.h"
 #include "link_session.h"
 #include "record_json.h"
+#include "recorder.h"
 #include "sample_writer.h"
 #include "terminal_text.h"
 
@@ -116,14 +119,27 @@ int action_run(Link_session &session, const QList<Queued_command> &commands)
 
 int action_acquire(Link_session &session, const Cli_options &options)
 {
+    // An .h5 file is written by the viewer's recorder, in the viewer's recording format.
+    const bool hdf5 = options.out.endsWith(QLatin1String(".h5"), Qt::CaseInsensitive);
     QFile out;
-    const bool opened = options.out.isEmpty()
-        ? out.open(stdout, QIODevice::WriteOnly)
-        : (out.setFileName(options.out), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const bool opened = hdf5
+        || (options.out.isEmpty() ? out.open(stdout, QIODevice::WriteOnly)
+                                  : (out.setFileName(options.out),
+                                      out.open(QIODevice::WriteOnly | QIODevice::Truncate)));
     if (!opened)
         return say(Exit_status::output_failed, "cannot write " + options.out);
 
     Dcct_thread *thread = session.thread();
+    std::unique_ptr<Recorder> recorder;
+    if (hdf5) {
+        recorder = std::make_unique<Recorder>();
+        recorder->set_program_version(QStringLiteral("korvex-cli " KORVEX_VERSION));
+        recorder->set_free_space_limit(0);
+        recorder->record_to(thread, options.out);
+        QObject::connect(recorder.get(), &Recorder::warning, &session,
+            [](const Dcct_thread *, const QString &text) { say(Exit_status::ok, text); });
+        recorder->attach(thread);
+    }
     thread->status_polling = false;
     bool start_reported = false;
     Dcct_data start_record;
@@ -136,17 +152,17 @@ int action_acquire(Link_session &session, const Cli_options &options)
         [&](const Dcct_data &d) {
             start_reported = true;
             start_record = d;
-            if (!d.acquiring || writer)
+            if (!d.acquiring || writer || recorder)
                 return;
             writer = std::make_unique<Sample_writer>(&out, d.acq_type);
             write_failed = !writer->write_header();
         },
         Qt::QueuedConnection);
     QObject::connect(
-        thread, &Dcct_thread::data_updated, &session,
-        [&](const Dcct_data &d) {
-            if (writer && !writer->write_published(d))
-                write_failed = true;
+        thread, &Dcct_thread::samples_published, &session,
+        [&](const Sample_batch &batch) {
+            if (writer)
+                writer->take_batch(batch);
         },
         Qt::QueuedConnection);
 
@@ -180,11 +196,18 @@ int action_acquire(Link_session &session, const Cli_options &options)
     }
     // The last batch was posted before acquiring was cleared.
     QCoreApplication::sendPostedEvents();
-    out.flush();
-    say(Exit_status::ok, QStringLiteral("%1 samples").arg(writer->samples_written()));
+    Recorder::Summary recorded;
+    if (recorder) {
+        recorded = recorder->finish(thread);
+        QCoreApplication::sendPostedEvents();
+        say(Exit_status::ok, QStringLiteral("%1 samples").arg(recorded.samples));
+    } else {
+        out.flush();
+        say(Exit_status::ok, QStringLiteral("%1 samples").arg(writer->samples_written()));
+    }
     if (!kept_up || (!stopped && !thread->is_connected))
         return connection_failed(session);
-    if (write_failed)
+    if (recorder ? recorded.failed || recorded.path.isEmpty() : write_failed || writer->failed())
         return say(Exit_status::output_failed, "the samples were not all written");
     if (!stopped)
         return say(Exit_status::unit_streaming,

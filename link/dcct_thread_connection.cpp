@@ -7,6 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cmath>
+#include <limits>
+
 // Opening, greeting and losing the link: the worker's run() and the transport's handlers.
 
 namespace {
@@ -40,6 +43,8 @@ void Dcct_thread::run()
     link_lost = false;
     greeted = false;
     unanswered_exchanges = 0;
+    own_time_base = std::numeric_limits<double>::quiet_NaN();
+    pending_batch = Sample_batch();
     timer = new QTimer;
     connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
     if (is_tcp ? open_tcp() : open_serial()) {
@@ -51,6 +56,9 @@ void Dcct_thread::run()
             exec();
         }
     }
+    // An acquisition the unit goes on with is over for this link.
+    if (!link_lost && !std::isnan(own_time_base))
+        announce_acquisition_end();
     // The transport lives in this thread, so it is taken down here, before the thread ends.
     release_transport();
 }
@@ -204,9 +212,13 @@ void Dcct_thread::lose_link()
     if (timer)
         timer->stop();
     is_connected = false;
+    if (!std::isnan(own_time_base))
+        announce_acquisition_end();
+    own_time_base = std::numeric_limits<double>::quiet_NaN();
     {
         QMutexLocker lock(&data_mutex);
         data.reset();
+        pending_batch = Sample_batch();
     }
     // Nothing can come over a lost link: the run ends, so that the next start connects anew.
     quit();

@@ -1,0 +1,130 @@
+#include "window_driver.h"
+
+#include "../record/h5_reader.h"
+#include "record_settings.h"
+#include "recording_control.h"
+#include "sim_process.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+#include <qcustomplot.h>
+
+using namespace window_driver;
+
+// Recording as the operator meets it in the main window, against the real simulated unit.
+class TestRecordingWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        switch_off_update_checks();
+        Record_settings::set_enabled(true);
+        QDir(Record_settings::folder()).removeRecursively();
+    }
+    void acquisition_is_recorded_sample_for_sample();
+    void recording_switched_off_writes_no_file();
+
+private:
+    static QStringList recordings()
+    {
+        return QDir(Record_settings::folder()).entryList({"*.h5"}, QDir::Files, QDir::Name);
+    }
+    static QLabel *files_label(MainWindow &window)
+    {
+        return window.findChild<QLabel *>(QStringLiteral("label_recording"));
+    }
+    static bool acquire_for(MainWindow &window, int row, int ms)
+    {
+        button(window, row, Column::acquire)->click();
+        if (!QTest::qWaitFor(
+                [&] { return button(window, row, Column::acquire)->text() == "STOP ACQ"; }, 10000))
+            return false;
+        QTest::qWait(ms);
+        button(window, row, Column::acquire)->click();
+        return QTest::qWaitFor(
+            [&] { return !window.dcct_threads().at(row)->snapshot().acquiring; }, 10000);
+    }
+};
+
+void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
+{
+    Sim_process sim;
+    QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.62.1"}));
+    MainWindow window;
+    window.show();
+    const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(connect_row(window, row));
+    Dcct_thread *thread = window.dcct_threads().at(row);
+    thread->enqueue_command(6, QStringLiteral("500"));
+    thread->enqueue_command(54, QStringLiteral("101"));
+    thread->enqueue_command(80);
+    QTRY_VERIFY(thread->queue_length() == 0);
+    QVERIFY(window.recording_control()->enabled_action()->isChecked());
+
+    button(window, row, Column::acquire)->click();
+    // The status bar names the file while it grows.
+    QTRY_VERIFY_WITH_TIMEOUT(files_label(window)->text().contains(".h5"), 10000);
+    QVERIFY(files_label(window)->toolTip().contains(Record_settings::folder()));
+    QTest::qWait(1000);
+    button(window, row, Column::acquire)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!files_label(window)->text().contains(".h5"), 10000);
+
+    const QStringList files = recordings();
+    QCOMPARE(files.size(), 1);
+    const QString name = thread->snapshot().korvex_name;
+    QVERIFY2(files.first().startsWith(name + "_"), qPrintable(files.first()));
+    H5_reader file(QDir(Record_settings::folder()).filePath(files.first()));
+    QVERIFY(file.is_open());
+    const QVector<quint64> counters = file.counters();
+    QVERIFY(counters.size() > 100);
+    for (int i = 1; i < counters.size(); ++i)
+        QCOMPARE(counters[i], counters[i - 1] + 1);
+    // The file holds what the plot drew, at the same moments.
+    QCPGraph *current = window.findChild<QCustomPlot *>("customPlot")->graph(4 * row);
+    QCOMPARE(current->data()->size(), counters.size());
+    QCOMPARE((current->data()->constEnd() - 1)->value, file.doubles("current").last());
+    QStringList datasets = file.datasets();
+    datasets.sort();
+    QCOMPARE(datasets,
+        (QStringList {
+            "adc_temperature", "counter", "current", "head_temperature", "status", "time"}));
+}
+
+void TestRecordingWindow::recording_switched_off_writes_no_file()
+{
+    Sim_process sim;
+    QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.62.2"}));
+    const int before = recordings().size();
+    {
+        MainWindow window;
+        window.show();
+        const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+        QVERIFY(connect_row(window, row));
+        window.dcct_threads().at(row)->enqueue_command(6, QStringLiteral("500"));
+        window.recording_control()->enabled_action()->trigger();
+        QVERIFY(!window.recording_control()->enabled_action()->isChecked());
+        QCOMPARE(files_label(window)->text(), QString("Recording off"));
+        QVERIFY(acquire_for(window, row, 500));
+        QTest::qWait(300);
+        QCOMPARE(recordings().size(), before);
+    }
+    // The choice is kept for the next start, and on again records.
+    QVERIFY(!Record_settings::enabled());
+    MainWindow window;
+    QVERIFY(!window.recording_control()->enabled_action()->isChecked());
+    window.recording_control()->enabled_action()->trigger();
+    QVERIFY(Record_settings::enabled());
+    window.show();
+    const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(connect_row(window, row));
+    QVERIFY(acquire_for(window, row, 500));
+    QTRY_COMPARE_WITH_TIMEOUT(recordings().size(), before + 1, 10000);
+}
+
+QTEST_MAIN(TestRecordingWindow)
+#include "test_recording_window.moc"
