@@ -13,6 +13,7 @@ class Dcct_thread;
 class Live_plot;
 class New_connection_dialog;
 class Plot_interaction;
+class Recording_opener;
 class QEvent;
 class QPushButton;
 class Updates;
@@ -34,6 +35,7 @@ public:
     int row_count() const;
     QList<Dcct_thread *> dcct_threads() const;
     double start_time() const;
+    const Recording_opener &recording_opener() const { return *recordings; }
     bool synchronised_start() const;
 
 protected:
@@ -73,6 +75,7 @@ private:
     New_connection_dialog *connection_dialog = nullptr;
     Live_plot *live_plot = nullptr;
     Plot_interaction *plot_interaction = nullptr;
+    Recording_opener *recordings = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;
     AboutDialog *about_dialog = nullptr;
