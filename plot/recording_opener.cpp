@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <qcustomplot.h>
 
 namespace {
@@ -34,7 +35,7 @@ QString Recording_opener::recordings_folder()
 
 void Recording_opener::open()
 {
-    if (loader.running())
+    if (loading())
         return;
     const QStringList paths = QFileDialog::getOpenFileNames(window, tr_window("Open Recording"),
         recordings_folder(), tr_window("HDF5 Recording (*.h5 *.hdf5);; All (*.*)"));
@@ -44,7 +45,7 @@ void Recording_opener::open()
 
 void Recording_opener::open_files(const QStringList &paths)
 {
-    if (!loader.start(paths, points_per_graph))
+    if (loading() || !loader.start(paths, points_per_graph))
         return;
     // Not modal: the units in the table stay in the operator's hands while a long file loads.
     auto *dialog = new QProgressDialog(
@@ -67,17 +68,43 @@ void Recording_opener::loaded(const QVector<Opened_recording> &result, bool canc
     }
     if (cancelled) {
         status_bar->showMessage(tr_window("Opening cancelled"), 5000);
-    } else {
-        const bool had_traces = !opened.isEmpty();
-        opened.add(result);
-        int shown = 0;
-        for (const Opened_recording &recording : result)
-            shown += recording.error.isEmpty() ? 1 : 0;
-        status_bar->showMessage(tr_window("Opened %n recording(s)", shown), 5000);
-        if (!had_traces && !opened.isEmpty())
-            emit traces_present(true);
-        report(result);
+        emit load_finished();
+        return;
     }
+    adding = result;
+    adding_recording = 0;
+    adding_trace = 0;
+    had_traces = !opened.isEmpty();
+    add_next_trace();
+}
+
+void Recording_opener::add_next_trace()
+{
+    while (adding_recording < adding.size()) {
+        Opened_recording &recording = adding[adding_recording];
+        if (adding_trace == 0 && recording.error.isEmpty())
+            recording_number = opened.next_recording_number();
+        if (adding_trace < recording.traces.size()) {
+            opened.add(recording.traces[adding_trace], recording_number);
+            // The plot holds the points now; the copy here can go.
+            recording.traces[adding_trace].points = QVector<QCPGraphData>();
+            ++adding_trace;
+            QTimer::singleShot(0, this, &Recording_opener::add_next_trace);
+            return;
+        }
+        ++adding_recording;
+        adding_trace = 0;
+    }
+    opened.show_added();
+    int shown = 0;
+    for (const Opened_recording &recording : qAsConst(adding))
+        shown += recording.error.isEmpty() ? 1 : 0;
+    status_bar->showMessage(tr_window("Opened %n recording(s)", shown), 5000);
+    if (!had_traces && !opened.isEmpty())
+        emit traces_present(true);
+    const QVector<Opened_recording> result = std::move(adding);
+    adding.clear();
+    report(result);
     emit load_finished();
 }
 

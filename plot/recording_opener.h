@@ -23,7 +23,7 @@ public:
 
     // Reads paths as if the operator had chosen them.
     void open_files(const QStringList &paths);
-    bool loading() const { return loader.running(); }
+    bool loading() const { return loader.running() || !adding.isEmpty(); }
     const Recording_traces &traces() const { return opened; }
     // The folder the file dialog starts in.
     static QString recordings_folder();
@@ -40,6 +40,7 @@ signals:
 
 private:
     void loaded(const QVector<Opened_recording> &result, bool cancelled);
+    void add_next_trace();
     void report(const QVector<Opened_recording> &result);
 
     QCustomPlot *plot;
@@ -49,4 +50,11 @@ private:
     Recording_loader loader;
     Recording_traces opened;
     QPointer<QProgressDialog> progress_dialog;
+    // A load's outcome while its traces go into the plot, one per pass of the event loop: a
+    // trace of many millions of points takes some tens of milliseconds to summarise.
+    QVector<Opened_recording> adding;
+    int adding_recording = 0;
+    int adding_trace = 0;
+    int recording_number = 0;
+    bool had_traces = false;
 };

@@ -30,6 +30,22 @@ const Channel_look channel_looks[] = {
 const QColor recording_colours[] = {QColor(0, 114, 178), QColor(213, 94, 0), QColor(0, 158, 115),
     QColor(204, 121, 167), QColor(86, 180, 233), QColor(230, 159, 0), QColor(0, 0, 0)};
 
+QCPRange no_range()
+{
+    return QCPRange(
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+}
+
+// The span of both; a NaN range is empty.
+QCPRange join(QCPRange a, QCPRange b)
+{
+    if (std::isnan(a.lower))
+        return b;
+    if (std::isnan(b.lower))
+        return a;
+    return QCPRange(qMin(a.lower, b.lower), qMax(a.upper, b.upper));
+}
+
 bool by_key(const QCPGraphData &a, const QCPGraphData &b)
 {
     return a.key < b.key;
@@ -37,7 +53,9 @@ bool by_key(const QCPGraphData &a, const QCPGraphData &b)
 
 } // namespace
 
-Recording_traces::Recording_traces(QCustomPlot *plot) : plot(plot) { }
+Recording_traces::Recording_traces(QCustomPlot *plot)
+    : plot(plot), added_keys(no_range()), added_current(no_range()), added_temperature(no_range())
+{ }
 
 QString Recording_traces::trace_name(const Recording &recording)
 {
@@ -104,6 +122,17 @@ Opened_recording Recording_traces::traces_of(Recording recording, int points_per
             trace.points.remove(0, trace.points.size() - points_per_graph);
             dropped = true;
         }
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (const QCPGraphData &point : qAsConst(trace.points)) {
+            // NaN compares false and drops out.
+            if (point.value < low)
+                low = point.value;
+            if (point.value > high)
+                high = point.value;
+        }
+        if (low <= high)
+            trace.values = QCPRange(low, high);
         channel.values = QVector<double>(); // the file's values go as soon as they are copied
         opened.traces.append(std::move(trace));
     }
@@ -116,38 +145,29 @@ Opened_recording Recording_traces::traces_of(Recording recording, int points_per
     return opened;
 }
 
-void Recording_traces::add(const QVector<Opened_recording> &opened)
+void Recording_traces::add(const Recording_trace &trace, int recording_number)
 {
-    QList<Summary_graph *> added;
-    double first_key = std::numeric_limits<double>::infinity();
-    double last_key = -first_key;
-    for (const Opened_recording &recording : opened) {
-        if (!recording.error.isEmpty())
-            continue;
-        QPen pen(recording_colours[opened_count % std::size(recording_colours)]);
-        ++opened_count;
-        for (const Recording_trace &trace : recording.traces) {
-            auto *graph
-                = new Summary_graph(plot->xAxis, trace.temperature ? plot->yAxis2 : plot->yAxis);
-            pen.setStyle(trace.style);
-            graph->setPen(pen);
-            graph->setName(trace.name);
-            graph->addToLegend();
-            graph->append(trace.points);
-            if (!trace.points.isEmpty()) {
-                first_key = qMin(first_key, trace.points.first().key);
-                last_key = qMax(last_key, trace.points.last().key);
-            }
-            graphs.append(graph);
-            added.append(graph);
-        }
-    }
-    if (added.isEmpty())
-        return;
-    if (first_key <= last_key)
-        show_range(first_key, last_key);
-    fit_value_axis(plot->yAxis, added, 0.1);
-    fit_value_axis(plot->yAxis2, added, 1.0);
+    QPen pen(recording_colours[recording_number % int(std::size(recording_colours))]);
+    pen.setStyle(trace.style);
+    auto *graph = new Summary_graph(plot->xAxis, trace.temperature ? plot->yAxis2 : plot->yAxis);
+    graph->setPen(pen);
+    graph->setName(trace.name);
+    graph->addToLegend();
+    graph->append(trace.points);
+    graphs.append(graph);
+    if (!trace.points.isEmpty())
+        added_keys = join(added_keys, QCPRange(trace.points.first().key, trace.points.last().key));
+    QCPRange &values = trace.temperature ? added_temperature : added_current;
+    values = join(values, trace.values);
+}
+
+void Recording_traces::show_added()
+{
+    if (!std::isnan(added_keys.lower))
+        show_range(added_keys.lower, added_keys.upper);
+    fit_value_axis(plot->yAxis, added_current, 0.1);
+    fit_value_axis(plot->yAxis2, added_temperature, 1.0);
+    added_keys = added_current = added_temperature = no_range();
     plot->replot();
 }
 
@@ -178,24 +198,10 @@ void Recording_traces::show_range(double first_key, double last_key)
         plot->xAxis->setRange(first_key, last_key);
 }
 
-void Recording_traces::fit_value_axis(
-    QCPAxis *axis, const QList<Summary_graph *> &added, double least_span)
+void Recording_traces::fit_value_axis(QCPAxis *axis, QCPRange values, double least_span)
 {
-    QCPRange fitted;
-    bool any = false;
-    for (Summary_graph *graph : added) {
-        if (graph->valueAxis() != axis)
-            continue;
-        bool found = false;
-        const QCPRange range = graph->getValueRange(found);
-        if (!found)
-            continue;
-        fitted = any ? QCPRange(qMin(fitted.lower, range.lower), qMax(fitted.upper, range.upper))
-                     : range;
-        any = true;
-    }
-    if (!any)
+    if (std::isnan(values.lower))
         return;
-    const double margin = qMax(fitted.size() * 0.05, least_span / 2);
-    axis->setRange(fitted.lower - margin, fitted.upper + margin);
+    const double margin = qMax(values.size() * 0.05, least_span / 2);
+    axis->setRange(values.lower - margin, values.upper + margin);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <limits>
+
 class Summary_graph;
 
 // One trace of a recording, its points ready for the plot.
@@ -18,6 +20,9 @@ struct Recording_trace
     bool temperature = false; // drawn on the right axis
     Qt::PenStyle style = Qt::SolidLine;
     QVector<QCPGraphData> points;
+    // The smallest and largest value, NaN when there is none.
+    QCPRange values {
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
 };
 
 // What opening one file gave: its traces, or why there are none.
@@ -42,8 +47,12 @@ public:
     // The name of a recording's current trace: its unit and its start time.
     static QString trace_name(const Recording &recording);
 
-    // Adds the traces to the plot and moves the view onto them.
-    void add(const QVector<Opened_recording> &opened);
+    // Adds one trace of a recording, in the colour of the recording's number; a replot and
+    // show_added then draw it.
+    void add(const Recording_trace &trace, int recording_number);
+    int next_recording_number() { return recording_count++; }
+    // Moves the view onto the traces added since the last call.
+    void show_added();
     void remove_all();
     bool isEmpty() const { return graphs.isEmpty(); }
     const QList<Summary_graph *> &all() const { return graphs; }
@@ -52,9 +61,13 @@ public:
 
 private:
     void show_range(double first_key, double last_key);
-    void fit_value_axis(QCPAxis *axis, const QList<Summary_graph *> &added, double least_span);
+    static void fit_value_axis(QCPAxis *axis, QCPRange values, double least_span);
 
     QCustomPlot *plot;
     QList<Summary_graph *> graphs;
-    int opened_count = 0;
+    int recording_count = 0;
+    // What the traces added since the last show_added span; empty ranges are NaN.
+    QCPRange added_keys;
+    QCPRange added_current;
+    QCPRange added_temperature;
 };
