@@ -3,7 +3,9 @@
 #include "recording_files.h"
 #include "recording_opener.h"
 #include "save_dialog_answerer.h"
+#include "sim_process.h"
 #include "summary_graph.h"
+#include "window_driver.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -177,6 +179,7 @@ private slots:
     void long_recording_keeps_the_point_bound();
     void cancelled_load_adds_nothing();
     void dialog_cancelled();
+    void recording_older_than_the_live_traces();
 
 private:
     QString write(const QString &name, const Spec &spec = {})
@@ -465,6 +468,41 @@ void TestOpenRecording::dialog_cancelled()
     QCOMPARE(answerer.dialog_titles.size(), 1);
     QVERIFY(!window.recording_opener().loading());
     QCOMPARE(plot_of(window)->graphCount(), graphs);
+}
+
+void TestOpenRecording::recording_older_than_the_live_traces()
+{
+    using namespace window_driver;
+    Sim_process sim;
+    QVERIFY(sim.start({"--units", "1", "--port", "0"}));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(connect_row(window, row));
+    button(window, row, acquire)->click();
+    QTRY_COMPARE(button(window, row, acquire)->text(), QString("STOP ACQ"));
+    QCustomPlot *plot = plot_of(window);
+    QTRY_VERIFY(plot->graph(0)->dataCount() > 0);
+    button(window, row, acquire)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
+    const int live_points = plot->graph(0)->dataCount();
+    QVERIFY(window.start_time() > Recording_files::value_of("time", 99));
+
+    // A recording from before the live traces' origin: the time axis shows it, and dragging
+    // onto it stays there.
+    Open_dialog_answerer answerer({write("older.h5")});
+    QVERIFY(open_through_menu(window, answerer));
+    const double first = Recording_files::value_of("time", 0);
+    QCOMPARE(plot->xAxis->range().lower, first);
+    plot->xAxis->setRange(first + 0.01, first + 0.05);
+    QCOMPARE(plot->xAxis->range(), QCPRange(first + 0.01, first + 0.05));
+    // Nothing earlier than the earliest trace, as before.
+    plot->xAxis->setRange(first - 100, first - 50);
+    QCOMPARE(plot->xAxis->range(), QCPRange(first, first + 20));
+    // The row's trace is as it was.
+    QCOMPARE(plot->graph(0)->dataCount(), live_points);
+    QCOMPARE(plot->graph(0)->name(), window.dcct_threads().at(row)->snapshot().korvex_name);
 }
 
 QTEST_MAIN(TestOpenRecording)
