@@ -338,6 +338,8 @@ Recording_reader::Result Recording_reader::read()
     if (file_id < 0) {
         if (failure.truncated)
             return fail(QStringLiteral("The file is truncated: it ends before the data it lists."));
+        if (failure.detail.isEmpty())
+            return fail(QStringLiteral("The HDF5 library cannot open it."));
         return fail(QStringLiteral("The HDF5 library cannot open it (%1).").arg(failure.detail));
     }
     Handle file(file_id, H5Fclose);
