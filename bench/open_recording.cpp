@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -74,8 +75,13 @@ int main(int argc, char **argv)
     qint64 longest_stall = 0;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout,
-        [&] { longest_stall = qMax(longest_stall, since_tick.restart()); });
+    int progress_shown_at = -1; // per cent of the load done when the dialog was first seen
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_stall = qMax(longest_stall, since_tick.restart());
+        const auto *dialog = window.findChild<QProgressDialog *>();
+        if (progress_shown_at < 0 && dialog && dialog->isVisible())
+            progress_shown_at = dialog->value() / 10;
+    });
     auto &opener = const_cast<Recording_opener &>(window.recording_opener());
     QEventLoop loading;
     QObject::connect(&opener, &Recording_opener::load_finished, &loading, &QEventLoop::quit);
@@ -100,5 +106,9 @@ int main(int argc, char **argv)
                 "stall %lld ms; first replot of the whole recording %lld ms\n",
         int(opener.traces().all().size()), points, loaded / 1000.0,
         static_cast<long long>(longest_stall), static_cast<long long>(first_replot));
+    if (progress_shown_at >= 0)
+        std::printf("progress dialog shown from %d %% of the load on\n", progress_shown_at);
+    else
+        std::printf("progress dialog never shown\n");
     return 0;
 }
