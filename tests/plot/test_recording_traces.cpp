@@ -172,5 +172,5 @@ void TestRecordingTraces::channels_become_named_traces()
     QCOMPARE(opened.traces[2].points.size(), 1);
 }
 
-QTEST_MAIN(TestRecordingTraces)
+QTEST_GUILESS_MAIN(TestRecordingTraces)
 #include "test_recording_traces.moc"
