@@ -12,6 +12,7 @@
 #include "plot_interaction.h"
 #include "plot_settings.h"
 #include "recording_control.h"
+#include "recording_opener.h"
 #include "updates.h"
 #include "version.h"
 #include "viewer_settings.h"
@@ -80,8 +81,23 @@ MainWindow::~MainWindow()
 void MainWindow::setup_plot()
 {
     live_plot->setup_plot();
+    recordings = new Recording_opener(
+        ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
+    connect(ui->actionOpen_Recording, &QAction::triggered, recordings, &Recording_opener::open);
+    connect(
+        ui->actionClose_Recordings, &QAction::triggered, recordings, &Recording_opener::close_all);
+    connect(recordings, &Recording_opener::traces_present, ui->actionClose_Recordings,
+        &QAction::setEnabled);
+    // The time axis keeps out of the time before the live traces' origin, but not out of
+    // an opened recording's times.
     plot_interaction = new Plot_interaction(
-        ui->customPlot, [plot = live_plot] { return plot->start_time(); }, this);
+        ui->customPlot,
+        [plot = live_plot, opened = recordings] {
+            const Recording_traces &traces = opened->traces();
+            return traces.isEmpty() ? plot->start_time()
+                                    : qMin(plot->start_time(), traces.earliest_key());
+        },
+        this);
 }
 
 int MainWindow::row_count() const

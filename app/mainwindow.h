@@ -15,6 +15,7 @@ class Live_plot;
 class New_connection_dialog;
 class Plot_interaction;
 class Recording_control;
+class Recording_opener;
 class QEvent;
 class QPushButton;
 class Updates;
@@ -37,6 +38,7 @@ public:
     QList<Dcct_thread *> dcct_threads() const;
     double start_time() const;
     Recording_control *recording_control() const { return recording; }
+    const Recording_opener &recording_opener() const { return *recordings; }
     bool synchronised_start() const;
 
 protected:
@@ -76,6 +78,7 @@ private:
     New_connection_dialog *connection_dialog = nullptr;
     Live_plot *live_plot = nullptr;
     Plot_interaction *plot_interaction = nullptr;
+    Recording_opener *recordings = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;
     Recording_control *recording = nullptr;

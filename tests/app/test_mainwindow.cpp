@@ -152,14 +152,15 @@ void TestMainWindow::menu_entries()
     for (QAction *entry : menu->actions())
         entries << (entry->isSeparator() ? QString("---") : entry->objectName());
     QCOMPARE(entries,
-        (QStringList {"actionCheck_for_Updates", "actionWebsite_Updates",
-            "actionAutomatic_Updates_Enabled", "---", "actionChangelog", "---", "actionAbout",
-            "---", "actionQuit"}));
-    const QStringList texts {"Check for Updates...", "Website Updates", "Automatic Updates Enabled",
-        "", "Changelog", "", "About", "", "Quit"};
+        (QStringList {"actionOpen_Recording", "actionClose_Recordings", "---",
+            "actionCheck_for_Updates", "actionWebsite_Updates", "actionAutomatic_Updates_Enabled",
+            "---", "actionChangelog", "---", "actionAbout", "---", "actionQuit"}));
+    const QStringList texts {"Open Recording...", "Close Recordings", "", "Check for Updates...",
+        "Website Updates", "Automatic Updates Enabled", "", "Changelog", "", "About", "", "Quit"};
     for (int i = 0; i < texts.size(); ++i) {
         QCOMPARE(menu->actions()[i]->text(), texts[i]);
-        QVERIFY(menu->actions()[i]->isEnabled());
+        // Nothing to close before a recording is opened.
+        QCOMPARE(menu->actions()[i]->isEnabled(), texts[i] != "Close Recordings");
     }
     QVERIFY(action(window, "actionAutomatic_Updates_Enabled")->isCheckable());
 }

@@ -1,0 +1,114 @@
+// Opening a long recording: writes a recording of 20 M samples (time, counter, current, three
+// temperatures, status) with the HDF5 library, then prints the time the reader alone takes, and
+// the time the real main window takes from "Open Recording..." to the traces in the plot, with
+// the longest stall of its event loop meanwhile. Run it under a display, e.g.
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/open-recording [--samples N]
+
+#include "mainwindow.h"
+#include "recording_files.h"
+#include "recording_opener.h"
+#include "recording_reader.h"
+#include "summary_graph.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser options;
+    options.addHelpOption();
+    const QCommandLineOption samples_option(
+        "samples", "Samples in the recording (default 20000000).", "count", "20000000");
+    const QCommandLineOption current_only_option(
+        "current-only", "Write only time and current, no temperatures.");
+    options.addOptions({samples_option, current_only_option});
+    options.process(app);
+
+    // Settings of a throw-away profile, so that the operator's are left alone.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+    QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
+        .setValue(QStringLiteral("automaticUpdatesEnabled"), false);
+
+    Recording_files::Spec spec;
+    spec.samples = options.value(samples_option).toInt();
+    if (options.isSet(current_only_option))
+        spec.datasets = QStringList {"time", "counter", "current", "status"};
+    const QString path = dir.filePath("long.h5");
+    QElapsedTimer clock;
+    clock.start();
+    if (Recording_files::write(path, spec) != 0) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("recording: %d samples, %d datasets, %.0f MB, written in %.2f s\n", spec.samples,
+        int(spec.datasets.size()), QFileInfo(path).size() / 1e6, clock.elapsed() / 1000.0);
+
+    clock.restart();
+    const Recording_reader::Result read = Recording_reader(path).read();
+    if (!read.ok) {
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(read.error));
+        return 1;
+    }
+    std::printf("reader alone: %.2f s\n", clock.elapsed() / 1000.0);
+
+    MainWindow window;
+    window.show();
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    // The event loop's longest gap between two ticks of a 10 ms timer while the file loads.
+    QElapsedTimer since_tick;
+    qint64 longest_stall = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    int progress_shown_at = -1; // per cent of the load done when the dialog was first seen
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_stall = qMax(longest_stall, since_tick.restart());
+        const auto *dialog = window.findChild<QProgressDialog *>();
+        if (progress_shown_at < 0 && dialog && dialog->isVisible())
+            progress_shown_at = dialog->value() / 10;
+    });
+    auto &opener = const_cast<Recording_opener &>(window.recording_opener());
+    QEventLoop loading;
+    QObject::connect(&opener, &Recording_opener::load_finished, &loading, &QEventLoop::quit);
+    clock.restart();
+    since_tick.start();
+    ticker.start();
+    opener.open_files({path});
+    loading.exec();
+    ticker.stop();
+    // The hand-over to the plot ends the load: the gap up to here counts too.
+    longest_stall = qMax(longest_stall, since_tick.elapsed());
+    const qint64 loaded = clock.elapsed();
+
+    QCustomPlot *plot = window.findChild<QCustomPlot *>("customPlot");
+    clock.restart();
+    plot->replot();
+    const qint64 first_replot = clock.elapsed();
+    int points = 0;
+    for (const auto *graph : opener.traces().all())
+        points += graph->dataCount();
+    std::printf("window: %d traces, %d points, in the plot after %.2f s; longest event-loop "
+                "stall %lld ms; first replot of the whole recording %lld ms\n",
+        int(opener.traces().all().size()), points, loaded / 1000.0,
+        static_cast<long long>(longest_stall), static_cast<long long>(first_replot));
+    if (progress_shown_at >= 0)
+        std::printf("progress dialog shown from %d %% of the load on\n", progress_shown_at);
+    else
+        std::printf("progress dialog never shown\n");
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "recording_loader.h"
+
+#include "recording_reader.h"
+
+#include <QThread>
+
+Recording_loader::Recording_loader(QObject *parent) : QObject(parent)
+{
+    progress_timer.setInterval(50);
+    connect(&progress_timer, &QTimer::timeout, this,
+        [this] { emit progress(per_mille.load(std::memory_order_relaxed)); });
+}
+
+Recording_loader::~Recording_loader()
+{
+    if (thread) {
+        cancel_requested = true;
+        thread->wait();
+        delete thread;
+    }
+}
+
+bool Recording_loader::start(const QStringList &paths, int points_per_graph)
+{
+    if (thread)
+        return false;
+    cancel_requested = false;
+    per_mille = 0;
+    results.clear();
+    thread = QThread::create([this, paths, points_per_graph] {
+        const int files = paths.size();
+        for (int f = 0; f < files && !cancel_requested; ++f) {
+            Recording_reader reader(paths[f]);
+            reader.set_cancel_flag(&cancel_requested);
+            // Reading is most of the work; turning samples into points the rest.
+            reader.set_progress([this, f, files](double share) {
+                per_mille.store(int(1000.0 * (f + 0.9 * share) / files), std::memory_order_relaxed);
+            });
+            Recording_reader::Result read = reader.read();
+            if (read.cancelled)
+                break;
+            Opened_recording opened;
+            if (read.ok) {
+                opened = Recording_traces::traces_of(std::move(read.recording), points_per_graph);
+            } else {
+                opened.path = paths[f];
+                opened.error = read.error;
+            }
+            results.append(std::move(opened));
+            per_mille.store(1000 * (f + 1) / files, std::memory_order_relaxed);
+        }
+    });
+    connect(thread, &QThread::finished, this, &Recording_loader::thread_ended);
+    thread->start();
+    progress_timer.start();
+    return true;
+}
+
+void Recording_loader::cancel()
+{
+    cancel_requested = true;
+}
+
+void Recording_loader::thread_ended()
+{
+    thread->wait();
+    delete thread;
+    thread = nullptr;
+    progress_timer.stop();
+    const bool cancelled = cancel_requested;
+    QVector<Opened_recording> opened;
+    if (!cancelled)
+        opened.swap(results);
+    results.clear();
+    emit progress(1000);
+    emit finished(opened, cancelled);
+}
