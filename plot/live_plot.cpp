@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
 // The traces of the n-th row get the same pen in every run: a generator of 0..32767 that
 // starts from the same state in every process.
@@ -84,6 +86,98 @@ void Live_plot::setup_plot()
     plot->legend->setSelectedFont(legend_font);
     plot->legend->setSelectableParts(QCPLegend::spItems);
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // Before the first trace the axis shows the time of day from now on, not the epoch, and
+    // the legend box appears only with its first entry.
+    const double now = double(QDateTime::currentDateTime().toSecsSinceEpoch());
+    plot->xAxis->setRange(now, now + 60);
+    show_legend_if_filled();
+    connect(plot, &QCustomPlot::beforeReplot, this, &Live_plot::show_legend_if_filled);
+
+    out_of_view_label = new QCPItemText(plot);
+    out_of_view_label->setClipToAxisRect(true);
+    out_of_view_label->position->setType(QCPItemPosition::ptAxisRectRatio);
+    out_of_view_label->position->setCoords(0.01, 0.01);
+    out_of_view_label->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
+    out_of_view_label->setColor(Qt::red);
+    out_of_view_label->setSelectable(false);
+    out_of_view_label->setVisible(false);
+    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+        &Live_plot::show_readings_out_of_view);
+}
+
+void Live_plot::show_legend_if_filled()
+{
+    const bool filled = plot->legend->itemCount() > 0;
+    if (plot->legend->visible() != filled)
+        plot->legend->setVisible(filled);
+}
+
+void Live_plot::set_follow_current(bool on)
+{
+    follow_current = on;
+    show_readings_out_of_view();
+}
+
+void Live_plot::note_newest_readings(const Summary_graph *graph, const QVector<double> &values)
+{
+    if (values.isEmpty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(values.constBegin(), values.constEnd());
+    newest_readings.insert(graph, {*lowest, *highest});
+}
+
+QString Live_plot::out_of_view_text() const
+{
+    return out_of_view_label && out_of_view_label->visible() ? out_of_view_label->text()
+                                                             : QString();
+}
+
+void Live_plot::show_readings_out_of_view()
+{
+    if (!out_of_view_label)
+        return;
+    double lowest = 0.0;
+    double highest = 0.0;
+    bool any = false;
+    for (auto it = newest_readings.constBegin(); it != newest_readings.constEnd(); ++it) {
+        if (!it.key()->visible())
+            continue;
+        lowest = any ? qMin(lowest, it.value().first) : it.value().first;
+        highest = any ? qMax(highest, it.value().second) : it.value().second;
+        any = true;
+    }
+    if (any && follow_current && !widening) {
+        const QCPRange view = plot->yAxis->range();
+        if (lowest < view.lower || highest > view.upper) {
+            // The limits of the current axis still apply to the widened range; what lies
+            // beyond them is reported below.
+            widening = true;
+            plot->yAxis->setRange(qMin(view.lower, lowest - 1.0), qMax(view.upper, highest + 1.0));
+            widening = false;
+        }
+    }
+    const QCPRange view = plot->yAxis->range();
+    QStringList outside;
+    for (auto it = newest_readings.constBegin(); it != newest_readings.constEnd(); ++it) {
+        if (!it.key()->visible())
+            continue;
+        const auto [low, high] = it.value();
+        const double furthest = high > view.upper ? high : low < view.lower ? low : qQNaN();
+        if (!qIsNaN(furthest))
+            outside.append(
+                QStringLiteral("%1 %2 A").arg(it.key()->name(), QString::number(furthest, 'g', 6)));
+    }
+    const bool show = !outside.isEmpty();
+    const QString text = show ? tr("Readings outside the current axis: %1 (Autoscale Current "
+                                   "in the plot's menu)")
+                                    .arg(outside.join(QStringLiteral(", ")))
+                              : QString();
+    if (out_of_view_label->visible() != show || out_of_view_label->text() != text) {
+        out_of_view_label->setText(text);
+        out_of_view_label->setVisible(show);
+        request_replot();
+    }
 }
 
 Unit_graphs Live_plot::add_unit_graphs()
@@ -103,8 +197,10 @@ Unit_graphs Live_plot::add_unit_graphs()
 
 void Live_plot::remove_unit_graphs(const Unit_graphs &graphs)
 {
+    newest_readings.remove(graphs.current);
     for (QCPGraph *graph : {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
         plot->removeGraph(graph);
+    show_readings_out_of_view();
     plot->replot();
 }
 
@@ -114,6 +210,7 @@ void Live_plot::start_unit_trace(
     for (Summary_graph *graph :
         {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
         graph->clear_points();
+    newest_readings.remove(graphs.current);
     plot->replot();
     show_in_legend(graphs.current, name);
     if (!others_acquiring) {
@@ -188,6 +285,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Dcct_data &batch, quint3
         keep_bound(graphs, graph);
     };
     append_channel(graphs.current, current);
+    note_newest_readings(graphs.current, current.mid(0, n));
     if (acq_type <= 7) {
         if (acq_type & Channel::head)
             append_channel(graphs.head_temp, use_a ? batch.head_temp_a : batch.head_temp_b);
@@ -197,6 +295,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Dcct_data &batch, quint3
             append_channel(graphs.adc_temp, use_a ? batch.adc_temp_a : batch.adc_temp_b);
     }
     follow_time_axis(time.last() + shift);
+    show_readings_out_of_view();
     request_replot();
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
+class QCPGraph;
+class QCPItemText;
 class QCustomPlot;
 class QStatusBar;
 class Summary_graph;
@@ -54,11 +58,19 @@ public:
     int points_per_graph() const { return points_per_graph_; }
     // Redraws at the next display tick; many requests in between draw once.
     void request_replot();
+    // The current axis widens by itself so that the newest readings of every trace stay in view.
+    void set_follow_current(bool on);
+    bool follows_current() const { return follow_current; }
+    // What the plot says about readings that lie outside the current axis; empty when none do.
+    QString out_of_view_text() const;
 
     static constexpr int replot_interval_ms = 30;
 
 private:
     void follow_time_axis(double newest_key);
+    void note_newest_readings(const Summary_graph *graph, const QVector<double> &values);
+    void show_readings_out_of_view();
+    void show_legend_if_filled();
     void keep_bound(Unit_graphs &graphs, Summary_graph *graph);
 
     QCustomPlot *plot;
@@ -66,4 +78,9 @@ private:
     const int points_per_graph_;
     double start_time_ = 0.0;
     QTimer replot_timer;
+    bool follow_current = false;
+    bool widening = false;
+    // The span of the newest batch of each current trace.
+    QHash<const QCPGraph *, QPair<double, double>> newest_readings;
+    QPointer<QCPItemText> out_of_view_label;
 };

@@ -2,6 +2,7 @@
 
 #include "../support/modal_box_answerer.h"
 #include "sim_process.h"
+#include "start_order_relay.h"
 
 #include <QtTest>
 #include <qcustomplot.h>
@@ -21,7 +22,12 @@ private slots:
     void acquire_and_stop_plots_every_sample_once();
     void refused_start();
     void acquisition_found_at_connection_is_taken_over();
-    void acquire_all_starts_slaves_then_master();
+    void acquire_all_starts_the_master_once_every_slave_has();
+    void acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running();
+    void a_new_acquire_all_button_shows_the_running_group();
+    void acquire_all_face_follows_a_late_master();
+    void unconfirmed_stop_says_so_data();
+    void unconfirmed_stop_says_so();
     void acquire_all_without_a_master_starts_nothing();
     void second_unit_continues_from_the_first();
     void temperature_graphs_follow_the_channel_set_data();
@@ -90,7 +96,8 @@ void TestAcquisition::initTestCase()
 void TestAcquisition::init()
 {
     sim_process = std::make_unique<Sim_process>();
-    QVERIFY(sim_process->start({"--units", "3", "--port", "0", "--trigger-master", "2"}));
+    QVERIFY(
+        sim_process->start({"--units", "3", "--port", "0", "--trigger-master", "2", "--control"}));
 }
 
 void TestAcquisition::cleanup()
@@ -115,9 +122,11 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
     QTest::qWait(700);
     button(window, row, Column::acquire)->click();
-    QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    // The button says what the unit confirmed: acquiring until it has answered the stop.
+    QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
     QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::black));
-    QTRY_VERIFY(!thread->snapshot().acquiring);
+    QVERIFY(!thread->snapshot().acquiring);
     QTest::qWait(400);
 
     const QByteArrayList requests = acquisition_requests(sim, 0).mid(requests_before);
@@ -157,7 +166,10 @@ void TestAcquisition::refused_start()
     button(window, 0, Column::acquire)->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 5000);
     QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
-    QCOMPARE(boxes.boxes[0].text, QString("Check SD-Card if you are saving data on it"));
+    // The unit told no name: its address names it.
+    QCOMPARE(boxes.boxes[0].text,
+        refusing.units[0].address
+            + " did not start acquiring.\nCheck SD-Card if you are saving data on it");
     QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
     QVERIFY(window.dcct_threads().first()->status_polling);
 }
@@ -185,43 +197,47 @@ void TestAcquisition::acquisition_found_at_connection_is_taken_over()
     QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
 }
 
-void TestAcquisition::acquire_all_starts_slaves_then_master()
+void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
 {
     Sim_process &sim = sim_ref();
+    // Each unit is reached through a relay that records the starts and their answers as they
+    // pass.
+    QStringList events;
+    std::vector<std::unique_ptr<Start_order_relay>> relays;
+    for (int unit = 0; unit < 3; ++unit) {
+        relays.push_back(std::make_unique<Start_order_relay>(
+            unit, sim.units[unit].address, sim.units[unit].port.toUShort(), &events));
+        QVERIFY(relays.back()->listen());
+    }
     MainWindow window;
     window.show();
-    for (int unit = 0; unit < 3; ++unit)
-        QCOMPARE(add_connected(window, sim, unit), unit);
+    for (int unit = 0; unit < 3; ++unit) {
+        add_row(window, {false, "127.0.0.1"}, relays[size_t(unit)]->listening_port());
+        QVERIFY(connect_row(window, unit));
+        window.dcct_threads().at(unit)->enqueue_command(6, QStringLiteral("200"));
+    }
     QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
     QTest::qWait(300);
     QList<int> before;
     for (int unit = 0; unit < 3; ++unit)
         before.append(sim.logged_requests(unit).size());
-    // When each row's Acquire action runs, counted from the press of Acquire All.
-    QElapsedTimer since_press;
-    QVector<qint64> pressed_at(3, -1);
-    for (int row = 0; row < 3; ++row)
-        connect(button(window, row, Column::acquire), &QPushButton::clicked, this,
-            [&, row] { pressed_at[row] = since_press.elapsed(); });
+    // Slow slaves: the master must not start before both have confirmed.
+    QVERIFY(sim.order("0 late 400 0"));
+    QVERIFY(sim.order("1 late 250 0"));
     QPushButton *all = button(window, 3, Column::acquire);
-    since_press.start();
     all->click();
-    // The slaves' actions at once, in the press itself; the master's 90 ms later.
-    QVERIFY(pressed_at[0] >= 0 && pressed_at[0] < 20);
-    QVERIFY(pressed_at[1] >= 0 && pressed_at[1] < 20);
-    QCOMPARE(pressed_at[2], qint64(-1));
-    QTRY_VERIFY(pressed_at[2] >= 0);
-    QVERIFY2(pressed_at[2] >= 85, qPrintable(QString::number(pressed_at[2])));
     QVERIFY(window.synchronised_start());
-    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 15000);
     QCOMPARE(text_colour(all), QColor(Qt::blue));
     for (int row = 0; row < 3; ++row)
         QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
-
-    // Every unit was told to start; the threads send at their own ticks, so the wire order of
-    // the starts is not fixed, only the order of the presses (checked above).
-    for (int unit = 0; unit < 3; ++unit)
-        QVERIFY(sim.logged_requests(unit).mid(before[unit]).contains("acq:ON"));
+    const int master_start = events.indexOf("2 acq:ON");
+    QVERIFY2(master_start >= 0, qPrintable(events.join(", ")));
+    for (const QString slave_answer : {"0 ACK", "1 ACK"}) {
+        const int answered = events.indexOf(slave_answer);
+        QVERIFY2(answered >= 0 && answered < master_start, qPrintable(events.join(", ")));
+    }
+    QCOMPARE(events.count("2 acq:ON"), 1);
 
     Modal_box_answerer boxes;
     button(window, 0, Column::cancel)->click();
@@ -231,13 +247,174 @@ void TestAcquisition::acquire_all_starts_slaves_then_master()
     QCOMPARE(window.row_count(), 3);
 
     all->click(); // STOP ALL
-    QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 10000);
     QCOMPARE(all->text(), QString("Acquire All"));
     for (int unit = 0; unit < 3; ++unit)
         QVERIFY(sim.logged_requests(unit).mid(before[unit]).contains("acq:OFF"));
+    QVERIFY(sim.order("0 late 0 0"));
+    QVERIFY(sim.order("1 late 0 0"));
     button(window, 0, Column::cancel)->click();
     QCOMPARE(window.row_count(), 2);
     QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(add_connected(window, sim, unit), unit);
+    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    QVERIFY(acquire(window, 0));
+    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+    const double first_key = graph(window, 0, 0)->data()->constBegin()->key;
+    QPushButton *all = button(window, 3, Column::acquire);
+    QCOMPARE(all->text(), QString("Acquire All"));
+    const int sent0 = sim.logged_requests(0).size();
+    all->click();
+    // A second press while the starts are on their way starts nothing twice and stops nothing.
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 10000);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    for (int unit = 1; unit < 3; ++unit)
+        QCOMPARE(acquisition_requests(sim, unit).count("acq:ON"), 1);
+    // The unit that acquired already was left alone, its trace too.
+    QVERIFY(acquisition_requests(sim, 0).mid(sent0).isEmpty());
+    QCOMPARE(graph(window, 0, 0)->data()->constBegin()->key, first_key);
+
+    // One unit stopped on its own: STOP ALL no longer fits, Acquire All starts only that one.
+    button(window, 1, Column::acquire)->click();
+    QTRY_COMPARE(button(window, 1, Column::acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE(all->text(), QString("Acquire All"));
+    QList<int> before;
+    for (int unit = 0; unit < 3; ++unit)
+        before.append(acquisition_requests(sim, unit).size());
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 10000);
+    QVERIFY(acquisition_requests(sim, 0).mid(before[0]).isEmpty());
+    QCOMPARE(acquisition_requests(sim, 1).mid(before[1]),
+        (QByteArrayList {"freq:?", "print:ON", "acq:ON"}));
+    QVERIFY(acquisition_requests(sim, 2).mid(before[2]).isEmpty());
+
+    for (int unit = 0; unit < 3; ++unit)
+        before[unit] = acquisition_requests(sim, unit).size();
+    all->click(); // STOP ALL
+    all->click(); // again before the answers: nothing is started
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
+    for (int row = 0; row < 3; ++row)
+        QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QTest::qWait(300);
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
+}
+
+void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    QCOMPARE(add_connected(window, sim, 0), 0);
+    QCOMPARE(add_connected(window, sim, 2), 1);
+    QTRY_VERIFY(window.dcct_threads().at(1)->snapshot().trigger_out);
+    button(window, 2, Column::acquire)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 2, Column::acquire)->text(), QString("STOP ALL"), 10000);
+    // A row added meanwhile, not connected: the new button shows the units as they are.
+    add_row(window, {false, "127.0.0.254"});
+    QCOMPARE(window.row_count(), 3);
+    QPushButton *all = button(window, 3, Column::acquire);
+    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QCOMPARE(text_colour(all), QColor(Qt::blue));
+    Modal_box_answerer boxes;
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
+    for (int row = 0; row < 2; ++row)
+        QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire"));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestAcquisition::acquire_all_face_follows_a_late_master()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(add_connected(window, sim, unit), unit);
+    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    // The master confirms well after a second: later than any fixed check would wait.
+    QVERIFY(sim.order("2 late 900 0"));
+    QPushButton *all = button(window, 3, Column::acquire);
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 2, Column::acquire)->text(), QString("STOP ACQ"), 15000);
+    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QList<int> before;
+    for (int unit = 0; unit < 3; ++unit)
+        before.append(acquisition_requests(sim, unit).size());
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 15000);
+    for (int row = 0; row < 3; ++row)
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(window, row, Column::acquire)->text(), QString("Acquire"), 10000);
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
+    QVERIFY(sim.order("2 late 0 0"));
+}
+
+void TestAcquisition::unconfirmed_stop_says_so_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("TCP") << false;
+    QTest::newRow("pseudo-terminal") << true;
+}
+
+void TestAcquisition::unconfirmed_stop_says_so()
+{
+    QFETCH(bool, serial);
+    Sim_process sim;
+    QStringList arguments {"--control", "--port", "0"};
+    if (serial)
+        arguments << "--serial"
+                  << "--serial-link" << sim.temporary_path("pty-");
+    QVERIFY(sim.start(arguments));
+    MainWindow window;
+    window.show();
+    if (serial)
+        add_row(window, {true, sim.units[0].link});
+    else
+        add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    Dcct_thread *thread = window.dcct_threads().at(0);
+    thread->reply_timeout = 1000;
+    QVERIFY(connect_row(window, 0));
+    thread->enqueue_command(6, QStringLiteral("200"));
+    QTRY_VERIFY(thread->snapshot().korvex_name != "-");
+    const QString name = thread->snapshot().korvex_name;
+    QVERIFY(acquire(window, 0));
+    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+
+    // The answer to the stop misses the time-out by half of it.
+    QVERIFY(sim.order("0 late 1500 1"));
+    Modal_box_answerer boxes;
+    QPushButton *acquire_button = button(window, 0, Column::acquire);
+    acquire_button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
+    QVERIFY2(boxes.boxes[0].text.startsWith(name + " did not confirm the stop"),
+        qPrintable(boxes.boxes[0].text));
+    QCOMPARE(acquire_button->text(), QString("STOP ACQ"));
+    QCOMPARE(text_colour(acquire_button), QColor(Qt::blue));
+    QVERIFY(thread->snapshot().acquiring);
+
+    // Pressed again, the stop goes out again and, confirmed this time (the unit answers in
+    // order: the late answer first), shows Acquire.
+    acquire_button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(acquire_button->text(), QString("Acquire"), 10000);
+    QVERIFY(!thread->snapshot().acquiring);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(sim.logged_requests(0).count("acq:OFF"), 2);
 }
 
 void TestAcquisition::acquire_all_without_a_master_starts_nothing()

@@ -9,6 +9,8 @@
 #include <qcustomplot.h>
 
 // The live plot on its own: the drawing from block summaries, the point bound and the time base.
+Q_DECLARE_METATYPE(QCPRange)
+
 class TestLivePlot : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ private slots:
     void lone_unit_starts_at_start_time_and_the_view_follows();
     void batch_of_any_length_from_the_complete_buffer_data();
     void batch_of_any_length_from_the_complete_buffer();
+    void no_legend_box_and_no_epoch_before_the_first_trace();
+    void readings_outside_the_current_axis_data();
+    void readings_outside_the_current_axis();
 };
 
 namespace {
@@ -256,6 +261,73 @@ void TestLivePlot::batch_of_any_length_from_the_complete_buffer()
     QCOMPARE(graphs.head_temp->dataCount(), 0);
     if (length > 0)
         QCOMPARE((graphs.current->data()->constEnd() - 1)->value, double(length - 1));
+}
+
+void TestLivePlot::no_legend_box_and_no_epoch_before_the_first_trace()
+{
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    plot.replot();
+    QVERIFY(!plot.legend->visible());
+    // The axis shows the time of day from now on.
+    QVERIFY(qAbs(plot.xAxis->range().lower - QDateTime::currentSecsSinceEpoch()) <= 1);
+    QCOMPARE(plot.xAxis->range().size(), 60.0);
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    plot.replot();
+    QVERIFY(plot.legend->visible());
+    live.remove_unit_graphs(graphs);
+    QVERIFY(!plot.legend->visible());
+}
+
+void TestLivePlot::readings_outside_the_current_axis_data()
+{
+    QTest::addColumn<QVector<double>>("readings");
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QCPRange>("view");
+    const QCPRange initial(-350, 350);
+    QTest::newRow("inside") << QVector<double> {-300, 10, 349} << false << QString() << initial;
+    QTest::newRow("above") << QVector<double> {10, 512.5, 20} << false << "Line-4 512.5 A"
+                           << initial;
+    QTest::newRow("below") << QVector<double> {-351, 10} << false << "Line-4 -351 A" << initial;
+    QTest::newRow("above, the view follows")
+        << QVector<double> {10, 512.5, 20} << true << QString() << QCPRange(-350, 513.5);
+    QTest::newRow("both, the view follows")
+        << QVector<double> {-700, 512.5} << true << QString() << QCPRange(-701, 513.5);
+}
+
+void TestLivePlot::readings_outside_the_current_axis()
+{
+    QFETCH(QVector<double>, readings);
+    QFETCH(bool, follow);
+    QFETCH(QString, said);
+    QFETCH(QCPRange, view);
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    live.set_follow_current(follow);
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    QVector<double> time;
+    for (int i = 0; i < readings.size(); ++i)
+        time.append(i * 0.1);
+    live.append_batch(graphs, batch(time, readings, true), 0, [] { return std::nullopt; });
+    QCOMPARE(plot.yAxis->range(), view);
+    if (said.isEmpty())
+        QCOMPARE(live.out_of_view_text(), QString());
+    else
+        QVERIFY2(live.out_of_view_text().contains(said), qPrintable(live.out_of_view_text()));
+    // Once the operator brings them into view the plot no longer says so.
+    plot.yAxis->setRange(-1000, 1000);
+    QCOMPARE(live.out_of_view_text(), QString());
+    // Readings that the newest batch brings back inside end the notice too.
+    plot.yAxis->setRange(-350, 350);
+    live.append_batch(graphs, batch({5.0}, {1.0}, false), 0, [] { return std::nullopt; });
+    QCOMPARE(live.out_of_view_text(), QString());
 }
 
 QTEST_MAIN(TestLivePlot)
