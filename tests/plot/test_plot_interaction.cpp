@@ -1,6 +1,6 @@
-#include "dcct_data.h"
 #include "live_plot_fixture.h"
 #include "plot_events.h"
+#include "sample_batch.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -482,11 +482,14 @@ void TestPlotInteraction::current_axis_follows_when_the_menu_says()
     f.live_plot.start_unit_trace(graphs, "Line-4", 0, false);
     QVERIFY(f.show());
     auto append = [&](double time, double reading) {
-        Dcct_data d;
-        d.fill_b = true;
-        d.time_a = {time};
-        d.current_a = {reading};
-        f.live_plot.append_batch(graphs, d, 0, [] { return std::nullopt; });
+        Sample_batch batch;
+        batch.frequency = 10.0;
+        batch.counter = {quint64(std::llround(time * 10))};
+        batch.time = {T + time};
+        batch.seconds = {time};
+        batch.current = {reading};
+        batch.status = {0};
+        f.live_plot.append_batch(graphs, batch, [] { return std::nullopt; });
     };
     append(0, 900);
     QCOMPARE(f.plot->yAxis->range(), QCPRange(-350, 350));
