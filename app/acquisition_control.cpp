@@ -5,6 +5,7 @@
 #include "device_table.h"
 #include "live_plot.h"
 
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -82,11 +83,12 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
     if (d.acquiring) {
         set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
         start_unit_trace(r);
+        if (u.thread == started_master)
+            share_time_base();
         start_master_when_slaves_answered();
         check_all_are_acquiring();
         return;
     }
-    u.graphs.time_offset = 0.0;
     u.thread->status_polling = true;
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
@@ -120,8 +122,10 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
 
 void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
 {
-    start_unit_trace(r);
     Unit_row &u = table.row(r);
+    const Dcct_data record = u.thread->snapshot();
+    plot.take_over_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    u.plotting = true;
     table.show_text_cells(r, d.dcct_des, d.korvex_name);
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
@@ -152,16 +156,7 @@ void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
     Unit_row &u = table.row(r);
     if (!u.plotting)
         return; // a batch still queued from an acquisition that is over
-    auto running_key = [this, r]() -> std::optional<double> {
-        if (synchronised_start_)
-            return std::nullopt;
-        std::optional<double> key;
-        for (int j = 0; j < table.row_count(); ++j)
-            if (j != r && table.row(j).thread->snapshot().acquiring)
-                key = Live_plot::newest_key(table.row(j).graphs);
-        return key;
-    };
-    plot.append_batch(u.graphs, batch, running_key);
+    plot.append_batch(u.graphs, batch);
 }
 
 void Acquisition_control::stop_plotting(int r)
@@ -170,7 +165,6 @@ void Acquisition_control::stop_plotting(int r)
     QObject::disconnect(u.data_connection);
     u.data_connection = {};
     u.plotting = false;
-    u.graphs.time_offset = 0.0;
 }
 
 void Acquisition_control::status_arrived(int, const Dcct_data &)
@@ -235,10 +229,14 @@ void Acquisition_control::acquisition_all_clicked()
         const Unit_row &u = table.row(r);
         return !records[r].acquiring && !u.start_pending && !u.stop_pending;
     };
+    armed_slaves.clear();
+    started_master = nullptr;
     for (int slave : slave_rows_) {
         if (!idle(slave))
             continue;
         awaited_slaves.append(table.row(slave).thread);
+        if (records[slave].trigger_in)
+            armed_slaves.append(table.row(slave).thread);
         request_start(slave);
     }
     // The slaves must be waiting for the trigger before the master pulls it.
@@ -268,8 +266,28 @@ void Acquisition_control::start_master_when_slaves_answered()
     if (r < 0 || !master->is_connected)
         return;
     const Unit_row &u = table.row(r);
-    if (!u.start_pending && !u.stop_pending && !master->snapshot().acquiring)
+    if (!u.start_pending && !u.stop_pending && !master->snapshot().acquiring) {
+        started_master = master;
         request_start(r);
+    }
+}
+
+void Acquisition_control::share_time_base()
+{
+    // The slaves waiting for the trigger started when the master did: all are drawn from the
+    // moment the master confirmed, and the links time their later samples from it too.
+    const double base = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    QList<QPointer<Dcct_thread>> group = armed_slaves;
+    group.append(started_master);
+    armed_slaves.clear();
+    started_master = nullptr;
+    for (const QPointer<Dcct_thread> &thread : group) {
+        const int r = table.row_of_thread(thread);
+        if (r < 0 || !table.row(r).plotting)
+            continue;
+        table.row(r).graphs.shared_base = base;
+        thread->set_time_base(base);
+    }
 }
 
 void Acquisition_control::check_all_are_acquiring()

@@ -56,6 +56,7 @@ private:
     QString unit_label(int r) const;
     // Once no slave's start is awaited any more, the master's is sent.
     void start_master_when_slaves_answered();
+    void share_time_base();
     void forget_awaited(const Dcct_thread *thread);
     void release_group_if_idle();
     void show_acquisition_all_face();
@@ -73,4 +74,8 @@ private:
     // master that is started after them.
     QList<QPointer<Dcct_thread>> awaited_slaves;
     QPointer<Dcct_thread> waiting_master;
+    // The master once its start is sent, and the slaves of that start that wait for its
+    // trigger: they share one time base.
+    QPointer<Dcct_thread> started_master;
+    QList<QPointer<Dcct_thread>> armed_slaves;
 };

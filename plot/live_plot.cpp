@@ -218,9 +218,33 @@ void Live_plot::start_unit_trace(
         start_time_ = double(QDateTime::currentDateTime().toSecsSinceEpoch());
         plot->xAxis->setRange(start_time_, start_time_ + 60);
     }
-    graphs.offset_pending = true;
+    graphs.time_base.reset();
+    graphs.shared_base.reset();
+    graphs.continuation_pending = false;
     graphs.drop_reported = false;
     setup_temperature_graphs(graphs, name, acq_type);
+}
+
+void Live_plot::take_over_unit_trace(
+    Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring)
+{
+    if (graphs.current->data()->isEmpty() || !graphs.time_base) {
+        start_unit_trace(graphs, name, acq_type, others_acquiring);
+        return;
+    }
+    // The time origin stays where the trace began.
+    show_in_legend(graphs.current, name);
+    graphs.continuation_pending = true;
+    setup_temperature_graphs(graphs, name, acq_type);
+}
+
+bool Live_plot::continues(const Unit_graphs &graphs, double time_base)
+{
+    // The same acquisition has the same counter origin, up to how well the link could tell it
+    // from the first sample it met; another one started after the last sample drawn.
+    const double old_base = *graphs.time_base;
+    const double newest = newest_key(graphs);
+    return qAbs(time_base - old_base) < 0.1 || time_base < (old_base + newest) / 2;
 }
 
 void Live_plot::setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type)
@@ -255,21 +279,33 @@ double Live_plot::newest_key(const Unit_graphs &graphs)
     return data->isEmpty() ? 0.0 : (data->constEnd() - 1)->key;
 }
 
-void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch,
-    const std::function<std::optional<double>()> &running_key)
+void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
 {
-    const QVector<double> &time = batch.seconds;
-    const int n = time.size();
-    if (n <= 0)
+    const int n = batch.size();
+    if (n <= 0 || batch.time.size() < n)
         return;
-
-    if (graphs.offset_pending) {
-        graphs.time_offset = time.first();
-        if (const std::optional<double> key = running_key())
-            graphs.time_offset = start_time_ - *key;
-        graphs.offset_pending = false;
+    if (graphs.continuation_pending) {
+        graphs.continuation_pending = false;
+        if (!continues(graphs, batch.time_base)) {
+            for (Summary_graph *graph :
+                {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
+                graph->clear_points();
+            newest_readings.remove(graphs.current);
+            graphs.time_base.reset();
+        }
     }
-    const double shift = start_time_ - graphs.time_offset;
+    if (!graphs.time_base)
+        graphs.time_base = batch.time_base;
+
+    QVector<double> keys = batch.time.mid(0, n);
+    if (graphs.shared_base) {
+        for (int i = 0; i < n; ++i) {
+            const double since_base = batch.frequency > 0.0
+                ? double(batch.counter[i]) / batch.frequency
+                : double(batch.counter[i]);
+            keys[i] = *graphs.shared_base + since_base;
+        }
+    }
 
     auto append_channel = [&](Summary_graph *graph, const QVector<double> &values) {
         // A channel the unit did not stream has no values; the trace gets none either.
@@ -278,7 +314,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch,
             return;
         QVector<QCPGraphData> points(count);
         for (int i = 0; i < count; ++i)
-            points[i] = QCPGraphData(time[i] + shift, values[i]);
+            points[i] = QCPGraphData(keys[i], values[i]);
         graph->append(points);
         keep_bound(graphs, graph);
     };
@@ -291,7 +327,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch,
         append_channel(graphs.ext_temp, batch.ext_temp);
     if (channels & Channel::adc)
         append_channel(graphs.adc_temp, batch.adc_temp);
-    follow_time_axis(time.last() + shift);
+    follow_time_axis(keys.last());
     show_readings_out_of_view();
     request_replot();
 }

@@ -23,8 +23,14 @@ struct Unit_graphs
     Summary_graph *ext_temp = nullptr;
     Summary_graph *head_temp = nullptr;
     Summary_graph *adc_temp = nullptr;
-    double time_offset = 0.0;
-    bool offset_pending = false;
+    // The time base of the acquisition drawn (seconds since the epoch of counter 0), once a
+    // batch has come.
+    std::optional<double> time_base;
+    // Units started together are drawn on this base rather than their own.
+    std::optional<double> shared_base;
+    // Taken over at a connection while the traces still hold an acquisition: the first batch
+    // tells whether it is the same one, continued, or another, which replaces it.
+    bool continuation_pending = false;
     bool drop_reported = false;
 };
 
@@ -45,13 +51,14 @@ public:
     // others_acquiring: some other row's unit acquires, so the time origin stays.
     void start_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
+    // An acquisition found running at connection: a trace still drawn may be its own, which
+    // then goes on.
+    void take_over_unit_trace(
+        Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
     void setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type);
-    // Appends the samples of a batch, the channels it carries. running_key gives the newest key
-    // of the last row, in table order, whose unit acquires (0 when its trace is empty), or
-    // nothing when the row must not be aligned to others; it is asked only when the row's offset
-    // is pending.
-    void append_batch(Unit_graphs &graphs, const Sample_batch &batch,
-        const std::function<std::optional<double>()> &running_key);
+    // Appends the samples of a batch, the channels it carries, each at the wall-clock time the
+    // unit took it.
+    void append_batch(Unit_graphs &graphs, const Sample_batch &batch);
     // The key of the newest point of a row's current trace, 0 when it has none.
     static double newest_key(const Unit_graphs &graphs);
 
@@ -68,6 +75,7 @@ public:
     static constexpr int replot_interval_ms = 30;
 
 private:
+    static bool continues(const Unit_graphs &graphs, double time_base);
     void follow_time_axis(double newest_key);
     void note_newest_readings(const Summary_graph *graph, const QVector<double> &values);
     void show_readings_out_of_view();

@@ -25,7 +25,10 @@ private slots:
     void point_bound_drops_the_oldest_and_says_so_once();
     void point_bound_setting_data();
     void point_bound_setting();
-    void lone_unit_starts_at_start_time_and_the_view_follows();
+    void lone_unit_is_drawn_at_its_sample_times_and_the_view_follows();
+    void taken_over_trace_goes_on_for_the_same_acquisition_data();
+    void taken_over_trace_goes_on_for_the_same_acquisition();
+    void units_started_together_share_one_time_base();
     void batch_of_any_length_data();
     void batch_of_any_length();
     void no_legend_box_and_no_epoch_before_the_first_trace();
@@ -67,13 +70,16 @@ QMap<int, QPair<double, double>> column_spans(const QVector<QCPGraphData> &lines
     return spans;
 }
 
-Sample_batch batch(const QVector<double> &time, const QVector<double> &current)
+// Samples taken t seconds after the acquisition's counter origin, time_base.
+Sample_batch batch(
+    const QVector<double> &time, const QVector<double> &current, double time_base = 1.7e9)
 {
     Sample_batch b;
     b.frequency = 100.0;
+    b.time_base = time_base;
     for (const double t : time) {
         b.counter.append(quint64(std::llround(t * b.frequency)));
-        b.time.append(1.7e9 + t);
+        b.time.append(time_base + t);
         b.status.append(0);
     }
     b.seconds = time;
@@ -173,7 +179,7 @@ void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
             time.append(sent * 0.01);
             current.append(sent);
         }
-        live.append_batch(graphs, batch(time, current), [] { return std::nullopt; });
+        live.append_batch(graphs, batch(time, current));
         QVERIFY(graphs.current->dataCount() <= 1000);
         if (round == 10) {
             QVERIFY(status.currentMessage().contains("1000"));
@@ -215,7 +221,7 @@ void TestLivePlot::point_bound_setting()
     settings.remove(QStringLiteral("plotPointsPerGraph"));
 }
 
-void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
+void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
 {
     QCustomPlot plot;
     QStatusBar status;
@@ -226,13 +232,67 @@ void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
     const double origin = live.start_time();
     QVERIFY(qAbs(origin - QDateTime::currentSecsSinceEpoch()) <= 1);
     QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60));
-    live.append_batch(graphs, batch({12.5, 13.0, 40.0}, {1, 2, 3}), [] { return std::nullopt; });
-    QCOMPARE(graphs.current->data()->constBegin()->key, origin);
-    QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60)); // newest key origin + 27.5
-    live.append_batch(graphs, batch({75.0}, {4}), [] { return std::nullopt; });
+    // The unit's own clock of the samples decides, not the time origin.
+    const double base = origin + 0.25;
+    live.append_batch(graphs, batch({0.5, 1.0, 27.5}, {1, 2, 3}, base));
+    QCOMPARE(graphs.current->data()->constBegin()->key, base + 0.5);
+    QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60)); // newest key origin + 27.75
+    live.append_batch(graphs, batch({62.5}, {4}, base));
     // The newest sample sits 10 s left of the right edge; the view keeps its width.
-    QCOMPARE(plot.xAxis->range().upper, origin + 62.5 + 10);
+    QCOMPARE(plot.xAxis->range().upper, base + 62.5 + 10);
     QCOMPARE(plot.xAxis->range().size(), 60.0);
+}
+
+void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition_data()
+{
+    QTest::addColumn<double>("base_found");
+    QTest::addColumn<bool>("goes_on");
+    // The first trace: counter origin T, samples from T + 1 to T + 20.
+    QTest::newRow("same origin") << 0.0 << true;
+    QTest::newRow("same, told a tick late") << 0.09 << true;
+    QTest::newRow("same, told early") << -0.3 << true;
+    QTest::newRow("another acquisition, started after the last point") << 25.0 << false;
+    QTest::newRow("another acquisition, started near the end") << 15.0 << false;
+}
+
+void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition()
+{
+    QFETCH(double, base_found);
+    QFETCH(bool, goes_on);
+    constexpr double T = 1.7e9;
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    live.append_batch(graphs, batch({1.0, 10.0, 20.0}, {1, 2, 3}, T));
+    live.take_over_unit_trace(graphs, "Line-4", 0, false);
+    QCOMPARE(graphs.current->dataCount(), 3);
+    QVERIFY(graphs.current->visible());
+    live.append_batch(graphs, batch({40.0, 41.0}, {4, 5}, T + base_found));
+    QCOMPARE(graphs.current->dataCount(), goes_on ? 5 : 2);
+    QCOMPARE((graphs.current->data()->constEnd() - 1)->key, T + base_found + 41.0);
+}
+
+void TestLivePlot::units_started_together_share_one_time_base()
+{
+    constexpr double T = 1.7e9;
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    graphs.shared_base = T + 0.4;
+    // Filed against the unit's own base before the shared one was known.
+    live.append_batch(graphs, batch({0.01, 0.02}, {1, 2}, T));
+    QCOMPARE(graphs.current->data()->constBegin()->key, T + 0.41);
+    QCOMPARE((graphs.current->data()->constEnd() - 1)->key, T + 0.42);
+    // A new start draws on the unit's own base again.
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    live.append_batch(graphs, batch({0.01}, {1}, T));
+    QCOMPARE(graphs.current->data()->constBegin()->key, T + 0.01);
 }
 
 void TestLivePlot::batch_of_any_length_data()
@@ -258,7 +318,7 @@ void TestLivePlot::batch_of_any_length()
         time.append(i * 1e-5);
         current.append(i);
     }
-    live.append_batch(graphs, batch(time, current), [] { return std::nullopt; });
+    live.append_batch(graphs, batch(time, current));
     QCOMPARE(graphs.current->dataCount(), length);
     QCOMPARE(graphs.head_temp->dataCount(), 0);
     if (length > 0)
@@ -317,7 +377,7 @@ void TestLivePlot::readings_outside_the_current_axis()
     QVector<double> time;
     for (int i = 0; i < readings.size(); ++i)
         time.append(i * 0.1);
-    live.append_batch(graphs, batch(time, readings), [] { return std::nullopt; });
+    live.append_batch(graphs, batch(time, readings));
     QCOMPARE(plot.yAxis->range(), view);
     if (said.isEmpty())
         QCOMPARE(live.out_of_view_text(), QString());
@@ -328,7 +388,7 @@ void TestLivePlot::readings_outside_the_current_axis()
     QCOMPARE(live.out_of_view_text(), QString());
     // Readings that the newest batch brings back inside end the notice too.
     plot.yAxis->setRange(-350, 350);
-    live.append_batch(graphs, batch({5.0}, {1.0}), [] { return std::nullopt; });
+    live.append_batch(graphs, batch({5.0}, {1.0}));
     QCOMPARE(live.out_of_view_text(), QString());
 }
 

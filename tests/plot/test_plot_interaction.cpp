@@ -489,7 +489,7 @@ void TestPlotInteraction::current_axis_follows_when_the_menu_says()
         batch.seconds = {time};
         batch.current = {reading};
         batch.status = {0};
-        f.live_plot.append_batch(graphs, batch, [] { return std::nullopt; });
+        f.live_plot.append_batch(graphs, batch);
     };
     append(0, 900);
     QCOMPARE(f.plot->yAxis->range(), QCPRange(-350, 350));
