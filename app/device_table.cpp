@@ -40,6 +40,20 @@ QTableWidgetItem *centred_item(const QString &text)
     item->setTextAlignment(Qt::AlignCenter);
     return item;
 }
+
+// Tab goes through the row buttons row by row, left to right, and the Add New row last,
+// whatever order the buttons were made in.
+void order_tab_stops(QTableWidget *table)
+{
+    QWidget *previous = nullptr;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (QWidget *cell = table->cellWidget(row, column)) {
+                if (previous)
+                    QWidget::setTabOrder(previous, cell);
+                previous = cell;
+            }
+}
 } // namespace
 
 Device_table::Device_table(QTableWidget *table, QWidget *window,
@@ -142,6 +156,7 @@ void Device_table::add_row()
         wiring->wire_acquisition_all(button_acquisition_all);
     }
     wiring->wire_row(u);
+    order_tab_stops(table);
 }
 
 void Device_table::quit_soon(Dcct_thread *thread)
@@ -361,6 +376,7 @@ void Device_table::remove_row(int r)
     // The Add New button is moved out of the row that goes, so removing it does not delete it.
     table->removeRow(r);
     place_add_new();
+    order_tab_stops(table);
 }
 
 void Device_table::retire_thread(Dcct_thread *thread)

@@ -11,8 +11,8 @@
 #include "new_connection_dialog.h"
 #include "plot_interaction.h"
 #include "plot_settings.h"
-#include "update_settings.h"
 #include "updates.h"
+#include "viewer_settings.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -56,7 +56,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionChangelog, &QAction::triggered, changelog_dialog, &QWidget::show);
     connect(ui->actionAbout, &QAction::triggered, about_dialog, &QWidget::show);
 
-    ui->actionAutomatic_Updates_Enabled->setChecked(Update_settings::automatic_updates_enabled());
+    ui->actionAutomatic_Updates_Enabled->setChecked(
+        Viewer_settings().automatic_updates_enabled(!Updates::installed_tool_path().isEmpty()));
 
     updates = new Updates(this);
 }
@@ -296,12 +297,12 @@ void MainWindow::on_actionCheck_for_Updates_triggered()
 
 void MainWindow::on_actionWebsite_Updates_triggered()
 {
-    QDesktopServices::openUrl(Update_settings::repository_page());
+    QDesktopServices::openUrl(Viewer_settings().repository_page());
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
 {
-    Update_settings::set_automatic_updates_enabled(
+    Viewer_settings().set_automatic_updates_enabled(
         ui->actionAutomatic_Updates_Enabled->isChecked());
 }
 

@@ -1,6 +1,7 @@
 #include "sd_card_tab.h"
 
 #include "dcct_thread.h"
+#include "save_folder.h"
 #include "sd_file_entry.h"
 #include "sd_file_writer.h"
 #include "ui_setup_dialog.h"
@@ -84,9 +85,11 @@ void Sd_card_tab::save_read_file(const Dcct_data &data)
         return;
     }
     const QString path = QFileDialog::getSaveFileName(dialog, QStringLiteral("Save File"),
-        Sd_file_entry::proposed_file_name(name), QStringLiteral("Text File (*.txt);; All (*.*)"));
+        Save_folder::start_path(Sd_file_entry::proposed_file_name(name)),
+        QStringLiteral("Text File (*.txt);; All (*.*)"));
     if (path.isEmpty())
         return;
+    Save_folder::remember(path);
     const QString error = Sd_file_writer::write(path, data.sd_file_lines);
     hide_progress();
     if (!error.isEmpty())
