@@ -28,7 +28,8 @@ public:
 private:
     struct Link
     {
-        QPointer<QTcpSocket> viewer;
+        // Checked also while the socket is being destroyed, when it is no QTcpSocket any more.
+        QPointer<QAbstractSocket> viewer;
         std::unique_ptr<QTcpSocket> unit_side;
         QByteArray viewer_line;
         QByteArray unit_line;
