@@ -44,7 +44,7 @@ void Acquisition_control::acquisition_clicked(int r)
         return;
     }
     // A request on its way is answered before another one is made.
-    if (u.start_pending || u.stop_pending)
+    if (u.acq_start_pending || u.acq_stop_pending)
         return;
     if (u.thread->snapshot().acquiring)
         request_stop(r);
@@ -57,14 +57,14 @@ void Acquisition_control::request_stop(int r)
     // The button keeps STOP ACQ until the unit has confirmed the stop (acquisition_OFF_answered);
     // the batches published up to the stop are drawn until then.
     Unit_row &u = table.row(r);
-    u.stop_pending = true;
+    u.acq_stop_pending = true;
     u.thread->enqueue_command(3, QStringLiteral("OFF"));
 }
 
 void Acquisition_control::request_start(int r)
 {
     Unit_row &u = table.row(r);
-    u.start_pending = true;
+    u.acq_start_pending = true;
     u.thread->status_polling = false;
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
@@ -76,7 +76,7 @@ void Acquisition_control::request_start(int r)
 void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    u.start_pending = false;
+    u.acq_start_pending = false;
     // The master waits for every slave's answer, confirmed or not: a slave that did not start
     // is reported on its own and keeps none of the others waiting.
     forget_awaited(u.thread);
@@ -101,8 +101,8 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
 void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    const bool asked = u.stop_pending;
-    u.stop_pending = false;
+    const bool asked = u.acq_stop_pending;
+    u.acq_stop_pending = false;
     if (!d.acquiring) {
         // Every batch the thread published before the stop is queued ahead of this answer.
         stop_plotting(r);
@@ -177,8 +177,8 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
 {
     if (!is_conn) {
         Unit_row &u = table.row(r);
-        u.start_pending = false;
-        u.stop_pending = false;
+        u.acq_start_pending = false;
+        u.acq_stop_pending = false;
         if (u.data_connection || u.plotting)
             stop_plotting(r);
         set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
@@ -201,7 +201,7 @@ void Acquisition_control::acquisition_all_clicked()
         // Stops only what acquires: a unit that has stopped already is never started again.
         for (int r = 0; r < table.row_count(); ++r) {
             const Unit_row &u = table.row(r);
-            if (u.thread->is_connected && !u.stop_pending && u.thread->snapshot().acquiring)
+            if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
                 request_stop(r);
         }
         return;
@@ -227,7 +227,7 @@ void Acquisition_control::acquisition_all_clicked()
     // already is never stopped.
     auto idle = [&](int r) {
         const Unit_row &u = table.row(r);
-        return !records[r].acquiring && !u.start_pending && !u.stop_pending;
+        return !records[r].acquiring && !u.acq_start_pending && !u.acq_stop_pending;
     };
     armed_slaves.clear();
     started_master = nullptr;
@@ -266,7 +266,7 @@ void Acquisition_control::start_master_when_slaves_answered()
     if (r < 0 || !master->is_connected)
         return;
     const Unit_row &u = table.row(r);
-    if (!u.start_pending && !u.stop_pending && !master->snapshot().acquiring) {
+    if (!u.acq_start_pending && !u.acq_stop_pending && !master->snapshot().acquiring) {
         started_master = master;
         request_start(r);
     }
@@ -327,7 +327,7 @@ void Acquisition_control::release_group_if_idle()
         if (r < 0 || r >= table.row_count())
             continue;
         const Unit_row &u = table.row(r);
-        if (u.start_pending || u.thread->snapshot().acquiring)
+        if (u.acq_start_pending || u.thread->snapshot().acquiring)
             return;
     }
     // None of the group acquires any more: rows may be removed again.
