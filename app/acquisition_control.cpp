@@ -5,10 +5,20 @@
 #include "device_table.h"
 #include "live_plot.h"
 
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
+
+namespace {
+// The unit's name comes from outside: it is shown as it stands, never as markup.
+void critical_box(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+} // namespace
 
 Acquisition_control::Acquisition_control(Device_table &table, Live_plot &plot, QWidget *window,
     std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches)
@@ -16,24 +26,45 @@ Acquisition_control::Acquisition_control(Device_table &table, Live_plot &plot, Q
       connect_batches(std::move(connect_batches))
 { }
 
+QString Acquisition_control::unit_label(int r) const
+{
+    const Dcct_thread *thread = table.row(r).thread;
+    const QString name = thread->snapshot().korvex_name;
+    if (!name.isEmpty() && name != QLatin1String("-"))
+        return name;
+    return thread->is_tcp ? thread->host_address : thread->port_name;
+}
+
 void Acquisition_control::acquisition_clicked(int r)
 {
     Unit_row &u = table.row(r);
     if (!u.thread->is_connected) {
-        QMessageBox::critical(
+        critical_box(
             window, QStringLiteral("Connection Error"), QStringLiteral("Connect to KORVEX first"));
         return;
     }
-    if (u.thread->snapshot().acquiring) {
-        // The link publishes the last, shorter buffer when the stop is performed, so the batches
-        // keep being drawn until the thread reports the unit stopped (status_arrived).
-        u.stop_pending = true;
-        u.thread->enqueue_command(3, QStringLiteral("OFF"));
-        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
-        u.thread->status_polling = true;
+    // A request on its way is answered before another one is made.
+    if (u.acq_start_pending || u.acq_stop_pending)
         return;
-    }
-    u.stop_pending = false;
+    if (u.thread->snapshot().acquiring)
+        request_stop(r);
+    else
+        request_start(r);
+}
+
+void Acquisition_control::request_stop(int r)
+{
+    // The button keeps STOP ACQ until the unit has confirmed the stop (acquisition_OFF_answered);
+    // the batches published up to the stop are drawn until then.
+    Unit_row &u = table.row(r);
+    u.acq_stop_pending = true;
+    u.thread->enqueue_command(3, QStringLiteral("OFF"));
+}
+
+void Acquisition_control::request_start(int r)
+{
+    Unit_row &u = table.row(r);
+    u.acq_start_pending = true;
     u.thread->status_polling = false;
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
@@ -45,27 +76,63 @@ void Acquisition_control::acquisition_clicked(int r)
 void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
+    u.acq_start_pending = false;
+    // The master waits for every slave's answer, confirmed or not: a slave that did not start
+    // is reported on its own and keeps none of the others waiting.
+    forget_awaited(u.thread);
     if (d.acquiring) {
         set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
         start_unit_trace(r);
+        if (u.thread == started_master)
+            share_time_base();
+        start_master_when_slaves_answered();
+        check_all_are_acquiring();
         return;
     }
-    u.graphs.time_offset = 0.0;
     u.thread->status_polling = true;
-    QMessageBox::critical(window, QStringLiteral("Acquisition Error"),
-        QStringLiteral("Check SD-Card if you are saving data on it"));
+    const QString label = unit_label(r);
+    start_master_when_slaves_answered();
+    check_all_are_acquiring();
+    critical_box(window, QStringLiteral("Acquisition Error"),
+        QStringLiteral("%1 did not start acquiring.\nCheck SD-Card if you are saving data on it")
+            .arg(label));
+}
+
+void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
+{
+    Unit_row &u = table.row(r);
+    const bool asked = u.acq_stop_pending;
+    u.acq_stop_pending = false;
+    if (!d.acquiring) {
+        // Every batch the thread published before the stop is queued ahead of this answer.
+        stop_plotting(r);
+        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+        u.thread->status_polling = true;
+        check_all_are_acquiring();
+        release_group_if_idle();
+        return;
+    }
+    if (!asked)
+        return;
+    critical_box(window, QStringLiteral("Acquisition Error"),
+        QStringLiteral("%1 did not confirm the stop and may still be acquiring.\n"
+                       "Press STOP ACQ to stop it again.")
+            .arg(unit_label(r)));
 }
 
 void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
 {
-    start_unit_trace(r);
     Unit_row &u = table.row(r);
+    const Dcct_data record = u.thread->snapshot();
+    plot.take_over_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    u.plotting = true;
     table.show_text_cells(r, d.dcct_des, d.korvex_name);
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
     if (!d.print_on)
         u.thread->enqueue_command(16, QStringLiteral("ON"));
     set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
+    check_all_are_acquiring();
 }
 
 bool Acquisition_control::others_acquiring(int r) const
@@ -89,16 +156,7 @@ void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
     Unit_row &u = table.row(r);
     if (!u.plotting)
         return; // a batch still queued from an acquisition that is over
-    auto running_key = [this, r]() -> std::optional<double> {
-        if (synchronised_start_)
-            return std::nullopt;
-        std::optional<double> key;
-        for (int j = 0; j < table.row_count(); ++j)
-            if (j != r && table.row(j).thread->snapshot().acquiring)
-                key = Live_plot::newest_key(table.row(j).graphs);
-        return key;
-    };
-    plot.append_batch(u.graphs, batch, running_key);
+    plot.append_batch(u.graphs, batch);
 }
 
 void Acquisition_control::stop_plotting(int r)
@@ -107,15 +165,11 @@ void Acquisition_control::stop_plotting(int r)
     QObject::disconnect(u.data_connection);
     u.data_connection = {};
     u.plotting = false;
-    u.stop_pending = false;
-    u.graphs.time_offset = 0.0;
 }
 
-void Acquisition_control::status_arrived(int r, const Dcct_data &d)
+void Acquisition_control::status_arrived(int, const Dcct_data &)
 {
-    // Every batch the thread published before the unit stopped is queued ahead of this copy.
-    if (table.row(r).stop_pending && !d.acquiring)
-        stop_plotting(r);
+    check_all_are_acquiring();
     release_group_if_idle();
 }
 
@@ -123,25 +177,33 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
 {
     if (!is_conn) {
         Unit_row &u = table.row(r);
+        u.acq_start_pending = false;
+        u.acq_stop_pending = false;
         if (u.data_connection || u.plotting)
             stop_plotting(r);
+        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+        forget_awaited(u.thread);
+        start_master_when_slaves_answered();
     }
+    check_all_are_acquiring();
     release_group_if_idle();
+}
+
+bool Acquisition_control::usable(int r, const Dcct_data &record) const
+{
+    return table.row(r).thread->is_connected && !record.error;
 }
 
 void Acquisition_control::acquisition_all_clicked()
 {
+    check_all_are_acquiring();
     if (all_acquiring_) {
-        // A member whose link was lost meanwhile has nothing left to stop.
-        auto stop = [this](int r) {
-            if (r >= 0 && r < table.row_count() && table.row(r).thread->is_connected)
-                table.row(r).acquisition_button->click();
-        };
-        for (int slave : slave_rows_)
-            stop(slave);
-        stop(master_row_);
-        ++checks_pending;
-        QTimer::singleShot(check_delay_ms, this, &Acquisition_control::check_all_are_acquiring);
+        // Stops only what acquires: a unit that has stopped already is never started again.
+        for (int r = 0; r < table.row_count(); ++r) {
+            const Unit_row &u = table.row(r);
+            if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
+                request_stop(r);
+        }
         return;
     }
     master_row_ = -1;
@@ -149,54 +211,104 @@ void Acquisition_control::acquisition_all_clicked()
     QList<Dcct_data> records;
     for (int r = 0; r < table.row_count(); ++r)
         records.append(table.row(r).thread->snapshot());
-    auto usable = [&](int r) {
-        return table.row(r).thread->is_connected && !records[r].error;
-    };
     for (int r = 0; r < table.row_count() && master_row_ < 0; ++r)
-        if (usable(r) && records[r].trigger_out)
+        if (usable(r, records[r]) && records[r].trigger_out)
             master_row_ = r;
     if (master_row_ < 0) {
-        QMessageBox::critical(window, QStringLiteral("Critical Error"),
+        critical_box(window, QStringLiteral("Critical Error"),
             QStringLiteral("None of KORVEX have Trigger output (i.e. is a Master)"));
         return;
     }
     for (int r = 0; r < table.row_count(); ++r)
-        if (r != master_row_ && usable(r))
+        if (r != master_row_ && usable(r, records[r]))
             slave_rows_.append(r);
     synchronised_start_ = true;
-    // Clicking a slave may open a box; the buttons are taken first so that the list stays right.
-    QList<QPointer<QPushButton>> slaves;
-    for (int slave : slave_rows_)
-        slaves.append(table.row(slave).acquisition_button);
-    for (const QPointer<QPushButton> &button : slaves)
-        if (button)
-            button->click();
-    QTimer::singleShot(master_delay_ms, this,
-        [master = QPointer<QPushButton>(table.row(master_row_).acquisition_button)] {
-            if (master)
-                master->click();
-        });
-    ++checks_pending;
-    QTimer::singleShot(check_delay_ms, this, &Acquisition_control::check_all_are_acquiring);
+    // Starts only what does not acquire and has no start on its way: a unit that acquires
+    // already is never stopped.
+    auto idle = [&](int r) {
+        const Unit_row &u = table.row(r);
+        return !records[r].acquiring && !u.acq_start_pending && !u.acq_stop_pending;
+    };
+    armed_slaves.clear();
+    started_master = nullptr;
+    for (int slave : slave_rows_) {
+        if (!idle(slave))
+            continue;
+        awaited_slaves.append(table.row(slave).thread);
+        if (records[slave].trigger_in)
+            armed_slaves.append(table.row(slave).thread);
+        request_start(slave);
+    }
+    // The slaves must be waiting for the trigger before the master pulls it.
+    if (idle(master_row_))
+        waiting_master = table.row(master_row_).thread;
+    start_master_when_slaves_answered();
+}
+
+void Acquisition_control::forget_awaited(const Dcct_thread *thread)
+{
+    awaited_slaves.removeAll(QPointer<Dcct_thread>());
+    for (int i = awaited_slaves.size() - 1; i >= 0; --i)
+        if (awaited_slaves[i] == thread || table.row_of_thread(awaited_slaves[i]) < 0)
+            awaited_slaves.removeAt(i);
+    if (waiting_master == thread)
+        waiting_master = nullptr;
+}
+
+void Acquisition_control::start_master_when_slaves_answered()
+{
+    forget_awaited(nullptr);
+    if (!awaited_slaves.isEmpty() || !waiting_master)
+        return;
+    Dcct_thread *master = waiting_master;
+    waiting_master = nullptr;
+    const int r = table.row_of_thread(master);
+    if (r < 0 || !master->is_connected)
+        return;
+    const Unit_row &u = table.row(r);
+    if (!u.acq_start_pending && !u.acq_stop_pending && !master->snapshot().acquiring) {
+        started_master = master;
+        request_start(r);
+    }
+}
+
+void Acquisition_control::share_time_base()
+{
+    // The slaves waiting for the trigger started when the master did: all are drawn from the
+    // moment the master confirmed, and the links time their later samples from it too.
+    const double base = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    QList<QPointer<Dcct_thread>> group = armed_slaves;
+    group.append(started_master);
+    armed_slaves.clear();
+    started_master = nullptr;
+    for (const QPointer<Dcct_thread> &thread : group) {
+        const int r = table.row_of_thread(thread);
+        if (r < 0 || !table.row(r).plotting)
+            continue;
+        table.row(r).graphs.shared_base = base;
+        thread->set_time_base(base);
+    }
 }
 
 void Acquisition_control::check_all_are_acquiring()
 {
-    checks_pending = qMax(0, checks_pending - 1);
-    auto acquiring = [this](int r) {
-        return r >= 0 && r < table.row_count() && table.row(r).thread->snapshot().acquiring;
-    };
-    bool all = acquiring(master_row_);
-    for (int slave : slave_rows_)
-        all = all && acquiring(slave);
-    all_acquiring_ = all;
+    // STOP ALL while every connected, error-free unit acquires; Acquire All otherwise.
+    bool any = false;
+    bool all = true;
+    for (int r = 0; r < table.row_count(); ++r) {
+        const Dcct_data record = table.row(r).thread->snapshot();
+        if (!usable(r, record))
+            continue;
+        any = true;
+        all = all && record.acquiring;
+    }
+    all_acquiring_ = any && all;
     show_acquisition_all_face();
-    release_group_if_idle();
 }
 
 void Acquisition_control::show_acquisition_all_face()
 {
-    // The button goes when rows are removed down to one; a check may still come after.
+    // The button goes when rows are removed down to one.
     if (QPushButton *button = table.acquisition_all_button()) {
         if (all_acquiring_)
             set_button_face(button, QStringLiteral("STOP ALL"), Qt::blue);
@@ -207,17 +319,19 @@ void Acquisition_control::show_acquisition_all_face()
 
 void Acquisition_control::release_group_if_idle()
 {
-    if (!synchronised_start_ || checks_pending > 0)
+    if (!synchronised_start_ || !awaited_slaves.isEmpty() || waiting_master)
         return;
     QList<int> group = slave_rows_;
     group.append(master_row_);
-    for (int r : group)
-        if (r >= 0 && r < table.row_count() && table.row(r).thread->snapshot().acquiring)
+    for (int r : group) {
+        if (r < 0 || r >= table.row_count())
+            continue;
+        const Unit_row &u = table.row(r);
+        if (u.acq_start_pending || u.thread->snapshot().acquiring)
             return;
+    }
     // None of the group acquires any more: rows may be removed again.
     synchronised_start_ = false;
-    all_acquiring_ = false;
-    show_acquisition_all_face();
 }
 
 void Acquisition_control::row_removed(int r)
@@ -231,4 +345,7 @@ void Acquisition_control::row_removed(int r)
         if (slave != r)
             shifted.append(slave > r ? slave - 1 : slave);
     slave_rows_ = shifted;
+    forget_awaited(nullptr);
+    start_master_when_slaves_answered();
+    check_all_are_acquiring();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -15,8 +16,9 @@ class Live_plot;
 class QWidget;
 
 // Starts and stops the acquisition of one row or of every row together (slaves first, the
-// trigger master 90 ms later), takes over an acquisition found at connection, and hands the
-// batches of acquiring rows to the plot.
+// trigger master once every slave has confirmed its start), takes over an acquisition found at
+// connection, and hands the batches of acquiring rows to the plot. The buttons show what the
+// units confirmed.
 class Acquisition_control : public QObject
 {
     Q_OBJECT
@@ -28,8 +30,10 @@ public:
 
     void acquisition_clicked(int r);
     void acquisition_ON_is_OK(int r, const Dcct_data &d);
+    void acquisition_OFF_answered(int r, const Dcct_data &d);
     void korvex_acquiring(int r, const Dcct_data &d);
     void acquisition_all_clicked();
+    // Brings the Acquire All button's face in line with the units.
     void check_all_are_acquiring();
     void plot_batch(int r, const Sample_batch &batch);
     void status_arrived(int r, const Dcct_data &d);
@@ -41,13 +45,19 @@ public:
     QList<int> slave_rows() const { return slave_rows_; }
     bool all_acquiring() const { return all_acquiring_; }
 
-    static constexpr int master_delay_ms = 90;
-    static constexpr int check_delay_ms = 1000;
-
 private:
+    void request_start(int r);
+    void request_stop(int r);
     void start_unit_trace(int r);
     void stop_plotting(int r);
     bool others_acquiring(int r) const;
+    bool usable(int r, const Dcct_data &record) const;
+    // The name of the row's unit, or its address before it has told one.
+    QString unit_label(int r) const;
+    // Once no slave's start is awaited any more, the master's is sent.
+    void start_master_when_slaves_answered();
+    void share_time_base();
+    void forget_awaited(const Dcct_thread *thread);
     void release_group_if_idle();
     void show_acquisition_all_face();
 
@@ -60,6 +70,12 @@ private:
     int master_row_ = -1;
     QList<int> slave_rows_;
     bool all_acquiring_ = false;
-    // Checks arranged by Acquire All presses that have not run yet.
-    int checks_pending = 0;
+    // A synchronised start under way: the slaves whose answer to the start is awaited, and the
+    // master that is started after them.
+    QList<QPointer<Dcct_thread>> awaited_slaves;
+    QPointer<Dcct_thread> waiting_master;
+    // The master once its start is sent, and the slaves of that start that wait for its
+    // trigger: they share one time base.
+    QPointer<Dcct_thread> started_master;
+    QList<QPointer<Dcct_thread>> armed_slaves;
 };

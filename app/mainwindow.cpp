@@ -98,6 +98,8 @@ void MainWindow::setup_plot()
                                     : qMin(plot->start_time(), traces.earliest_key());
         },
         this);
+    connect(plot_interaction, &Plot_interaction::follow_current_changed, live_plot,
+        &Live_plot::set_follow_current);
 }
 
 int MainWindow::row_count() const
@@ -135,6 +137,8 @@ void MainWindow::wire_row(Unit_row &row)
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::korvex_start_acquire, this, &MainWindow::acquisition_ON_is_OK,
         Qt::QueuedConnection);
+    connect(thread, &Dcct_thread::korvex_stop_acquire, this, &MainWindow::acquisition_OFF_answered,
+        Qt::QueuedConnection);
     connect(thread, &Dcct_thread::status_updated, row.status_dialog,
         &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
     connect(row.monitor_dialog, &QDialog::finished, this, &MainWindow::monitor_finished);
@@ -154,6 +158,8 @@ void MainWindow::wire_row(Unit_row &row)
 void MainWindow::wire_acquisition_all(QPushButton *button)
 {
     connect(button, &QPushButton::clicked, this, &MainWindow::button_acquisition_all_clicked);
+    // A new button shows what the units do, not a fresh start.
+    acquisition->check_all_are_acquiring();
 }
 
 int MainWindow::row_of_sending_button() const
@@ -271,6 +277,12 @@ void MainWindow::acquisition_ON_is_OK(const Dcct_data &data)
 {
     if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
         acquisition->acquisition_ON_is_OK(r, data);
+}
+
+void MainWindow::acquisition_OFF_answered(const Dcct_data &data)
+{
+    if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
+        acquisition->acquisition_OFF_answered(r, data);
 }
 
 void MainWindow::check_all_are_acquiring()

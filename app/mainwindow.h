@@ -60,6 +60,7 @@ private slots:
     void update_status(const Dcct_data &data);
     void korvex_acquiring(const Dcct_data &data);
     void acquisition_ON_is_OK(const Dcct_data &data);
+    void acquisition_OFF_answered(const Dcct_data &data);
     void check_all_are_acquiring();
     void on_actionCheck_for_Updates_triggered();
     void on_actionWebsite_Updates_triggered();

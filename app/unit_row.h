@@ -31,8 +31,10 @@ struct Unit_row
     // Batches are drawn: set at a start, cleared once the stop is done or the link is gone.
     // Batches still queued from before are ignored by it.
     bool plotting = false;
-    // STOP ACQ was pressed; the last, shorter buffer of the acquisition is still to be drawn.
-    bool stop_pending = false;
+    // STOP ACQ was pressed and the unit has not answered the stop yet.
+    bool acq_stop_pending = false;
+    // Acquire was pressed and the unit has not answered the start yet.
+    bool acq_start_pending = false;
 
     QMetaObject::Connection monitor_data_connection;
     QMetaObject::Connection monitor_finished_connection;

@@ -323,15 +323,16 @@ void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
         emit korvex_start_acquire(copy_of_data());
         return;
     }
-    if (!accepted)
-        return;
-    // The last samples would otherwise never reach a reader.
-    publish_batch(true);
-    announce_acquisition_end();
-    forget_time_base();
-    QMutexLocker lock(&data_mutex);
-    data.acquiring = false;
-    clear_sample_buffers(data);
+    if (accepted) {
+        // The last samples would otherwise never reach a reader.
+        publish_batch(true);
+        announce_acquisition_end();
+        forget_time_base();
+        QMutexLocker lock(&data_mutex);
+        data.acquiring = false;
+        clear_sample_buffers(data);
+    }
+    emit korvex_stop_acquire(copy_of_data());
 }
 
 void Dcct_thread::perform_sd_listing()

@@ -90,6 +90,9 @@ signals:
     void status_updated(Dcct_data data);
     void korvex_is_acquiring(Dcct_data data);
     void korvex_start_acquire(Dcct_data data);
+    // An acquisition stop was performed; the copy's acquiring flag says whether the unit
+    // confirmed it.
+    void korvex_stop_acquire(Dcct_data data);
     void connection_changed(int connection_error, bool is_connected);
     void signalFinished();
 

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
 // The traces of the n-th row get the same pen in every run: a generator of 0..32767 that
 // starts from the same state in every process.
@@ -85,6 +87,98 @@ void Live_plot::setup_plot()
     plot->legend->setSelectedFont(legend_font);
     plot->legend->setSelectableParts(QCPLegend::spItems);
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // Before the first trace the axis shows the time of day from now on, not the epoch, and
+    // the legend box appears only with its first entry.
+    const double now = double(QDateTime::currentDateTime().toSecsSinceEpoch());
+    plot->xAxis->setRange(now, now + 60);
+    show_legend_if_filled();
+    connect(plot, &QCustomPlot::beforeReplot, this, &Live_plot::show_legend_if_filled);
+
+    out_of_view_label = new QCPItemText(plot);
+    out_of_view_label->setClipToAxisRect(true);
+    out_of_view_label->position->setType(QCPItemPosition::ptAxisRectRatio);
+    out_of_view_label->position->setCoords(0.01, 0.01);
+    out_of_view_label->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
+    out_of_view_label->setColor(Qt::red);
+    out_of_view_label->setSelectable(false);
+    out_of_view_label->setVisible(false);
+    connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+        &Live_plot::show_readings_out_of_view);
+}
+
+void Live_plot::show_legend_if_filled()
+{
+    const bool filled = plot->legend->itemCount() > 0;
+    if (plot->legend->visible() != filled)
+        plot->legend->setVisible(filled);
+}
+
+void Live_plot::set_follow_current(bool on)
+{
+    follow_current = on;
+    show_readings_out_of_view();
+}
+
+void Live_plot::note_newest_readings(const Summary_graph *graph, const QVector<double> &values)
+{
+    if (values.isEmpty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(values.constBegin(), values.constEnd());
+    newest_readings.insert(graph, {*lowest, *highest});
+}
+
+QString Live_plot::out_of_view_text() const
+{
+    return out_of_view_label && out_of_view_label->visible() ? out_of_view_label->text()
+                                                             : QString();
+}
+
+void Live_plot::show_readings_out_of_view()
+{
+    if (!out_of_view_label)
+        return;
+    double lowest = 0.0;
+    double highest = 0.0;
+    bool any = false;
+    for (auto it = newest_readings.constBegin(); it != newest_readings.constEnd(); ++it) {
+        if (!it.key()->visible())
+            continue;
+        lowest = any ? qMin(lowest, it.value().first) : it.value().first;
+        highest = any ? qMax(highest, it.value().second) : it.value().second;
+        any = true;
+    }
+    if (any && follow_current && !widening) {
+        const QCPRange view = plot->yAxis->range();
+        if (lowest < view.lower || highest > view.upper) {
+            // The limits of the current axis still apply to the widened range; what lies
+            // beyond them is reported below.
+            widening = true;
+            plot->yAxis->setRange(qMin(view.lower, lowest - 1.0), qMax(view.upper, highest + 1.0));
+            widening = false;
+        }
+    }
+    const QCPRange view = plot->yAxis->range();
+    QStringList outside;
+    for (auto it = newest_readings.constBegin(); it != newest_readings.constEnd(); ++it) {
+        if (!it.key()->visible())
+            continue;
+        const auto [low, high] = it.value();
+        const double furthest = high > view.upper ? high : low < view.lower ? low : qQNaN();
+        if (!qIsNaN(furthest))
+            outside.append(
+                QStringLiteral("%1 %2 A").arg(it.key()->name(), QString::number(furthest, 'g', 6)));
+    }
+    const bool show = !outside.isEmpty();
+    const QString text = show ? tr("Readings outside the current axis: %1 (Autoscale Current "
+                                   "in the plot's menu)")
+                                    .arg(outside.join(QStringLiteral(", ")))
+                              : QString();
+    if (out_of_view_label->visible() != show || out_of_view_label->text() != text) {
+        out_of_view_label->setText(text);
+        out_of_view_label->setVisible(show);
+        request_replot();
+    }
 }
 
 Unit_graphs Live_plot::add_unit_graphs()
@@ -104,8 +198,10 @@ Unit_graphs Live_plot::add_unit_graphs()
 
 void Live_plot::remove_unit_graphs(const Unit_graphs &graphs)
 {
+    newest_readings.remove(graphs.current);
     for (QCPGraph *graph : {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
         plot->removeGraph(graph);
+    show_readings_out_of_view();
     plot->replot();
 }
 
@@ -115,15 +211,40 @@ void Live_plot::start_unit_trace(
     for (Summary_graph *graph :
         {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
         graph->clear_points();
+    newest_readings.remove(graphs.current);
     plot->replot();
     show_in_legend(graphs.current, name);
     if (!others_acquiring) {
         start_time_ = double(QDateTime::currentDateTime().toSecsSinceEpoch());
         plot->xAxis->setRange(start_time_, start_time_ + 60);
     }
-    graphs.offset_pending = true;
+    graphs.time_base.reset();
+    graphs.shared_base.reset();
+    graphs.continuation_pending = false;
     graphs.drop_reported = false;
     setup_temperature_graphs(graphs, name, acq_type);
+}
+
+void Live_plot::take_over_unit_trace(
+    Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring)
+{
+    if (graphs.current->data()->isEmpty() || !graphs.time_base) {
+        start_unit_trace(graphs, name, acq_type, others_acquiring);
+        return;
+    }
+    // The time origin stays where the trace began.
+    show_in_legend(graphs.current, name);
+    graphs.continuation_pending = true;
+    setup_temperature_graphs(graphs, name, acq_type);
+}
+
+bool Live_plot::continues(const Unit_graphs &graphs, double time_base)
+{
+    // The same acquisition has the same counter origin, up to how well the link could tell it
+    // from the first sample it met; another one started after the last sample drawn.
+    const double old_base = *graphs.time_base;
+    const double newest = newest_key(graphs);
+    return qAbs(time_base - old_base) < 0.1 || time_base < (old_base + newest) / 2;
 }
 
 void Live_plot::setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type)
@@ -158,21 +279,33 @@ double Live_plot::newest_key(const Unit_graphs &graphs)
     return data->isEmpty() ? 0.0 : (data->constEnd() - 1)->key;
 }
 
-void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch,
-    const std::function<std::optional<double>()> &running_key)
+void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
 {
-    const QVector<double> &time = batch.seconds;
-    const int n = time.size();
-    if (n <= 0)
+    const int n = batch.size();
+    if (n <= 0 || batch.time.size() < n)
         return;
-
-    if (graphs.offset_pending) {
-        graphs.time_offset = time.first();
-        if (const std::optional<double> key = running_key())
-            graphs.time_offset = start_time_ - *key;
-        graphs.offset_pending = false;
+    if (graphs.continuation_pending) {
+        graphs.continuation_pending = false;
+        if (!continues(graphs, batch.time_base)) {
+            for (Summary_graph *graph :
+                {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
+                graph->clear_points();
+            newest_readings.remove(graphs.current);
+            graphs.time_base.reset();
+        }
     }
-    const double shift = start_time_ - graphs.time_offset;
+    if (!graphs.time_base)
+        graphs.time_base = batch.time_base;
+
+    QVector<double> keys = batch.time.mid(0, n);
+    if (graphs.shared_base) {
+        for (int i = 0; i < n; ++i) {
+            const double since_base = batch.frequency > 0.0
+                ? double(batch.counter[i]) / batch.frequency
+                : double(batch.counter[i]);
+            keys[i] = *graphs.shared_base + since_base;
+        }
+    }
 
     auto append_channel = [&](Summary_graph *graph, const QVector<double> &values) {
         // A channel the unit did not stream has no values; the trace gets none either.
@@ -181,11 +314,12 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch,
             return;
         QVector<QCPGraphData> points(count);
         for (int i = 0; i < count; ++i)
-            points[i] = QCPGraphData(time[i] + shift, values[i]);
+            points[i] = QCPGraphData(keys[i], values[i]);
         graph->append(points);
         keep_bound(graphs, graph);
     };
     append_channel(graphs.current, batch.current);
+    note_newest_readings(graphs.current, batch.current.mid(0, n));
     const quint32 channels = batch.channels();
     if (channels & Channel::head)
         append_channel(graphs.head_temp, batch.head_temp);
@@ -193,7 +327,8 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch,
         append_channel(graphs.ext_temp, batch.ext_temp);
     if (channels & Channel::adc)
         append_channel(graphs.adc_temp, batch.adc_temp);
-    follow_time_axis(time.last() + shift);
+    follow_time_axis(keys.last());
+    show_readings_out_of_view();
     request_replot();
 }
 

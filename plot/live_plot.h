@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
+class QCPGraph;
+class QCPItemText;
 class QCustomPlot;
 class QStatusBar;
 class Summary_graph;
@@ -19,8 +23,14 @@ struct Unit_graphs
     Summary_graph *ext_temp = nullptr;
     Summary_graph *head_temp = nullptr;
     Summary_graph *adc_temp = nullptr;
-    double time_offset = 0.0;
-    bool offset_pending = false;
+    // The time base of the acquisition drawn (seconds since the epoch of counter 0), once a
+    // batch has come.
+    std::optional<double> time_base;
+    // Units started together are drawn on this base rather than their own.
+    std::optional<double> shared_base;
+    // Taken over at a connection while the traces still hold an acquisition: the first batch
+    // tells whether it is the same one, continued, or another, which replaces it.
+    bool continuation_pending = false;
     bool drop_reported = false;
 };
 
@@ -41,13 +51,14 @@ public:
     // others_acquiring: some other row's unit acquires, so the time origin stays.
     void start_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
+    // An acquisition found running at connection: a trace still drawn may be its own, which
+    // then goes on.
+    void take_over_unit_trace(
+        Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
     void setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type);
-    // Appends the samples of a batch, the channels it carries. running_key gives the newest key
-    // of the last row, in table order, whose unit acquires (0 when its trace is empty), or
-    // nothing when the row must not be aligned to others; it is asked only when the row's offset
-    // is pending.
-    void append_batch(Unit_graphs &graphs, const Sample_batch &batch,
-        const std::function<std::optional<double>()> &running_key);
+    // Appends the samples of a batch, the channels it carries, each at the wall-clock time the
+    // unit took it.
+    void append_batch(Unit_graphs &graphs, const Sample_batch &batch);
     // The key of the newest point of a row's current trace, 0 when it has none.
     static double newest_key(const Unit_graphs &graphs);
 
@@ -55,11 +66,20 @@ public:
     int points_per_graph() const { return points_per_graph_; }
     // Redraws at the next display tick; many requests in between draw once.
     void request_replot();
+    // The current axis widens by itself so that the newest readings of every trace stay in view.
+    void set_follow_current(bool on);
+    bool follows_current() const { return follow_current; }
+    // What the plot says about readings that lie outside the current axis; empty when none do.
+    QString out_of_view_text() const;
 
     static constexpr int replot_interval_ms = 30;
 
 private:
+    static bool continues(const Unit_graphs &graphs, double time_base);
     void follow_time_axis(double newest_key);
+    void note_newest_readings(const Summary_graph *graph, const QVector<double> &values);
+    void show_readings_out_of_view();
+    void show_legend_if_filled();
     void keep_bound(Unit_graphs &graphs, Summary_graph *graph);
 
     QCustomPlot *plot;
@@ -67,4 +87,9 @@ private:
     const int points_per_graph_;
     double start_time_ = 0.0;
     QTimer replot_timer;
+    bool follow_current = false;
+    bool widening = false;
+    // The span of the newest batch of each current trace.
+    QHash<const QCPGraph *, QPair<double, double>> newest_readings;
+    QPointer<QCPItemText> out_of_view_label;
 };

@@ -153,22 +153,40 @@ void Plot_interaction::add_legend_actions(QMenu *menu)
 
 void Plot_interaction::add_graph_and_axis_actions(QMenu *menu)
 {
-    if (!plot->selectedGraphs().isEmpty()) {
-        menu->addAction(tr_window("Points/Line"), this, &Plot_interaction::interpolate);
-        menu->addAction(tr_window("Save to File"), this, &Plot_interaction::save_to_file);
+    // The trace actions are always listed, so that they can be found; they work on the traces
+    // clicked before.
+    const bool graph_selected = !plot->selectedGraphs().isEmpty();
+    const QString hint = tr_window("Click a trace first to select it");
+    menu->setToolTipsVisible(true);
+    for (QAction *action :
+        {menu->addAction(tr_window("Points/Line"), this, &Plot_interaction::interpolate),
+            menu->addAction(tr_window("Save to File"), this, &Plot_interaction::save_to_file)}) {
+        action->setEnabled(graph_selected);
+        if (!graph_selected) {
+            action->setToolTip(hint);
+            action->setStatusTip(hint);
+        }
     }
-    if (tick_labels_selected(plot->yAxis))
-        menu->addAction(tr_window("Autoscale Current"), this, &Plot_interaction::auto_scale_yAxis);
-    if (tick_labels_selected(plot->yAxis2))
-        menu->addAction(
-            tr_window("Autoscale Temperature"), this, &Plot_interaction::auto_scale_yAxis2);
-    if (tick_labels_selected(plot->xAxis))
-        menu->addAction(tr_window("Autoscale Time"), this, &Plot_interaction::auto_scale_xAxis);
-    if (!menu->isEmpty())
-        menu->addSeparator();
+    menu->addSeparator();
+    menu->addAction(tr_window("Autoscale Current"), this, &Plot_interaction::auto_scale_yAxis);
+    menu->addAction(tr_window("Autoscale Temperature"), this, &Plot_interaction::auto_scale_yAxis2);
+    menu->addAction(tr_window("Autoscale Time"), this, &Plot_interaction::auto_scale_xAxis);
+    QAction *follow = menu->addAction(tr_window("Current Axis Follows Readings"));
+    follow->setCheckable(true);
+    follow->setChecked(follow_current);
+    connect(follow, &QAction::toggled, this, &Plot_interaction::set_follow_current);
+    menu->addSeparator();
     menu->addAction(tr_window("Save Image..."), this, &Plot_interaction::save_image);
     if (!graphs_for_data().isEmpty())
         menu->addAction(tr_window("Save Data..."), this, &Plot_interaction::save_data);
+}
+
+void Plot_interaction::set_follow_current(bool on)
+{
+    if (follow_current == on)
+        return;
+    follow_current = on;
+    emit follow_current_changed(on);
 }
 
 void Plot_interaction::moveLegend()

@@ -40,6 +40,11 @@ public slots:
     void auto_scale_xAxis();
     void auto_scale_yAxis();
     void auto_scale_yAxis2();
+    // The current axis widens by itself to keep the newest readings in view.
+    void set_follow_current(bool on);
+
+signals:
+    void follow_current_changed(bool on);
 
 signals:
     // An export that was started has ended: written, failed (and said so) or cancelled.
@@ -59,4 +64,5 @@ private:
     QWidget *window;
     // The last range the current axis accepted; empty until the first.
     QCPRange last_y_range {0.0, 0.0};
+    bool follow_current = false;
 };

@@ -2,9 +2,13 @@
 
 #include "../support/modal_box_answerer.h"
 #include "sim_process.h"
+#include "start_order_relay.h"
 
+#include <QTcpSocket>
 #include <QtTest>
 #include <qcustomplot.h>
+
+#include <cmath>
 
 using namespace window_driver;
 
@@ -21,9 +25,20 @@ private slots:
     void acquire_and_stop_plots_every_sample_once();
     void refused_start();
     void acquisition_found_at_connection_is_taken_over();
-    void acquire_all_starts_slaves_then_master();
+    void acquire_all_starts_the_master_once_every_slave_has();
+    void acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running();
+    void a_new_acquire_all_button_shows_the_running_group();
+    void acquire_all_face_follows_a_late_master();
+    void unconfirmed_stop_says_so_data();
+    void unconfirmed_stop_says_so();
+    void unit_taken_over_is_drawn_when_it_took_its_samples_data();
+    void unit_taken_over_is_drawn_when_it_took_its_samples();
+    void unit_started_beside_a_slow_one_is_drawn_now();
+    void reconnection_continues_the_trace_data();
+    void reconnection_continues_the_trace();
+    void units_started_together_share_one_time_base();
     void acquire_all_without_a_master_starts_nothing();
-    void second_unit_continues_from_the_first();
+    void second_unit_keeps_the_time_origin();
     void temperature_graphs_follow_the_channel_set_data();
     void temperature_graphs_follow_the_channel_set();
     void removing_a_middle_row_keeps_the_other_traces();
@@ -55,6 +70,76 @@ private:
                 || request.startsWith("acq:"))
                 requests.append(request);
         return requests;
+    }
+    // The counters of every sample the row's thread publishes from now on, in order.
+    static std::shared_ptr<QVector<quint64>> record_counters(Dcct_thread *thread, QObject *context)
+    {
+        auto counters = std::make_shared<QVector<quint64>>();
+        QObject::connect(
+            thread, &Dcct_thread::samples_published, context,
+            [counters](const Sample_batch &batch) { *counters += batch.counter; },
+            Qt::QueuedConnection);
+        return counters;
+    }
+    static double now_s() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
+    // Checks every point of a current trace against the counters of the samples the link
+    // published (matched from the newest on), for a unit at frequency whose acquisition started
+    // between started_after and started_before (seconds since the epoch): the unit takes sample
+    // k at k / frequency after its start, and each key must lie within one sample period of
+    // that moment. Returns what is wrong, or nothing.
+    static QString misplaced_point(const QCPGraph *graph, const QVector<quint64> &counters,
+        double frequency, double started_after, double started_before)
+    {
+        const auto points = graph->data();
+        const int n = points->size();
+        if (n == 0 || n > counters.size())
+            return QStringLiteral("%1 points for %2 samples").arg(n).arg(counters.size());
+        const double period = 1.0 / frequency;
+        for (int i = 0; i < n; ++i) {
+            const double key = (points->constBegin() + i)->key;
+            const double counter = double(counters[counters.size() - n + i]);
+            const double earliest = started_after + counter * period;
+            const double latest = started_before + counter * period;
+            if (key < earliest - period || key > latest + period)
+                return QStringLiteral("point %1 of %2 (sample %3) at %4, taken between %5 and %6")
+                    .arg(i)
+                    .arg(n)
+                    .arg(counter)
+                    .arg(key, 0, 'f', 3)
+                    .arg(earliest, 0, 'f', 3)
+                    .arg(latest, 0, 'f', 3);
+        }
+        return {};
+    }
+    // Starts a unit's acquisition at frequency over a connection of its own, as another program
+    // would, and closes it again: the unit keeps acquiring. started_after and started_before
+    // bound the moment the unit started.
+    static bool start_elsewhere(const Sim_process &sim, int unit, const QByteArray &frequency,
+        double &started_after, double &started_before)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(sim.units[unit].address, sim.units[unit].port.toUShort());
+        if (!socket.waitForConnected(5000))
+            return false;
+        auto acknowledged = [&socket](const QByteArray &request) {
+            socket.write(request + '\r');
+            QByteArray received;
+            while (socket.waitForReadyRead(5000)) {
+                received += socket.readAll();
+                for (QByteArray line : received.replace('\n', '\r').split('\r'))
+                    if (line == "ACK")
+                        return true;
+            }
+            return false;
+        };
+        if (!acknowledged("freq:" + frequency))
+            return false;
+        started_after = now_s();
+        if (!acknowledged("acq:ON"))
+            return false;
+        started_before = now_s();
+        socket.disconnectFromHost();
+        return true;
     }
     static int add_connected(MainWindow &window, const Sim_process &sim, int unit)
     {
@@ -89,7 +174,8 @@ void TestAcquisition::initTestCase()
 void TestAcquisition::init()
 {
     sim_process = std::make_unique<Sim_process>();
-    QVERIFY(sim_process->start({"--units", "3", "--port", "0", "--trigger-master", "2"}));
+    QVERIFY(
+        sim_process->start({"--units", "3", "--port", "0", "--trigger-master", "2", "--control"}));
 }
 
 void TestAcquisition::cleanup()
@@ -107,16 +193,21 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     Dcct_thread *thread = window.dcct_threads().at(row);
     const int requests_before = acquisition_requests(sim, 0).size();
     const std::shared_ptr<int> published = count_published(thread, this);
+    const auto counters = record_counters(thread, this);
+    const double clicked = now_s();
     button(window, row, Column::acquire)->click();
     // Nothing visible until the unit has answered.
     QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
     QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    const double confirmed = now_s();
     QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
     QTest::qWait(700);
     button(window, row, Column::acquire)->click();
-    QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    // The button says what the unit confirmed: acquiring until it has answered the stop.
+    QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
     QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::black));
-    QTRY_VERIFY(!thread->snapshot().acquiring);
+    QVERIFY(!thread->snapshot().acquiring);
     QTest::qWait(400);
 
     const QByteArrayList requests = acquisition_requests(sim, 0).mid(requests_before);
@@ -128,11 +219,13 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     const double frequency = thread->snapshot().frequency.toDouble();
     QCOMPARE(frequency, 200.0);
     auto points = current->data();
-    QCOMPARE(points->constBegin()->key, window.start_time());
-    // Sample k is taken at k / frequency, the first at 0: no gap and no repeat from the second on.
-    const double span
-        = ((points->constEnd() - 1)->key - (points->constBegin() + 1)->key) * frequency;
-    QCOMPARE(qRound(span) + 2, points->size());
+    // Each point at the moment the unit took its sample, none before the time origin.
+    QVERIFY(points->constBegin()->key >= window.start_time());
+    const QString wrong = misplaced_point(current, *counters, frequency, clicked, confirmed);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Sample k is taken at k / frequency: no gap and no repeat.
+    const double span = ((points->constEnd() - 1)->key - points->constBegin()->key) * frequency;
+    QCOMPARE(qRound(span) + 1, points->size());
     // A later batch of the same thread no longer reaches the trace.
     const int drawn = current->data()->size();
     Sample_batch late;
@@ -159,7 +252,10 @@ void TestAcquisition::refused_start()
     button(window, 0, Column::acquire)->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 5000);
     QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
-    QCOMPARE(boxes.boxes[0].text, QString("Check SD-Card if you are saving data on it"));
+    // The unit told no name: its address names it.
+    QCOMPARE(boxes.boxes[0].text,
+        refusing.units[0].address
+            + " did not start acquiring.\nCheck SD-Card if you are saving data on it");
     QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
     QVERIFY(window.dcct_threads().first()->status_polling);
 }
@@ -187,43 +283,48 @@ void TestAcquisition::acquisition_found_at_connection_is_taken_over()
     QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
 }
 
-void TestAcquisition::acquire_all_starts_slaves_then_master()
+void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
 {
     Sim_process &sim = sim_ref();
+    // Each unit is reached through a relay that records the starts and their answers as they
+    // pass.
+    QStringList events;
+    std::vector<std::unique_ptr<Start_order_relay>> relays;
+    for (int unit = 0; unit < 3; ++unit) {
+        relays.push_back(std::make_unique<Start_order_relay>(
+            unit, sim.units[unit].address, sim.units[unit].port.toUShort(), &events));
+        QVERIFY(relays.back()->listen());
+    }
     MainWindow window;
     window.show();
-    for (int unit = 0; unit < 3; ++unit)
-        QCOMPARE(add_connected(window, sim, unit), unit);
+    for (int unit = 0; unit < 3; ++unit) {
+        add_row(window, {false, "127.0.0.1"}, relays[size_t(unit)]->listening_port());
+        QVERIFY(connect_row(window, unit));
+        window.dcct_threads().at(unit)->enqueue_command(6, QStringLiteral("200"));
+    }
     QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
     QTest::qWait(300);
     QList<int> before;
     for (int unit = 0; unit < 3; ++unit)
         before.append(sim.logged_requests(unit).size());
-    // When each row's Acquire action runs, counted from the press of Acquire All.
-    QElapsedTimer since_press;
-    QVector<qint64> pressed_at(3, -1);
-    for (int row = 0; row < 3; ++row)
-        connect(button(window, row, Column::acquire), &QPushButton::clicked, this,
-            [&, row] { pressed_at[row] = since_press.elapsed(); });
+    // Slow slaves: the master must not start before both have confirmed.
+    QVERIFY(sim.order("0 late 400 0"));
+    QVERIFY(sim.order("1 late 250 0"));
     QPushButton *all = button(window, 3, Column::acquire);
-    since_press.start();
     all->click();
-    // The slaves' actions at once, in the press itself; the master's 90 ms later.
-    QVERIFY(pressed_at[0] >= 0 && pressed_at[0] < 20);
-    QVERIFY(pressed_at[1] >= 0 && pressed_at[1] < 20);
-    QCOMPARE(pressed_at[2], qint64(-1));
-    QTRY_VERIFY(pressed_at[2] >= 0);
-    QVERIFY2(pressed_at[2] >= 85, qPrintable(QString::number(pressed_at[2])));
     QVERIFY(window.synchronised_start());
-    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 3000);
-    QCOMPARE(text_colour(all), QColor(Qt::blue));
     for (int row = 0; row < 3; ++row)
-        QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
-
-    // Every unit was told to start; the threads send at their own ticks, so the wire order of
-    // the starts is not fixed, only the order of the presses (checked above).
-    for (int unit = 0; unit < 3; ++unit)
-        QVERIFY(sim.logged_requests(unit).mid(before[unit]).contains("acq:ON"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 15000);
+    const int master_start = events.indexOf("2 acq:ON");
+    QVERIFY2(master_start >= 0, qPrintable(events.join(", ")));
+    for (const QString slave_answer : {"0 ACK", "1 ACK"}) {
+        const int answered = events.indexOf(slave_answer);
+        QVERIFY2(answered >= 0 && answered < master_start, qPrintable(events.join(", ")));
+    }
+    QCOMPARE(events.count("2 acq:ON"), 1);
+    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QCOMPARE(text_colour(all), QColor(Qt::blue));
 
     Modal_box_answerer boxes;
     button(window, 0, Column::cancel)->click();
@@ -233,13 +334,354 @@ void TestAcquisition::acquire_all_starts_slaves_then_master()
     QCOMPARE(window.row_count(), 3);
 
     all->click(); // STOP ALL
-    QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 10000);
     QCOMPARE(all->text(), QString("Acquire All"));
     for (int unit = 0; unit < 3; ++unit)
         QVERIFY(sim.logged_requests(unit).mid(before[unit]).contains("acq:OFF"));
+    QVERIFY(sim.order("0 late 0 0"));
+    QVERIFY(sim.order("1 late 0 0"));
     button(window, 0, Column::cancel)->click();
     QCOMPARE(window.row_count(), 2);
     QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(add_connected(window, sim, unit), unit);
+    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    QVERIFY(acquire(window, 0));
+    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+    const double first_key = graph(window, 0, 0)->data()->constBegin()->key;
+    QPushButton *all = button(window, 3, Column::acquire);
+    QCOMPARE(all->text(), QString("Acquire All"));
+    const int sent0 = sim.logged_requests(0).size();
+    all->click();
+    // A second press while the starts are on their way starts nothing twice and stops nothing.
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 10000);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    for (int unit = 1; unit < 3; ++unit)
+        QCOMPARE(acquisition_requests(sim, unit).count("acq:ON"), 1);
+    // The unit that acquired already was left alone, its trace too.
+    QVERIFY(acquisition_requests(sim, 0).mid(sent0).isEmpty());
+    QCOMPARE(graph(window, 0, 0)->data()->constBegin()->key, first_key);
+
+    // One unit stopped on its own: STOP ALL no longer fits, Acquire All starts only that one.
+    button(window, 1, Column::acquire)->click();
+    QTRY_COMPARE(button(window, 1, Column::acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE(all->text(), QString("Acquire All"));
+    QList<int> before;
+    for (int unit = 0; unit < 3; ++unit)
+        before.append(acquisition_requests(sim, unit).size());
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 10000);
+    QVERIFY(acquisition_requests(sim, 0).mid(before[0]).isEmpty());
+    QCOMPARE(acquisition_requests(sim, 1).mid(before[1]),
+        (QByteArrayList {"freq:?", "print:ON", "acq:ON"}));
+    QVERIFY(acquisition_requests(sim, 2).mid(before[2]).isEmpty());
+
+    for (int unit = 0; unit < 3; ++unit)
+        before[unit] = acquisition_requests(sim, unit).size();
+    all->click(); // STOP ALL
+    all->click(); // again before the answers: nothing is started
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
+    for (int row = 0; row < 3; ++row)
+        QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QTest::qWait(300);
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
+}
+
+void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    QCOMPARE(add_connected(window, sim, 0), 0);
+    QCOMPARE(add_connected(window, sim, 2), 1);
+    QTRY_VERIFY(window.dcct_threads().at(1)->snapshot().trigger_out);
+    button(window, 2, Column::acquire)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 2, Column::acquire)->text(), QString("STOP ALL"), 10000);
+    // A row added meanwhile, not connected: the new button shows the units as they are.
+    add_row(window, {false, "127.0.0.254"});
+    QCOMPARE(window.row_count(), 3);
+    QPushButton *all = button(window, 3, Column::acquire);
+    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QCOMPARE(text_colour(all), QColor(Qt::blue));
+    Modal_box_answerer boxes;
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
+    for (int row = 0; row < 2; ++row)
+        QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire"));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestAcquisition::acquire_all_face_follows_a_late_master()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(add_connected(window, sim, unit), unit);
+    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    // The master confirms well after a second: later than any fixed check would wait.
+    QVERIFY(sim.order("2 late 900 0"));
+    QPushButton *all = button(window, 3, Column::acquire);
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 2, Column::acquire)->text(), QString("STOP ACQ"), 15000);
+    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QList<int> before;
+    for (int unit = 0; unit < 3; ++unit)
+        before.append(acquisition_requests(sim, unit).size());
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 15000);
+    for (int row = 0; row < 3; ++row)
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(window, row, Column::acquire)->text(), QString("Acquire"), 10000);
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
+    QVERIFY(sim.order("2 late 0 0"));
+}
+
+void TestAcquisition::unconfirmed_stop_says_so_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("TCP") << false;
+    QTest::newRow("pseudo-terminal") << true;
+}
+
+void TestAcquisition::unconfirmed_stop_says_so()
+{
+    QFETCH(bool, serial);
+    Sim_process sim;
+    QStringList arguments {"--control", "--port", "0"};
+    if (serial)
+        arguments << "--serial"
+                  << "--serial-link" << sim.temporary_path("pty-");
+    QVERIFY(sim.start(arguments));
+    MainWindow window;
+    window.show();
+    if (serial)
+        add_row(window, {true, sim.units[0].link});
+    else
+        add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    Dcct_thread *thread = window.dcct_threads().at(0);
+    thread->reply_timeout = 1000;
+    QVERIFY(connect_row(window, 0));
+    thread->enqueue_command(6, QStringLiteral("200"));
+    QTRY_VERIFY(thread->snapshot().korvex_name != "-");
+    const QString name = thread->snapshot().korvex_name;
+    QVERIFY(acquire(window, 0));
+    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+
+    // The answer to the stop misses the time-out by half of it.
+    QVERIFY(sim.order("0 late 1500 1"));
+    Modal_box_answerer boxes;
+    QPushButton *acquire_button = button(window, 0, Column::acquire);
+    acquire_button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
+    QVERIFY2(boxes.boxes[0].text.startsWith(name + " did not confirm the stop"),
+        qPrintable(boxes.boxes[0].text));
+    QCOMPARE(acquire_button->text(), QString("STOP ACQ"));
+    QCOMPARE(text_colour(acquire_button), QColor(Qt::blue));
+    QVERIFY(thread->snapshot().acquiring);
+
+    // Pressed again, the stop goes out again and, confirmed this time (the unit answers in
+    // order: the late answer first), shows Acquire.
+    acquire_button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(acquire_button->text(), QString("Acquire"), 10000);
+    QVERIFY(!thread->snapshot().acquiring);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(sim.logged_requests(0).count("acq:OFF"), 2);
+}
+
+void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples_data()
+{
+    QTest::addColumn<bool>("another_acquires");
+    QTest::newRow("alone") << false;
+    QTest::newRow("while another unit acquires") << true;
+}
+
+void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
+{
+    QFETCH(bool, another_acquires);
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    QCOMPARE(add_connected(window, sim, 0), 0);
+    if (another_acquires) {
+        QVERIFY(acquire(window, 0));
+        QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+    }
+    double started_after = 0.0;
+    double started_before = 0.0;
+    QVERIFY(start_elsewhere(sim, 1, "5", started_after, started_before));
+    // Well into its acquisition when the viewer meets it.
+    QTest::qWait(2500);
+    const int row = add_row(window, {false, sim.units[1].address}, sim.units[1].port);
+    Dcct_thread *thread = window.dcct_threads().at(row);
+    const auto times = record_counters(thread, this);
+    button(window, row, Column::connect)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() >= 6, 10000);
+    button(window, row, Column::acquire)->click();
+    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    const QString wrong
+        = misplaced_point(graph(window, row, 0), *times, 5.0, started_after, started_before);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    if (another_acquires) {
+        button(window, 0, Column::acquire)->click();
+        QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring);
+    }
+}
+
+void TestAcquisition::unit_started_beside_a_slow_one_is_drawn_now()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    QCOMPARE(add_connected(window, sim, 0), 0);
+    QCOMPARE(add_connected(window, sim, 1), 1);
+    // One sample every ten seconds: its trace has hardly anything yet.
+    window.dcct_threads().at(0)->enqueue_command(6, QStringLiteral("0.1"));
+    window.dcct_threads().at(0)->enqueue_command(5);
+    QTRY_COMPARE(window.dcct_threads().at(0)->snapshot().frequency.toDouble(), 0.1);
+    QVERIFY(acquire(window, 0));
+    QTest::qWait(1500);
+    const auto times = record_counters(window.dcct_threads().at(1), this);
+    const double clicked = now_s();
+    button(window, 1, Column::acquire)->click();
+    QTRY_COMPARE(button(window, 1, Column::acquire)->text(), QString("STOP ACQ"));
+    const double confirmed = now_s();
+    QTRY_VERIFY(graph(window, 1, 0)->data()->size() > 50);
+    for (int row : {0, 1})
+        button(window, row, Column::acquire)->click();
+    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
+        && !window.dcct_threads().at(1)->snapshot().acquiring);
+    QTRY_COMPARE(button(window, 1, Column::acquire)->text(), QString("Acquire"));
+    const QString wrong = misplaced_point(graph(window, 1, 0), *times, 200.0, clicked, confirmed);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestAcquisition::reconnection_continues_the_trace_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("TCP") << false;
+    QTest::newRow("pseudo-terminal") << true;
+}
+
+void TestAcquisition::reconnection_continues_the_trace()
+{
+    QFETCH(bool, serial);
+    Sim_process sim;
+    QStringList arguments {"--port", "0"};
+    if (serial)
+        arguments << "--serial"
+                  << "--serial-link" << sim.temporary_path("pty-");
+    QVERIFY(sim.start(arguments));
+    MainWindow window;
+    window.show();
+    if (serial)
+        add_row(window, {true, sim.units[0].link});
+    else
+        add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(connect_row(window, 0));
+    Dcct_thread *thread = window.dcct_threads().at(0);
+    thread->enqueue_command(6, QStringLiteral("5"));
+    thread->enqueue_command(5);
+    QTRY_COMPARE(thread->snapshot().frequency.toDouble(), 5.0);
+    const auto times = record_counters(thread, this);
+    const double clicked = now_s();
+    button(window, 0, Column::acquire)->click();
+    QTRY_COMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+    const double confirmed = now_s();
+    QCPGraph *current = graph(window, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() >= 5, 10000);
+
+    // Disconnect leaves the unit acquiring; Connect takes the same acquisition over.
+    button(window, 0, Column::connect)->click();
+    QTRY_VERIFY(!thread->isRunning());
+    // Everything the ended link published has been drawn.
+    QCoreApplication::sendPostedEvents();
+    const int before = current->data()->size();
+    const double first_key = current->data()->constBegin()->key;
+    const double last_key = (current->data()->constEnd() - 1)->key;
+    // The samples the unit takes while no one listens are not drawn: the times recorded must
+    // match the points again, so the recorder starts anew with the new link.
+    const auto times_after = record_counters(thread, this);
+    QVERIFY(connect_row(window, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() >= before + 5, 10000);
+    button(window, 0, Column::acquire)->click();
+    QTRY_COMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+
+    // The points from before are kept and the trace goes on after them.
+    QCOMPARE(current->data()->constBegin()->key, first_key);
+    QCOMPARE((current->data()->constBegin() + before - 1)->key, last_key);
+    QVERIFY((current->data()->constBegin() + before)->key > last_key);
+    QVector<quint64> all_counters = times->mid(0, times->size() - times_after->size());
+    all_counters = all_counters.mid(all_counters.size() - before) + *times_after;
+    const QString wrong = misplaced_point(current, all_counters, 5.0, clicked, confirmed);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestAcquisition::units_started_together_share_one_time_base()
+{
+    Sim_process &sim = sim_ref();
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 3; ++unit)
+        QCOMPARE(add_connected(window, sim, unit), unit);
+    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    // The slaves wait for the master's trigger.
+    for (int row : {0, 1}) {
+        Dcct_thread *thread = window.dcct_threads().at(row);
+        thread->enqueue_command(50, QStringLiteral("IN"));
+        thread->enqueue_command(49);
+        QTRY_VERIFY(thread->snapshot().trigger_in);
+    }
+    QList<std::shared_ptr<QVector<quint64>>> counters;
+    for (int row = 0; row < 3; ++row)
+        counters.append(record_counters(window.dcct_threads().at(row), this));
+    QPushButton *all = button(window, 3, Column::acquire);
+    const double pressed = now_s();
+    all->click();
+    for (int row = 0; row < 3; ++row)
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
+    const double confirmed = now_s();
+    for (int row = 0; row < 3; ++row)
+        QTRY_VERIFY(graph(window, row, 0)->data()->size() > 50);
+    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    all->click();
+    for (int row = 0; row < 3; ++row)
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(window, row, Column::acquire)->text(), QString("Acquire"), 10000);
+
+    QList<double> bases;
+    for (int row = 0; row < 3; ++row) {
+        const QCPGraph *current = graph(window, row, 0);
+        const QString wrong = misplaced_point(current, *counters[row], 200.0, pressed, confirmed);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QString("row %1: %2").arg(row).arg(wrong)));
+        const QVector<quint64> &published = *counters[row];
+        const double first_counter = double(published[published.size() - current->dataCount()]);
+        bases.append(current->data()->constBegin()->key - first_counter / 200.0);
+    }
+    // One counter origin for the three: the slaves started with the master's trigger.
+    for (int row : {0, 1})
+        QVERIFY2(qAbs(bases[row] - bases[2]) < 1e-6,
+            qPrintable(QString("row %1 %2 s from the master").arg(row).arg(bases[row] - bases[2])));
 }
 
 void TestAcquisition::acquire_all_without_a_master_starts_nothing()
@@ -263,7 +705,7 @@ void TestAcquisition::acquire_all_without_a_master_starts_nothing()
     QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire All"));
 }
 
-void TestAcquisition::second_unit_continues_from_the_first()
+void TestAcquisition::second_unit_keeps_the_time_origin()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -273,14 +715,15 @@ void TestAcquisition::second_unit_continues_from_the_first()
     QVERIFY(acquire(window, 0));
     QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 20);
     const double origin = window.start_time();
-    QCOMPARE(graph(window, 0, 0)->data()->constBegin()->key, origin);
+    QVERIFY(graph(window, 0, 0)->data()->constBegin()->key >= origin);
+    const QCPRange view = plot(window)->xAxis->range();
     QVERIFY(acquire(window, 1));
     QTRY_VERIFY(graph(window, 1, 0)->data()->size() > 0);
-    // Started alone while the first acquires: same origin, continuing from its newest key.
+    // Started alone while the first acquires: the origin and the view stay.
     QCOMPARE(window.start_time(), origin);
-    const double first_key = graph(window, 1, 0)->data()->constBegin()->key;
-    QVERIFY(graph(window, 0, 0)->data()->findBegin(first_key, false)->key == first_key);
-    QVERIFY(first_key > origin);
+    QVERIFY(plot(window)->xAxis->range().lower >= view.lower);
+    QVERIFY(graph(window, 1, 0)->data()->constBegin()->key
+        > graph(window, 0, 0)->data()->constBegin()->key);
     for (int row : {0, 1})
         button(window, row, Column::acquire)->click();
     QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring

@@ -37,6 +37,8 @@ public:
         live_plot.setup_plot();
         interaction = new Plot_interaction(
             plot, [this] { return start_time; }, &window);
+        QObject::connect(interaction, &Plot_interaction::follow_current_changed, &live_plot,
+            &Live_plot::set_follow_current);
     }
 
     bool show()

@@ -12,6 +12,8 @@
 #include <cmath>
 
 // The live plot on its own: the drawing from block summaries, the point bound and the time base.
+Q_DECLARE_METATYPE(QCPRange)
+
 class TestLivePlot : public QObject
 {
     Q_OBJECT
@@ -23,9 +25,15 @@ private slots:
     void point_bound_drops_the_oldest_and_says_so_once();
     void point_bound_setting_data();
     void point_bound_setting();
-    void lone_unit_starts_at_start_time_and_the_view_follows();
+    void lone_unit_is_drawn_at_its_sample_times_and_the_view_follows();
+    void taken_over_trace_goes_on_for_the_same_acquisition_data();
+    void taken_over_trace_goes_on_for_the_same_acquisition();
+    void units_started_together_share_one_time_base();
     void batch_of_any_length_data();
     void batch_of_any_length();
+    void no_legend_box_and_no_epoch_before_the_first_trace();
+    void readings_outside_the_current_axis_data();
+    void readings_outside_the_current_axis();
 };
 
 namespace {
@@ -62,13 +70,16 @@ QMap<int, QPair<double, double>> column_spans(const QVector<QCPGraphData> &lines
     return spans;
 }
 
-Sample_batch batch(const QVector<double> &time, const QVector<double> &current)
+// Samples taken t seconds after the acquisition's counter origin, time_base.
+Sample_batch batch(
+    const QVector<double> &time, const QVector<double> &current, double time_base = 1.7e9)
 {
     Sample_batch b;
     b.frequency = 100.0;
+    b.time_base = time_base;
     for (const double t : time) {
         b.counter.append(quint64(std::llround(t * b.frequency)));
-        b.time.append(1.7e9 + t);
+        b.time.append(time_base + t);
         b.status.append(0);
     }
     b.seconds = time;
@@ -168,7 +179,7 @@ void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
             time.append(sent * 0.01);
             current.append(sent);
         }
-        live.append_batch(graphs, batch(time, current), [] { return std::nullopt; });
+        live.append_batch(graphs, batch(time, current));
         QVERIFY(graphs.current->dataCount() <= 1000);
         if (round == 10) {
             QVERIFY(status.currentMessage().contains("1000"));
@@ -210,7 +221,7 @@ void TestLivePlot::point_bound_setting()
     settings.remove(QStringLiteral("plotPointsPerGraph"));
 }
 
-void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
+void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
 {
     QCustomPlot plot;
     QStatusBar status;
@@ -221,13 +232,67 @@ void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
     const double origin = live.start_time();
     QVERIFY(qAbs(origin - QDateTime::currentSecsSinceEpoch()) <= 1);
     QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60));
-    live.append_batch(graphs, batch({12.5, 13.0, 40.0}, {1, 2, 3}), [] { return std::nullopt; });
-    QCOMPARE(graphs.current->data()->constBegin()->key, origin);
-    QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60)); // newest key origin + 27.5
-    live.append_batch(graphs, batch({75.0}, {4}), [] { return std::nullopt; });
+    // The unit's own clock of the samples decides, not the time origin.
+    const double base = origin + 0.25;
+    live.append_batch(graphs, batch({0.5, 1.0, 27.5}, {1, 2, 3}, base));
+    QCOMPARE(graphs.current->data()->constBegin()->key, base + 0.5);
+    QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60)); // newest key origin + 27.75
+    live.append_batch(graphs, batch({62.5}, {4}, base));
     // The newest sample sits 10 s left of the right edge; the view keeps its width.
-    QCOMPARE(plot.xAxis->range().upper, origin + 62.5 + 10);
+    QCOMPARE(plot.xAxis->range().upper, base + 62.5 + 10);
     QCOMPARE(plot.xAxis->range().size(), 60.0);
+}
+
+void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition_data()
+{
+    QTest::addColumn<double>("base_found");
+    QTest::addColumn<bool>("goes_on");
+    // The first trace: counter origin T, samples from T + 1 to T + 20.
+    QTest::newRow("same origin") << 0.0 << true;
+    QTest::newRow("same, told a tick late") << 0.09 << true;
+    QTest::newRow("same, told early") << -0.3 << true;
+    QTest::newRow("another acquisition, started after the last point") << 25.0 << false;
+    QTest::newRow("another acquisition, started near the end") << 15.0 << false;
+}
+
+void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition()
+{
+    QFETCH(double, base_found);
+    QFETCH(bool, goes_on);
+    constexpr double T = 1.7e9;
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    live.append_batch(graphs, batch({1.0, 10.0, 20.0}, {1, 2, 3}, T));
+    live.take_over_unit_trace(graphs, "Line-4", 0, false);
+    QCOMPARE(graphs.current->dataCount(), 3);
+    QVERIFY(graphs.current->visible());
+    live.append_batch(graphs, batch({40.0, 41.0}, {4, 5}, T + base_found));
+    QCOMPARE(graphs.current->dataCount(), goes_on ? 5 : 2);
+    QCOMPARE((graphs.current->data()->constEnd() - 1)->key, T + base_found + 41.0);
+}
+
+void TestLivePlot::units_started_together_share_one_time_base()
+{
+    constexpr double T = 1.7e9;
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    graphs.shared_base = T + 0.4;
+    // Filed against the unit's own base before the shared one was known.
+    live.append_batch(graphs, batch({0.01, 0.02}, {1, 2}, T));
+    QCOMPARE(graphs.current->data()->constBegin()->key, T + 0.41);
+    QCOMPARE((graphs.current->data()->constEnd() - 1)->key, T + 0.42);
+    // A new start draws on the unit's own base again.
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    live.append_batch(graphs, batch({0.01}, {1}, T));
+    QCOMPARE(graphs.current->data()->constBegin()->key, T + 0.01);
 }
 
 void TestLivePlot::batch_of_any_length_data()
@@ -253,11 +318,78 @@ void TestLivePlot::batch_of_any_length()
         time.append(i * 1e-5);
         current.append(i);
     }
-    live.append_batch(graphs, batch(time, current), [] { return std::nullopt; });
+    live.append_batch(graphs, batch(time, current));
     QCOMPARE(graphs.current->dataCount(), length);
     QCOMPARE(graphs.head_temp->dataCount(), 0);
     if (length > 0)
         QCOMPARE((graphs.current->data()->constEnd() - 1)->value, double(length - 1));
+}
+
+void TestLivePlot::no_legend_box_and_no_epoch_before_the_first_trace()
+{
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    plot.replot();
+    QVERIFY(!plot.legend->visible());
+    // The axis shows the time of day from now on.
+    QVERIFY(qAbs(plot.xAxis->range().lower - QDateTime::currentSecsSinceEpoch()) <= 1);
+    QCOMPARE(plot.xAxis->range().size(), 60.0);
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    plot.replot();
+    QVERIFY(plot.legend->visible());
+    live.remove_unit_graphs(graphs);
+    QVERIFY(!plot.legend->visible());
+}
+
+void TestLivePlot::readings_outside_the_current_axis_data()
+{
+    QTest::addColumn<QVector<double>>("readings");
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QCPRange>("view");
+    const QCPRange initial(-350, 350);
+    QTest::newRow("inside") << QVector<double> {-300, 10, 349} << false << QString() << initial;
+    QTest::newRow("above") << QVector<double> {10, 512.5, 20} << false << "Line-4 512.5 A"
+                           << initial;
+    QTest::newRow("below") << QVector<double> {-351, 10} << false << "Line-4 -351 A" << initial;
+    QTest::newRow("above, the view follows")
+        << QVector<double> {10, 512.5, 20} << true << QString() << QCPRange(-350, 513.5);
+    QTest::newRow("both, the view follows")
+        << QVector<double> {-700, 512.5} << true << QString() << QCPRange(-701, 513.5);
+}
+
+void TestLivePlot::readings_outside_the_current_axis()
+{
+    QFETCH(QVector<double>, readings);
+    QFETCH(bool, follow);
+    QFETCH(QString, said);
+    QFETCH(QCPRange, view);
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 1'000'000);
+    live.setup_plot();
+    live.set_follow_current(follow);
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    QVector<double> time;
+    for (int i = 0; i < readings.size(); ++i)
+        time.append(i * 0.1);
+    live.append_batch(graphs, batch(time, readings));
+    QCOMPARE(plot.yAxis->range(), view);
+    if (said.isEmpty())
+        QCOMPARE(live.out_of_view_text(), QString());
+    else
+        QVERIFY2(live.out_of_view_text().contains(said), qPrintable(live.out_of_view_text()));
+    // Once the operator brings them into view the plot no longer says so.
+    plot.yAxis->setRange(-1000, 1000);
+    QCOMPARE(live.out_of_view_text(), QString());
+    // Readings that the newest batch brings back inside end the notice too.
+    plot.yAxis->setRange(-350, 350);
+    live.append_batch(graphs, batch({5.0}, {1.0}));
+    QCOMPARE(live.out_of_view_text(), QString());
 }
 
 QTEST_MAIN(TestLivePlot)

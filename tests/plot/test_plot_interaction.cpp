@@ -1,5 +1,6 @@
 #include "live_plot_fixture.h"
 #include "plot_events.h"
+#include "sample_batch.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -97,6 +98,7 @@ private slots:
     void points_and_line_twice_restore_the_line();
     void autoscale_data();
     void autoscale();
+    void current_axis_follows_when_the_menu_says();
     void screenshot_of_the_context_menu();
 
 private:
@@ -302,30 +304,32 @@ void TestPlotInteraction::context_menu_entries_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("entries");
+    // Entries that are listed but cannot be chosen, each with the hint it shows.
+    QTest::addColumn<QStringList>("greyed");
     const QStringList moves = {"Move to top left", "Move to top center", "Move to top right",
         "Move to bottom right", "Move to bottom left"};
-    const QStringList saves = {"Save Image...", "Save Data..."};
-    QTest::newRow("nothing selected") << "none" << saves;
-    QTest::newRow("no graph shown") << "empty" << QStringList {"Save Image..."};
-    QTest::newRow("graph selected")
-        << "graph" << QStringList {"Points/Line", "Save to File", "-"} + saves;
-    QTest::newRow("current axis") << "y" << QStringList {"Autoscale Current", "-"} + saves;
-    QTest::newRow("temperature axis") << "y2" << QStringList {"Autoscale Temperature", "-"} + saves;
-    QTest::newRow("time axis") << "x" << QStringList {"Autoscale Time", "-"} + saves;
-    QTest::newRow("graph and both value axes")
-        << "graph y y2"
-        << QStringList {"Points/Line", "Save to File", "Autoscale Current", "Autoscale Temperature",
-               "-"}
-            + saves;
-    QTest::newRow("legend") << "legend" << moves;
-    QTest::newRow("legend with a graph selected")
-        << "legend graph" << QStringList {"Points/Line", "Save to File", "-"} + saves;
+    // Every entry is listed whatever is selected, so that it can be found.
+    const QStringList graph_menu
+        = {"Points/Line", "Save to File", "-", "Autoscale Current", "Autoscale Temperature",
+            "Autoscale Time", "Current Axis Follows Readings", "-", "Save Image..."};
+    const QStringList saves = graph_menu + QStringList {"Save Data..."};
+    const QStringList trace_actions = {"Points/Line", "Save to File"};
+    QTest::newRow("nothing selected") << "none" << saves << trace_actions;
+    QTest::newRow("no graph shown") << "empty" << graph_menu << trace_actions;
+    QTest::newRow("graph selected") << "graph" << saves << QStringList {};
+    QTest::newRow("current axis") << "y" << saves << trace_actions;
+    QTest::newRow("temperature axis") << "y2" << saves << trace_actions;
+    QTest::newRow("time axis") << "x" << saves << trace_actions;
+    QTest::newRow("graph and both value axes") << "graph y y2" << saves << QStringList {};
+    QTest::newRow("legend") << "legend" << moves << QStringList {};
+    QTest::newRow("legend with a graph selected") << "legend graph" << saves << QStringList {};
 }
 
 void TestPlotInteraction::context_menu_entries()
 {
     QFETCH(QString, state);
     QFETCH(QStringList, entries);
+    QFETCH(QStringList, greyed);
     const QStringList parts = state.split(' ');
     Live_plot_fixture f;
     f.start_view();
@@ -348,6 +352,16 @@ void TestPlotInteraction::context_menu_entries()
     QMenu *menu = right_click(f.plot, at);
     QVERIFY(menu);
     QCOMPARE(Plot_events::entries(menu), entries);
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const bool grey = greyed.contains(action->text());
+        QCOMPARE(action->isEnabled(), !grey);
+        if (grey) {
+            QVERIFY(menu->toolTipsVisible());
+            QCOMPARE(action->toolTip(), QString("Click a trace first to select it"));
+        }
+    }
     QVERIFY(menu->testAttribute(Qt::WA_DeleteOnClose));
     QPointer<QMenu> closed = menu;
     menu->close();
@@ -414,12 +428,19 @@ void TestPlotInteraction::autoscale_data()
     QTest::addColumn<bool>("with_data");
     QTest::addColumn<QString>("axis");
     QTest::addColumn<QCPRange>("expected");
-    QTest::newRow("current") << "Autoscale Current" << true << "y" << QCPRange(-6, 8);
-    QTest::newRow("current without data")
-        << "Autoscale Current" << false << "y" << QCPRange(-351, 351);
-    QTest::newRow("temperature") << "Autoscale Temperature" << true << "y2" << QCPRange(19, 41);
-    // Hidden graphs count too; the time fit is cut at the origin.
-    QTest::newRow("time") << "Autoscale Time" << true << "x" << QCPRange(T, T + 90);
+    QTest::addColumn<bool>("axis_clicked");
+    for (const bool clicked : {true, false}) {
+        const char *how = clicked ? "" : ", no axis clicked";
+        QTest::addRow("current%s", how)
+            << "Autoscale Current" << true << "y" << QCPRange(-6, 8) << clicked;
+        QTest::addRow("current without data%s", how)
+            << "Autoscale Current" << false << "y" << QCPRange(-351, 351) << clicked;
+        QTest::addRow("temperature%s", how)
+            << "Autoscale Temperature" << true << "y2" << QCPRange(19, 41) << clicked;
+        // Hidden graphs count too; the time fit is cut at the origin.
+        QTest::addRow("time%s", how)
+            << "Autoscale Time" << true << "x" << QCPRange(T, T + 90) << clicked;
+    }
 }
 
 void TestPlotInteraction::autoscale()
@@ -428,6 +449,7 @@ void TestPlotInteraction::autoscale()
     QFETCH(bool, with_data);
     QFETCH(QString, axis);
     QFETCH(QCPRange, expected);
+    QFETCH(bool, axis_clicked);
     Live_plot_fixture f;
     f.start_view();
     const auto row = f.add_row();
@@ -442,16 +464,62 @@ void TestPlotInteraction::autoscale()
     f.start_trace(row, "Line-4", 2);
     QVERIFY(f.show());
     QCPAxis *chosen = axis == "x" ? f.plot->xAxis : axis == "y" ? f.plot->yAxis : f.plot->yAxis2;
-    QVERIFY(select_by_click(f,
-        axis == "x"       ? Selected::x_axis
-            : axis == "y" ? Selected::y_axis
-                          : Selected::y2_axis));
+    if (axis_clicked)
+        QVERIFY(select_by_click(f,
+            axis == "x"       ? Selected::x_axis
+                : axis == "y" ? Selected::y_axis
+                              : Selected::y2_axis));
     QMenu *menu = right_click(f.plot, f.centre());
     QVERIFY(menu);
     entry(menu, action)->trigger();
     menu->close();
     QCOMPARE(chosen->range().lower, expected.lower);
     QCOMPARE(chosen->range().upper, expected.upper);
+}
+
+void TestPlotInteraction::current_axis_follows_when_the_menu_says()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    Unit_graphs graphs = f.live_plot.add_unit_graphs();
+    f.live_plot.start_unit_trace(graphs, "Line-4", 0, false);
+    QVERIFY(f.show());
+    auto append = [&](double time, double reading) {
+        Sample_batch batch;
+        batch.frequency = 10.0;
+        batch.counter = {quint64(std::llround(time * 10))};
+        batch.time = {T + time};
+        batch.seconds = {time};
+        batch.current = {reading};
+        batch.status = {0};
+        f.live_plot.append_batch(graphs, batch);
+    };
+    append(0, 900);
+    QCOMPARE(f.plot->yAxis->range(), QCPRange(-350, 350));
+    QVERIFY(f.live_plot.out_of_view_text().contains("900 A"));
+
+    QMenu *menu = right_click(f.plot, f.centre());
+    QVERIFY(menu);
+    QAction *follow = entry(menu, "Current Axis Follows Readings");
+    QVERIFY(follow && follow->isCheckable() && !follow->isChecked());
+    follow->trigger();
+    menu->close();
+    QVERIFY(f.live_plot.follows_current());
+    append(0.1, 1000);
+    QCOMPARE(f.plot->yAxis->range(), QCPRange(-350, 1001));
+    QCOMPARE(f.live_plot.out_of_view_text(), QString());
+    // The axis limit still holds; what lies beyond it is reported.
+    append(0.2, 2000);
+    QCOMPARE(f.plot->yAxis->range().upper, 1250.0);
+    QVERIFY(f.live_plot.out_of_view_text().contains("2000 A"));
+
+    menu = right_click(f.plot, f.centre());
+    QVERIFY(menu);
+    follow = entry(menu, "Current Axis Follows Readings");
+    QVERIFY(follow->isChecked());
+    follow->trigger();
+    menu->close();
+    QVERIFY(!f.live_plot.follows_current());
 }
 
 void TestPlotInteraction::screenshot_of_the_context_menu()
