@@ -38,7 +38,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     connection_dialog = new New_connection_dialog(this);
     live_plot
-        = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
+        = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::memory_budget_bytes(), this);
     device_table = new Device_table(
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,

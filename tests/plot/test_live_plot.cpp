@@ -17,9 +17,10 @@ private slots:
     void summary_draws_what_every_point_draws_data();
     void summary_draws_what_every_point_draws();
     void summary_follows_drops_and_outside_changes();
-    void point_bound_drops_the_oldest_and_says_so_once();
-    void point_bound_setting_data();
-    void point_bound_setting();
+    void memory_budget_drops_the_oldest_and_says_so_once_data();
+    void memory_budget_drops_the_oldest_and_says_so_once();
+    void memory_budget_setting_data();
+    void memory_budget_setting();
     void lone_unit_starts_at_start_time_and_the_view_follows();
     void batch_of_any_length_from_the_complete_buffer_data();
     void batch_of_any_length_from_the_complete_buffer();
@@ -148,68 +149,99 @@ void TestLivePlot::summary_follows_drops_and_outside_changes()
     QCOMPARE(graph->line_data(true).size(), 2);
 }
 
-void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
+void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once_data()
 {
+    QTest::addColumn<quint32>("acq_type");
+    QTest::addColumn<int>("traces");
+    QTest::newRow("current and three temperatures") << quint32(7) << 4;
+    QTest::newRow("current only") << quint32(0) << 1;
+}
+
+void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once()
+{
+    QFETCH(quint32, acq_type);
+    QFETCH(int, traces);
     QCustomPlot plot;
     QStatusBar status;
-    Live_plot live(&plot, &status, 1000);
+    constexpr int budget_points = 4000;
+    Live_plot live(&plot, &status, budget_points * qint64(sizeof(QCPGraphData)));
     live.setup_plot();
     Unit_graphs graphs = live.add_unit_graphs();
-    live.start_unit_trace(graphs, "Line-4", 0, false);
+    live.start_unit_trace(graphs, "Line-4", acq_type, false);
+    const QList<Summary_graph *> shown = QList<Summary_graph *> {graphs.current, graphs.head_temp,
+        graphs.ext_temp, graphs.adc_temp}
+                                             .mid(0, traces);
     int sent = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 60; ++round) {
         QVector<double> time, current;
-        for (int i = 0; i < 100; ++i, ++sent) {
+        for (int i = 0; i < 123; ++i, ++sent) {
             time.append(sent * 0.01);
             current.append(sent);
         }
-        live.append_batch(graphs, batch(time, current, round % 2), 0, [] { return std::nullopt; });
-        QVERIFY(graphs.current->dataCount() <= 1000);
-        if (round == 10) {
-            QVERIFY(status.currentMessage().contains("1000"));
+        Dcct_data d = batch(time, current, round % 2);
+        (round % 2 ? d.head_temp_a : d.head_temp_b) = current;
+        (round % 2 ? d.ext_temp_a : d.ext_temp_b) = current;
+        (round % 2 ? d.adc_temp_a : d.adc_temp_b) = current;
+        live.append_batch(graphs, d, acq_type, [] { return std::nullopt; });
+        int total = 0;
+        for (Summary_graph *graph : shown) {
+            total += graph->dataCount();
+            // Every kept point in order and the newest there: the trace is the newest stretch of
+            // what was sent, without a hole.
+            auto data = graph->data();
+            QCOMPARE((data->constEnd() - 1)->value, double(sent - 1));
+            for (auto it = data->constBegin() + 1; it != data->constEnd(); ++it) {
+                QCOMPARE(it->value, (it - 1)->value + 1);
+                QCOMPARE(it->key, it->value * 0.01 + live.start_time());
+            }
+        }
+        QVERIFY2(total <= budget_points, qPrintable(QString::number(total)));
+        if (sent > 2 * budget_points)
+            QVERIFY(total >= budget_points / 2);
+        if (round == 40) {
+            QVERIFY(status.currentMessage().contains(QString::number(budget_points / traces)));
             status.clearMessage();
         }
     }
-    // The newest points are all there, in order; it was said once.
-    auto data = graphs.current->data();
-    QCOMPARE((data->constEnd() - 1)->value, double(sent - 1));
-    QVERIFY(data->size() >= 1000 - 128); // the bound less the slack of a drop
+    // Said once: not again while the trace runs on past the budget.
     QCOMPARE(status.currentMessage(), QString());
-    for (auto it = data->constBegin() + 1; it != data->constEnd(); ++it)
-        QCOMPARE(it->value, (it - 1)->value + 1);
 }
 
-void TestLivePlot::point_bound_setting_data()
+void TestLivePlot::memory_budget_setting_data()
 {
     QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<int>("bound");
-    QTest::newRow("not stored") << QVariant() << 20'000'000;
-    QTest::newRow("stored") << QVariant("5000") << 5000;
-    QTest::newRow("not a number") << QVariant("many") << 20'000'000;
-    QTest::newRow("negative") << QVariant(-3) << 20'000'000;
-    // Beyond what a Qt 5 container holds the plot would crash: the setting is capped.
-    QTest::newRow("beyond a container") << QVariant(1'000'000'000) << 120'000'000;
+    QTest::addColumn<qint64>("bytes");
+    const qint64 fallback = Plot_settings::default_memory_budget_bytes();
+    QTest::newRow("not stored") << QVariant() << fallback;
+    QTest::newRow("stored") << QVariant("512") << 512 * Plot_settings::mebibyte;
+    QTest::newRow("not a number") << QVariant("many") << fallback;
+    QTest::newRow("negative") << QVariant(-3) << fallback;
+    QTest::newRow("below the least") << QVariant(1) << Plot_settings::least_memory_budget_bytes;
+    QTest::newRow("beyond any machine") << QVariant("9223372036854775807") << fallback;
 }
 
-void TestLivePlot::point_bound_setting()
+void TestLivePlot::memory_budget_setting()
 {
     QFETCH(QVariant, stored);
-    QFETCH(int, bound);
+    QFETCH(qint64, bytes);
     QSettings settings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
     if (stored.isValid())
-        settings.setValue(QStringLiteral("plotPointsPerGraph"), stored);
+        settings.setValue(QStringLiteral("plotMemoryBudgetMB"), stored);
     else
-        settings.remove(QStringLiteral("plotPointsPerGraph"));
+        settings.remove(QStringLiteral("plotMemoryBudgetMB"));
     settings.sync();
-    QCOMPARE(Plot_settings::points_per_graph(), bound);
-    settings.remove(QStringLiteral("plotPointsPerGraph"));
+    QCOMPARE(Plot_settings::memory_budget_bytes(), bytes);
+    settings.remove(QStringLiteral("plotMemoryBudgetMB"));
+    // A quarter of the machine's memory: more than the least, less than all of it.
+    QVERIFY(
+        Plot_settings::default_memory_budget_bytes() > Plot_settings::least_memory_budget_bytes);
 }
 
 void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
 {
     QCustomPlot plot;
     QStatusBar status;
-    Live_plot live(&plot, &status, 1'000'000);
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
     live.setup_plot();
     Unit_graphs graphs = live.add_unit_graphs();
     live.start_unit_trace(graphs, "Line-4", 7, false);
@@ -242,7 +274,7 @@ void TestLivePlot::batch_of_any_length_from_the_complete_buffer()
     QFETCH(bool, complete_a);
     QCustomPlot plot;
     QStatusBar status;
-    Live_plot live(&plot, &status, 1'000'000);
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
     live.setup_plot();
     Unit_graphs graphs = live.add_unit_graphs();
     live.start_unit_trace(graphs, "Line-4", 0, false);
