@@ -17,6 +17,7 @@ private slots:
     void summary_draws_what_every_point_draws_data();
     void summary_draws_what_every_point_draws();
     void summary_follows_drops_and_outside_changes();
+    void wide_pens_draw_the_same_picture_with_fewer_vertices();
     void memory_budget_drops_the_oldest_and_says_so_once_data();
     void memory_budget_drops_the_oldest_and_says_so_once();
     void memory_budget_setting_data();
@@ -77,15 +78,19 @@ void TestLivePlot::summary_draws_what_every_point_draws_data()
 {
     QTest::addColumn<int>("points");
     QTest::addColumn<double>("view_fraction");
-    QTest::newRow("1 M points, all in view") << 1'000'000 << 1.0;
-    QTest::newRow("1 M points, a third in view") << 1'000'000 << 0.33;
-    QTest::newRow("few points: QCustomPlot's own sampling") << 5'000 << 1.0;
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("1 M points, all in view") << 1'000'000 << 1.0 << 0;
+    QTest::newRow("1 M points, a third in view") << 1'000'000 << 0.33 << 0;
+    QTest::newRow("few points: QCustomPlot's own sampling") << 5'000 << 1.0 << 0;
+    // Not a whole block of the coarsest level: the coarse blocks at the new start are cut.
+    QTest::newRow("1 M points, the oldest dropped") << 1'000'000 << 1.0 << 3 * 131'072 + 7 * 32;
 }
 
 void TestLivePlot::summary_draws_what_every_point_draws()
 {
     QFETCH(int, points);
     QFETCH(double, view_fraction);
+    QFETCH(int, dropped);
     QCustomPlot plot;
     plot.resize(1200, 500);
     auto *graph = new Probe(plot.xAxis, plot.yAxis);
@@ -93,7 +98,9 @@ void TestLivePlot::summary_draws_what_every_point_draws()
     for (int i = 0; i < points; ++i)
         data[i] = QCPGraphData(i * 1e-4, std::sin(i * 0.001) * 100 + (i % 97) * 0.5);
     graph->append(data);
-    plot.xAxis->setRange(0, points * 1e-4 * view_fraction);
+    QCOMPARE(graph->drop_oldest(dropped), dropped);
+    const double first_key = dropped * 1e-4;
+    plot.xAxis->setRange(first_key, first_key + (points - dropped) * 1e-4 * view_fraction);
     plot.replot();
     const auto with_summary = column_spans(graph->line_data(true), plot.xAxis);
     const auto every_point = column_spans(graph->line_data(false), plot.xAxis);
@@ -147,6 +154,127 @@ void TestLivePlot::summary_follows_drops_and_outside_changes()
     graph->data()->add(QCPGraphData(1, 5));
     graph->data()->add(QCPGraphData(2, 6));
     QCOMPARE(graph->line_data(true).size(), 2);
+}
+
+namespace {
+// Per pixel column of an image: the topmost and lowest row that is not background.
+QVector<QPair<int, int>> ink_extents(const QImage &image, const QColor &background, int least)
+{
+    QVector<QPair<int, int>> extents(image.width(), {-1, -1});
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(row[x]);
+            const int difference = qMax(qAbs(c.red() - background.red()),
+                qMax(qAbs(c.green() - background.green()), qAbs(c.blue() - background.blue())));
+            if (difference < least)
+                continue;
+            if (extents[x].first < 0)
+                extents[x].first = y;
+            extents[x].second = y;
+        }
+    }
+    return extents;
+}
+} // namespace
+
+void TestLivePlot::wide_pens_draw_the_same_picture_with_fewer_vertices()
+{
+    QCustomPlot plot;
+    plot.resize(1200, 500);
+    QStatusBar status;
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
+    live.setup_plot();
+    // The rows' pens as the window makes them; a wide one is what costs.
+    Unit_graphs graphs = live.add_unit_graphs();
+    while (graphs.current->pen().widthF() < 2.0)
+        graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 7, false);
+    const QList<Summary_graph *> traces {
+        graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp};
+    // 60 s at 10 kHz: a current that swings with a little noise, steps, and then ripples by a few
+    // pixels; temperatures that drift and jitter.
+    constexpr int points = 600'000;
+    const double t0 = live.start_time();
+    for (int trace = 0; trace < traces.size(); ++trace) {
+        QVector<QCPGraphData> data(points);
+        for (int i = 0; i < points; ++i) {
+            const double t = i * 1e-4;
+            data[i] = QCPGraphData(t0 + t,
+                trace == 0 ? 100 * std::sin(t / 7) + (t > 30 ? 150 : 0) + (i % 89) * 0.004
+                        + (t > 45 ? (i % 89) * 0.1 : 0)
+                           : 20 + 15 * trace + 5 * std::sin(t / (3 + trace)) + (i % 13) * 0.002);
+        }
+        traces[trace]->append(data);
+    }
+    plot.xAxis->setRange(t0, t0 + 60);
+
+    auto draw = [&](bool thinning) {
+        for (Summary_graph *trace : traces)
+            trace->set_vertex_thinning(thinning);
+        return plot.toPixmap(1200, 500).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto show_only = [&](Summary_graph *shown) {
+        for (Summary_graph *trace : traces)
+            trace->setVisible(!shown || trace == shown);
+    };
+    const QColor background = Qt::white;
+
+    auto largest_difference = [](QRgb a, QRgb b) {
+        return qMax(
+            qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+    };
+
+    // Every trace alone and drawn solid, so that dashes do not hide its course: the same columns
+    // get ink, and no column's ink reaches more than a pixel further or less far (the line's
+    // edge moves by at most the tolerance, which only shifts antialiased edge pixels).
+    QVector<bool> dashed_ink(1200 * 500, false);
+    for (Summary_graph *trace : traces) {
+        show_only(trace);
+        const QPen pen = trace->pen();
+        QPen solid = pen;
+        solid.setStyle(Qt::SolidLine);
+        trace->setPen(solid);
+        const QImage thin = draw(true);
+        const QImage full = draw(false);
+        trace->setPen(pen);
+        const auto thin_extents = ink_extents(thin, background, 1);
+        const auto full_extents = ink_extents(full, background, 1);
+        int inked = 0;
+        for (int x = 0; x < thin.width(); ++x) {
+            QCOMPARE(thin_extents[x].first < 0, full_extents[x].first < 0);
+            inked += full_extents[x].first < 0 ? 0 : 1;
+            QVERIFY2(qAbs(thin_extents[x].first - full_extents[x].first) <= 1
+                    && qAbs(thin_extents[x].second - full_extents[x].second) <= 1,
+                qPrintable(
+                    QStringLiteral("column %1 of the trace drawn %2").arg(x).arg(pen.style())));
+        }
+        QVERIFY(inked > 1000);
+        if (pen.style() == Qt::SolidLine)
+            continue;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (full.pixel(x, y) != background.rgb() || thin.pixel(x, y) != background.rgb())
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (full.valid(x + dx, y + dy))
+                                dashed_ink[(y + dy) * 1200 + x + dx] = true;
+    }
+
+    // All four traces with their own pens: a pixel that changes by more than half lies on a
+    // dashed trace, where the dashes now fall elsewhere along the line.
+    show_only(nullptr);
+    const QImage thin_all = draw(true);
+    const QImage full_all = draw(false);
+    int changed = 0;
+    for (int y = 0; y < full_all.height(); ++y)
+        for (int x = 0; x < full_all.width(); ++x)
+            if (largest_difference(thin_all.pixel(x, y), full_all.pixel(x, y)) > 128) {
+                ++changed;
+                QVERIFY2(dashed_ink[y * 1200 + x],
+                    qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+    QVERIFY(changed > 0); // the vertices were thinned: the dashes moved
 }
 
 void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once_data()
