@@ -3,14 +3,14 @@
 // sent per unit, the GUI thread's event-loop lag, replots per second, GUI-thread CPU, resident
 // memory per stored point. Scenarios: (a) 1 unit at 100 kHz with temperatures, (b) 4 units at
 // 10 kHz with temperatures, (c) 8 units and (d) 16 units at 100 kHz, current only, (e) 1 unit at
-// 100 kHz with temperatures run to the plot's memory budget (--budget-mb, 128 MiB unless told)
+// 100 kHz with temperatures run to the plot's memory budget (--budget-mb, 64 MiB unless told)
 // and on past it, with the lag before, around and after the budget is reached. Then the replot
 // time of the live plot's own four traces and pens with 10 k, 1 M, 10 M and 100 M points in view
 // (a quarter in each trace), a drag and a wheel-zoom step at 50 M, and the link alone against a
 // bare std::from_chars parser. Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/gui-stream
-// --time-scale multiplies every duration; (e) at 0.5 reaches the budget of 128 MiB after about
-// 20 s either way and then runs past it for half as long.
+// --time-scale multiplies every duration; (e) at 0.5 reaches the budget of 64 MiB after about
+// 10 s either way and then runs past it for half as long.
 
 #include "baseline_parser.h"
 #include "dcct_thread.h"
@@ -289,6 +289,8 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
                    'f', 4)
             << "\n";
     }
+    if (s.budget_mb > 0 && budget_reached_at >= 0)
+        out << "  (past the budget the plot holds the newest points only)\n";
     out << "  event-loop lag: " << lag_figures(lags_ms) << "\n";
     if (s.budget_mb > 0) {
         out << "  memory budget " << s.budget_mb << " MiB; ";
@@ -452,14 +454,14 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption sim("sim", "korvex-sim to run.", "PATH", KORVEX_SIM_PATH);
     const QCommandLineOption scale("time-scale",
-        "Multiplies every scenario's duration (default 1: 60 s, 60 s, 30 s, 30 s; (e) 20 s to "
+        "Multiplies every scenario's duration (default 1: 60 s, 60 s, 30 s, 30 s; (e) 10 s to "
         "the budget and 120 s past it).",
         "F", "1");
     const QCommandLineOption only("scenarios",
         "Which of a,b,c,d,e,replot,link to run (default all).", "LIST", "a,b,c,d,e,replot,link");
     const QCommandLineOption budget("budget-mb",
-        "The plot's memory budget in scenario (e), in MiB (default 128: reached after about 20 s).",
-        "MB", "128");
+        "The plot's memory budget in scenario (e), in MiB (default 64: reached after about 10 s).",
+        "MB", "64");
     parser.addOptions({sim, scale, only, budget});
     parser.process(app);
     // The operator's settings stay untouched; updates are not checked.

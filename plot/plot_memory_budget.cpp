@@ -27,6 +27,24 @@ Plot_memory_budget::Plot_memory_budget(QCustomPlot *plot, qint64 bytes)
     trace_points = int(qMin(points_, most / 2));
 }
 
+void Plot_memory_budget::move_one_trace(const QList<Summary_graph *> &all)
+{
+    // A trace moves once the points dropped from its front have used up an eighth of its room;
+    // so early that the next trace due can wait for a later batch.
+    constexpr qint64 least_between_moves_ms = 250;
+    if (since_move.isValid() && since_move.elapsed() < least_between_moves_ms)
+        return;
+    Summary_graph *tightest = nullptr;
+    for (Summary_graph *graph : all)
+        if (graph->room_before_move() < capacity / 8
+            && (!tightest || graph->room_before_move() < tightest->room_before_move()))
+            tightest = graph;
+    if (!tightest)
+        return;
+    tightest->move_storage();
+    since_move.start();
+}
+
 qint64 Plot_memory_budget::share_per_trace() const
 {
     int holding = 0;
@@ -49,6 +67,7 @@ qint64 Plot_memory_budget::enforce()
             dropped += graph->drop_oldest(qMin(excess + step, graph->dataCount() - 1));
         total += graph->dataCount();
     }
+    move_one_trace(all);
     while (total > points_) {
         // The trace whose oldest point is the oldest of all.
         Summary_graph *oldest = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QtGlobal>
 
 class QCustomPlot;
@@ -22,13 +24,17 @@ public:
     int trace_capacity() const { return capacity; }
     // The share of the budget each trace that holds points has now.
     qint64 share_per_trace() const;
-    // Drops the oldest points until the plot is within budget; returns how many went.
+    // Drops the oldest points until the plot is within budget; returns how many went. Moves at
+    // most one trace whose storage runs out of room, and not twice within a batch interval.
     qint64 enforce();
 
 private:
+    void move_one_trace(const QList<Summary_graph *> &all);
+
     QCustomPlot *plot;
     qint64 bytes_;
     qint64 points_;
     int trace_points;
     int capacity;
+    QElapsedTimer since_move;
 };

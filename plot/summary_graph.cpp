@@ -79,6 +79,18 @@ int Summary_graph::storage_moves() const
     return storage->compactions();
 }
 
+int Summary_graph::room_before_move() const
+{
+    Trace_storage *own = own_storage();
+    return own && own->room() > 0 ? own->tail_room() : std::numeric_limits<int>::max();
+}
+
+void Summary_graph::move_storage()
+{
+    if (Trace_storage *own = own_storage())
+        own->compact();
+}
+
 void Summary_graph::append(const QVector<QCPGraphData> &points)
 {
     if (points.isEmpty())

@@ -30,6 +30,10 @@ public:
     int drop_oldest(int count);
     // Times the trace's storage was moved since the graph was made.
     int storage_moves() const;
+    // Points that can be appended before the storage must move, and the move itself: done while
+    // there is still room, it can be chosen for a batch in which no other trace moves.
+    int room_before_move() const;
+    void move_storage();
 
     // Off, the line is stroked through every vertex (to compare drawings).
     void set_vertex_thinning(bool on) { vertex_thinning = on; }

@@ -15,6 +15,10 @@ public:
     // Room for this many points from the oldest one held on, without moving them later.
     void reserve(int points);
     int room() const { return mData.capacity() - mPreallocSize; }
+    // Points that can still be appended before the trace has to be moved to the front.
+    int tail_room() const { return mData.capacity() - mData.size(); }
+    // Moves the trace to the front of its block, making the room of the dropped points usable.
+    void compact();
     // Points in key order, none before the newest point held.
     void append_in_order(const QCPGraphData *points, int count);
     // Forgets the count oldest points.
@@ -25,7 +29,6 @@ public:
     int compactions() const { return compactions_; }
 
 private:
-    void compact();
     // Gives the memory pages of the points [from, to) of the block back to the system.
     void release(int from, int to);
 
