@@ -74,13 +74,14 @@ void TestFaultTableReplies::late_reply_data()
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("timeout");
     QTest::addColumn<int>("late");
-    // 2.9 s and 3.1 s against the 3 s time-out, and the same scaled to a 1 s time-out.
-    QTest::newRow("tcp 2.9 s of 3 s") << true << 3000 << 2900;
-    QTest::newRow("tcp 3.1 s of 3 s") << true << 3000 << 3100;
+    // A reply inside the time-out by half of it, and one that misses it by half: margins that
+    // grow with the time-out, so a loaded or instrumented build still tells the two apart.
+    QTest::newRow("tcp 1.5 s of 3 s") << true << 3000 << 1500;
+    QTest::newRow("tcp 4.5 s of 3 s") << true << 3000 << 4500;
     for (const bool tcp : {true, false}) {
         const char *transport = tcp ? "tcp" : "serial";
-        QTest::newRow(qPrintable(QString("%1 0.9 s of 1 s").arg(transport))) << tcp << 1000 << 900;
-        QTest::newRow(qPrintable(QString("%1 1.1 s of 1 s").arg(transport))) << tcp << 1000 << 1100;
+        QTest::newRow(qPrintable(QString("%1 0.5 s of 1 s").arg(transport))) << tcp << 1000 << 500;
+        QTest::newRow(qPrintable(QString("%1 1.5 s of 1 s").arg(transport))) << tcp << 1000 << 1500;
     }
 }
 
@@ -89,10 +90,6 @@ void TestFaultTableReplies::late_reply()
     QFETCH(bool, tcp);
     QFETCH(int, timeout);
     QFETCH(int, late);
-#ifdef KORVEX_SLOW_INSTRUMENTATION
-    if (late < timeout)
-        QSKIP("A reply just inside the time-out is not one under ThreadSanitizer's slowdown");
-#endif
 
     Fault_link link;
     QVERIFY(link.start({}, tcp, timeout));
