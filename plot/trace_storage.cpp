@@ -75,8 +75,10 @@ void Trace_storage::release(int from, int to)
     const quintptr first
         = (base + quintptr(from) * sizeof(QCPGraphData) + page_size - 1) / page_size * page_size;
     const quintptr last = (base + quintptr(to) * sizeof(QCPGraphData)) / page_size * page_size;
-    if (last > first)
-        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+    if (last <= first)
+        return;
+    ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+    // The page the range ends in is still in use by the points after it: released next time.
     if (from <= released_up_to)
-        released_up_to = qMax(released_up_to, to);
+        released_up_to = qMax(released_up_to, int((last - base) / sizeof(QCPGraphData)));
 }
