@@ -6,8 +6,8 @@
 // 100 kHz with temperatures run to the plot's memory budget (--budget-mb, 64 MiB unless told)
 // and on past it, with the lag before, around and after the budget is reached. Then the replot
 // time of the live plot's own four traces and pens with 10 k, 1 M, 10 M and 100 M points in view
-// (a quarter in each trace), a drag and a wheel-zoom step at 50 M, and the link alone against a
-// bare std::from_chars parser. Run it under a display, e.g.
+// (a quarter in each trace), a drag and a wheel-zoom step at 50 M (run first), and the link alone
+// against a bare std::from_chars parser. Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/gui-stream
 // --time-scale multiplies every duration; (e) at 0.5 reaches the budget of 64 MiB after about
 // 10 s either way and then runs past it for half as long.
@@ -481,11 +481,12 @@ int main(int argc, char *argv[])
     };
     QTextStream out(stdout);
     bool ok = true;
+    // First, so that its traces get the pens of the window's first row.
+    if (chosen.contains(QStringLiteral("replot")))
+        replot_in_view(out);
     for (const Scenario &s : scenarios)
         if (chosen.contains(QLatin1String(s.name)))
             ok = run_scenario(s, parser.value(sim), out) && ok;
-    if (chosen.contains(QStringLiteral("replot")))
-        replot_in_view(out);
     if (chosen.contains(QStringLiteral("link")))
         link_alone(parser.value(sim), 10 * f, out);
     return ok ? 0 : 1;
