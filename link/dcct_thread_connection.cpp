@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <limits>
+
 // Opening, greeting and losing the link: the worker's run() and the transport's handlers.
 
 namespace {
@@ -39,6 +41,8 @@ void Dcct_thread::run()
     serial_loss_reported = false;
     link_lost = false;
     unanswered_exchanges = 0;
+    own_time_base = std::numeric_limits<double>::quiet_NaN();
+    pending_batch = Sample_batch();
     timer = new QTimer;
     connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
     if (is_tcp ? open_tcp() : open_serial()) {
@@ -202,8 +206,10 @@ void Dcct_thread::lose_link()
     if (timer)
         timer->stop();
     is_connected = false;
+    own_time_base = std::numeric_limits<double>::quiet_NaN();
     QMutexLocker lock(&data_mutex);
     data.reset();
+    pending_batch = Sample_batch();
 }
 
 void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
