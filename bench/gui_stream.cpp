@@ -226,6 +226,9 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     QObject::connect(plot, &QCustomPlot::afterReplot, &window, [&replots] { ++replots; });
     std::vector<double> lags_ms;
     std::vector<double> beat_at_s;
+    // When the heartbeat first saw a trace's storage moved (a move delays that beat).
+    std::vector<double> move_at_s;
+    int moves_seen = 0;
     double budget_reached_at = -1.0;
     QElapsedTimer run;
     QObject::connect(
@@ -241,6 +244,16 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     QObject::connect(&heartbeat, &QTimer::timeout, &window, [&] {
         lags_ms.push_back(std::max(0.0, heartbeat_clock.nsecsElapsed() / 1e6 - beat_ms));
         beat_at_s.push_back(run.elapsed() / 1000.0);
+        if (s.budget_mb > 0) {
+            int moves = 0;
+            for (int i = 0; i < plot->graphCount(); ++i)
+                if (auto *graph = qobject_cast<Summary_graph *>(plot->graph(i)))
+                    moves += graph->storage_moves();
+            if (moves != moves_seen) {
+                moves_seen = moves;
+                move_at_s.push_back(beat_at_s.back());
+            }
+        }
         heartbeat_clock.restart();
     });
     const double cpu_start = thread_cpu_now();
@@ -305,7 +318,15 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
                 << "    lag before: " << lag_figures(before) << "\n"
                 << "    lag around: " << lag_figures(around) << "\n"
                 << "    lag after:  " << lag_figures(after) << "\n"
-                << "    traces moved in their storage: " << storage_moves << "\n";
+                << "    traces moved in their storage: " << storage_moves;
+            for (const double at : move_at_s)
+                out << (at == move_at_s.front() ? " (seen at " : ", ")
+                    << QString::number(at, 'f', 1) << " s";
+            const size_t worst
+                = size_t(std::max_element(lags_ms.begin(), lags_ms.end()) - lags_ms.begin());
+            out << (move_at_s.empty() ? "" : ")") << "; the longest lag at "
+                << QString::number(worst < beat_at_s.size() ? beat_at_s[worst] : 0.0, 'f', 1)
+                << " s\n";
         }
     }
     out << "  replots per second: " << QString::number(replots_in_run / seconds, 'f', 1)
