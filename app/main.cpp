@@ -1,3 +1,4 @@
+#include "application_setup.h"
 #include "mainwindow.h"
 #include "version.h"
 
@@ -5,7 +6,9 @@
 
 int main(int argc, char *argv[])
 {
+    set_high_dpi_attributes();
     QApplication app(argc, argv);
+    set_application_identity();
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();

@@ -11,8 +11,8 @@
 #include "new_connection_dialog.h"
 #include "plot_interaction.h"
 #include "plot_settings.h"
-#include "update_settings.h"
 #include "updates.h"
+#include "viewer_settings.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -56,7 +56,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionChangelog, &QAction::triggered, changelog_dialog, &QWidget::show);
     connect(ui->actionAbout, &QAction::triggered, about_dialog, &QWidget::show);
 
-    ui->actionAutomatic_Updates_Enabled->setChecked(Update_settings::automatic_updates_enabled());
+    ui->actionAutomatic_Updates_Enabled->setChecked(
+        Viewer_settings().automatic_updates_enabled(!Updates::installed_tool_path().isEmpty()));
 
     updates = new Updates(this);
 }
@@ -230,9 +231,10 @@ void MainWindow::update_data(const Sample_batch &batch)
         acquisition->plot_batch(r, batch);
 }
 
+// A run that the row has let go (Disconnect, address change) no longer speaks for it.
 void MainWindow::update_status(const Dcct_data &data)
 {
-    if (const int r = row_of_sending_thread(); r >= 0) {
+    if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r)) {
         device_table->update_status(r, data);
         acquisition->status_arrived(r, data);
     }
@@ -240,13 +242,13 @@ void MainWindow::update_status(const Dcct_data &data)
 
 void MainWindow::korvex_acquiring(const Dcct_data &data)
 {
-    if (const int r = row_of_sending_thread(); r >= 0)
+    if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
         acquisition->korvex_acquiring(r, data);
 }
 
 void MainWindow::acquisition_ON_is_OK(const Dcct_data &data)
 {
-    if (const int r = row_of_sending_thread(); r >= 0)
+    if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
         acquisition->acquisition_ON_is_OK(r, data);
 }
 
@@ -284,12 +286,12 @@ void MainWindow::on_actionCheck_for_Updates_triggered()
 
 void MainWindow::on_actionWebsite_Updates_triggered()
 {
-    QDesktopServices::openUrl(Update_settings::repository_page());
+    QDesktopServices::openUrl(Viewer_settings().repository_page());
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
 {
-    Update_settings::set_automatic_updates_enabled(
+    Viewer_settings().set_automatic_updates_enabled(
         ui->actionAutomatic_Updates_Enabled->isChecked());
 }
 

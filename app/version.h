@@ -1,9 +1,11 @@
 #pragma once
 
-// The version shown in the title bar and the about box.
-inline constexpr char korvex_version[] = "2.0.0";
+#include "korvex_version.h"
 
 #include <QString>
+
+// The version shown in the title bar and the about box.
+inline constexpr char korvex_version[] = KORVEX_VERSION;
 
 // "KORVEX Viewer 2.0.0", the main window's title.
 inline QString application_title()

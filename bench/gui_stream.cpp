@@ -20,6 +20,7 @@
 #include "sim_launcher.h"
 #include "stream_run.h"
 #include "summary_graph.h"
+#include "version.h"
 
 #include "../tests/app/window_driver.h"
 
@@ -171,7 +172,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     }
     const Budget_setting budget(s.budget_mb);
     MainWindow window;
-    window.setWindowTitle(QStringLiteral("KORVEX Viewer 2.0.0"));
+    window.setWindowTitle(application_title());
     window.show();
     auto *plot = window.findChild<QCustomPlot *>(QStringLiteral("customPlot"));
     std::vector<std::shared_ptr<Sent_counter>> sent;

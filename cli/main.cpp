@@ -1,6 +1,7 @@
 #include "cli_actions.h"
 #include "cli_options.h"
 #include "dcct_data.h"
+#include "korvex_version.h"
 #include "link_session.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvex-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVEX_VERSION));
     register_dcct_data_metatype();
 
     Cli_options options;

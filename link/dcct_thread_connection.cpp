@@ -40,6 +40,7 @@ void Dcct_thread::run()
     tcp_error_reported = false;
     serial_loss_reported = false;
     link_lost = false;
+    greeted = false;
     unanswered_exchanges = 0;
     own_time_base = std::numeric_limits<double>::quiet_NaN();
     pending_batch = Sample_batch();
@@ -49,6 +50,7 @@ void Dcct_thread::run()
         command = new Command(socket, serial, &reply_timeout, is_tcp);
         command->transfer_limits = transfer_limits;
         if (greet()) {
+            greeted = true;
             timer->start(period);
             exec();
         }
@@ -207,9 +209,13 @@ void Dcct_thread::lose_link()
         timer->stop();
     is_connected = false;
     own_time_base = std::numeric_limits<double>::quiet_NaN();
-    QMutexLocker lock(&data_mutex);
-    data.reset();
-    pending_batch = Sample_batch();
+    {
+        QMutexLocker lock(&data_mutex);
+        data.reset();
+        pending_batch = Sample_batch();
+    }
+    // Nothing can come over a lost link: the run ends, so that the next start connects anew.
+    quit();
 }
 
 void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)

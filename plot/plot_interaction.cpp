@@ -4,6 +4,7 @@
 #include "graph_csv_file.h"
 #include "graph_text_file.h"
 #include "plot_image_file.h"
+#include "save_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,10 +206,11 @@ void Plot_interaction::save_to_file()
         return;
     }
     const QString path = QFileDialog::getSaveFileName(window, tr_window("Save Graph"),
-        Graph_text_file::proposed_name(graphs.first()->name()),
+        Save_folder::start_path(Graph_text_file::proposed_name(graphs.first()->name())),
         tr_window("Text File (*.txt);; All (*.*)"));
     if (path.isEmpty())
         return;
+    Save_folder::remember(path);
     const Write_result result = Graph_text_file::write(path, graphs);
     if (!result.ok)
         report_write_error(path, result.error);
@@ -218,11 +220,12 @@ void Plot_interaction::save_image()
 {
     const QString png_filter = tr_window("PNG Image (*.png)");
     QString chosen_filter;
-    QString path
-        = QFileDialog::getSaveFileName(window, tr_window("Save Image"), QStringLiteral("plot.png"),
-            png_filter + QStringLiteral(";;") + tr_window("PDF File (*.pdf)"), &chosen_filter);
+    QString path = QFileDialog::getSaveFileName(window, tr_window("Save Image"),
+        Save_folder::start_path(QStringLiteral("plot.png")),
+        png_filter + QStringLiteral(";;") + tr_window("PDF File (*.pdf)"), &chosen_filter);
     if (path.isEmpty())
         return;
+    Save_folder::remember(path);
     if (Plot_image_file::type_of(path) == Plot_image_file::Type::unknown)
         path += chosen_filter == png_filter ? QStringLiteral(".png") : QStringLiteral(".pdf");
     const Write_result result = Plot_image_file::write(plot, path);
@@ -236,10 +239,11 @@ void Plot_interaction::save_data()
     if (graphs.isEmpty())
         return;
     const QString path = QFileDialog::getSaveFileName(window, tr_window("Save Data"),
-        Graph_csv_file::proposed_name(graphs.first()->name()),
+        Save_folder::start_path(Graph_csv_file::proposed_name(graphs.first()->name())),
         tr_window("CSV File (*.csv);; All (*.*)"));
     if (path.isEmpty())
         return;
+    Save_folder::remember(path);
     const Write_result result = Graph_csv_file::write(path, graphs);
     if (!result.ok)
         report_write_error(path, result.error);

@@ -1,6 +1,6 @@
 #include "plot_settings.h"
 
-#include <QSettings>
+#include "viewer_settings.h"
 
 #include <limits>
 
@@ -18,11 +18,9 @@ qint64 default_memory_budget_bytes()
 
 qint64 memory_budget_bytes()
 {
-    const QSettings settings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
-    bool ok = false;
-    const qint64 mib = settings.value(QStringLiteral("plotMemoryBudgetMB")).toLongLong(&ok);
-    if (!ok || mib <= 0 || mib > std::numeric_limits<qint64>::max() / mebibyte)
+    const std::optional<qint64> mib = Viewer_settings().plot_memory_budget_mib();
+    if (!mib || *mib > std::numeric_limits<qint64>::max() / mebibyte)
         return default_memory_budget_bytes();
-    return qMax(least_memory_budget_bytes, mib * mebibyte);
+    return qMax(least_memory_budget_bytes, *mib * mebibyte);
 }
 } // namespace Plot_settings

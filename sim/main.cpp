@@ -1,4 +1,5 @@
 #include "fault_control.h"
+#include "korvex_version.h"
 #include "sd_files.h"
 #include "sim_options.h"
 #include "simulator.h"
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvex-sim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVEX_VERSION));
 
     Sim_options options;
     switch (Sim_command_line().parse(app.arguments(), options)) {

@@ -225,8 +225,11 @@ void Pty_transport::replace_pty()
 {
     // Closing the master is what a pulled cable looks like to the client. A
     // fresh pseudo-terminal then takes its place behind the same link.
-    if (!outgoing.isEmpty())
-        (void)::write(master, outgoing.constData(), outgoing.size());
+    if (!outgoing.isEmpty()) {
+        // Best effort: what does not go out now is lost with the pulled cable.
+        [[maybe_unused]] const ssize_t written
+            = ::write(master, outgoing.constData(), outgoing.size());
+    }
     remove_link();
     close_master();
     replacing = false;

@@ -1,7 +1,7 @@
 #include "updates.h"
 
 #include "check_updates_thread.h"
-#include "update_settings.h"
+#include "viewer_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,11 +61,20 @@ Updates::~Updates()
         check->wait();
 }
 
+QString Updates::maintenance_tool_file_name()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("maintenancetool.exe");
+#else
+    return QStringLiteral("maintenancetool");
+#endif
+}
+
 QString Updates::installed_tool_path()
 {
     const QDir dir(
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../")));
-    return QFileInfo(dir.filePath(QStringLiteral("maintenancetool"))).canonicalFilePath();
+    return QFileInfo(dir.filePath(maintenance_tool_file_name())).canonicalFilePath();
 }
 
 void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)
@@ -76,7 +85,7 @@ void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)
         show_critical(QStringLiteral("Cannot start maintancetool ") + tool_path.toHtmlEscaped()
                 + QStringLiteral(", please reinstall the application with ONLINE or OFFLINE "
                                  "installer from ")
-                + repository_link(Update_settings::repository_page())
+                + repository_link(Viewer_settings().repository_page())
                 + QStringLiteral(" and if the issue persists contact the support."),
             Qt::RichText);
         return;
@@ -121,7 +130,7 @@ void Updates::offer_update()
     show_critical(
         QStringLiteral("The maintancetool is installed properly but an error occurs, check if you "
                        "have access permission and if ")
-            + repository_link(Update_settings::repository_root_page())
+            + repository_link(Viewer_settings().repository_root_page())
             + QStringLiteral(
                 " is reachable (i.e. firewall or proxy is blocking it) and try again later; "
                 "if the issue persists contact the support."),

@@ -1,6 +1,6 @@
 #include "mainwindow.h"
-#include "update_settings.h"
 #include "version.h"
+#include "viewer_settings.h"
 
 #include "../support/modal_box_answerer.h"
 
@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -42,7 +43,7 @@ private:
     }
     static QString settings_file()
     {
-        return QSettings(Update_settings::organisation, Update_settings::application).fileName();
+        return QSettings(Viewer_settings::organisation, Viewer_settings::application).fileName();
     }
 
     // A build tree has no maintenance tool, so a start-up check says so.
@@ -127,7 +128,9 @@ void TestMainWindow::table_holds_only_the_add_new_button()
     QCOMPARE(table->horizontalHeader()->minimumSectionSize(), 30);
     QVERIFY(table->horizontalHeader()->cascadingSectionResizes());
     QCOMPARE(table->verticalHeader()->minimumSectionSize(), 30);
-    QCOMPARE(table->height(), 200);
+    // Table and plot share the window through a splitter: the operator gives the rows room.
+    QVERIFY(qobject_cast<QSplitter *>(table->parentWidget()));
+    QVERIFY(table->height() >= 120);
     QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectItems);
     QCOMPARE(table->iconSize(), QSize(70, 70));
@@ -137,6 +140,8 @@ void TestMainWindow::table_holds_only_the_add_new_button()
 
 void TestMainWindow::menu_entries()
 {
+    // "Check for Updates..." follows the stored setting; everything else is always enabled.
+    Viewer_settings().set_automatic_updates_enabled(true);
     MainWindow window;
     auto *menu = window.findChild<QMenu *>("menuFile");
     QVERIFY(menu);
@@ -146,9 +151,10 @@ void TestMainWindow::menu_entries()
         entries << (entry->isSeparator() ? QString("---") : entry->objectName());
     QCOMPARE(entries,
         (QStringList {"actionCheck_for_Updates", "actionWebsite_Updates",
-            "actionAutomatic_Updates_Enabled", "---", "actionChangelog", "---", "actionAbout"}));
+            "actionAutomatic_Updates_Enabled", "---", "actionChangelog", "---", "actionAbout",
+            "---", "actionQuit"}));
     const QStringList texts {"Check for Updates...", "Website Updates", "Automatic Updates Enabled",
-        "", "Changelog", "", "About"};
+        "", "Changelog", "", "About", "", "Quit"};
     for (int i = 0; i < texts.size(); ++i) {
         QCOMPARE(menu->actions()[i]->text(), texts[i]);
         QVERIFY(menu->actions()[i]->isEnabled());
@@ -160,7 +166,8 @@ void TestMainWindow::update_setting_at_start_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<bool>("checked");
-    QTest::newRow("nothing stored") << QVariant() << true;
+    // No maintenance tool beside the test program: checks start switched off.
+    QTest::newRow("nothing stored, no tool") << QVariant() << false;
     QTest::newRow("stored false") << QVariant(false) << false;
     QTest::newRow("stored true") << QVariant(true) << true;
 }
@@ -170,7 +177,7 @@ void TestMainWindow::update_setting_at_start()
     QFETCH(QVariant, stored);
     QFETCH(bool, checked);
     if (stored.isValid())
-        Update_settings::set_automatic_updates_enabled(stored.toBool());
+        Viewer_settings().set_automatic_updates_enabled(stored.toBool());
 
     MainWindow window;
     QCOMPARE(action(window, "actionAutomatic_Updates_Enabled")->isChecked(), checked);
@@ -181,6 +188,7 @@ void TestMainWindow::update_setting_at_start()
 
 void TestMainWindow::toggling_automatic_updates_stores_the_setting()
 {
+    Viewer_settings().set_automatic_updates_enabled(true);
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -190,21 +198,19 @@ void TestMainWindow::toggling_automatic_updates_stores_the_setting()
     automatic->trigger();
     QVERIFY(!automatic->isChecked());
     QVERIFY(!check->isEnabled());
-    QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat)
-                 .value(Update_settings::automatic_updates_key),
+    QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat).value("automaticUpdatesEnabled"),
         QVariant(false));
 
     automatic->trigger();
     QVERIFY(check->isEnabled());
-    QVERIFY(Update_settings::automatic_updates_enabled());
-    QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat)
-                 .value(Update_settings::automatic_updates_key),
+    QVERIFY(Viewer_settings().automatic_updates_enabled(false));
+    QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat).value("automaticUpdatesEnabled"),
         QVariant(true));
 }
 
 void TestMainWindow::website_updates_opens_the_repository_page()
 {
-    QSettings(Update_settings::organisation, Update_settings::application)
+    QSettings(Viewer_settings::organisation, Viewer_settings::application)
         .setValue("updateRepositoryPage", "https://updates.example.org/korvex viewer/");
     Url_recorder recorder;
     QDesktopServices::setUrlHandler("https", &recorder, "open");
@@ -219,7 +225,7 @@ void TestMainWindow::website_updates_opens_the_repository_page()
 
 void TestMainWindow::screenshot()
 {
-    Update_settings::set_automatic_updates_enabled(false);
+    Viewer_settings().set_automatic_updates_enabled(false);
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "updates.h"
+#include "viewer_settings.h"
 
 #include "../support/modal_box_answerer.h"
 
@@ -55,6 +56,9 @@ void TestStartupUpdateCheck::runs_once_at_the_second_paint_event()
     tool.close();
     tool.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
 
+    // The tool is put in place after the window has looked beside the program, so the
+    // setting is stored as an operator of such an installation would have it.
+    Viewer_settings().set_automatic_updates_enabled(true);
     Modal_box_answerer answerer;
     MainWindow main_window;
     window = &main_window;

@@ -18,6 +18,7 @@ private slots:
     void forms_data();
     void forms();
     void about_box_names_the_program();
+    void about_box_gives_the_licences();
     void about_links_open_with_the_system_handler_data();
     void about_links_open_with_the_system_handler();
     void changelog_is_shown_literally();
@@ -65,6 +66,21 @@ void TestInfoDialogs::about_box_names_the_program()
     for (const char *placeholder : {"<name>", "<version>", "<date>", "&lt;", "&gt;"})
         QVERIFY2(!shown.contains(placeholder), placeholder);
     QVERIFY(shown.contains("2020"));
+}
+
+void TestInfoDialogs::about_box_gives_the_licences()
+{
+    AboutDialog about;
+    const QString shown = about.findChild<QTextBrowser *>("textBrowser")->toPlainText();
+    QVERIFY2(!shown.contains("All rights reserved"), qPrintable(shown));
+    const int own = shown.indexOf("GNU General Public License as published by the Free Software "
+                                  "Foundation, either version 3 of the License, or (at your "
+                                  "option) any later version");
+    const int qt = shown.indexOf(
+        QRegularExpression("Qt " + QRegularExpression::escape(qVersion()) + " .* \\(LGPL-3.0\\)"));
+    const int plot = shown.indexOf(
+        QRegularExpression("QCustomPlot 2\\.\\d+\\.\\d+ .* \\(GPL-3.0-or-later\\)"));
+    QVERIFY2(own > 0 && qt > own && plot > qt, qPrintable(shown));
 }
 
 void TestInfoDialogs::about_links_open_with_the_system_handler_data()

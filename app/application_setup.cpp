@@ -1,0 +1,25 @@
+#include "application_setup.h"
+
+#include "resources.h"
+#include "version.h"
+#include "viewer_settings.h"
+
+#include <QApplication>
+#include <QIcon>
+
+void set_high_dpi_attributes()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
+void set_application_identity()
+{
+    QCoreApplication::setOrganizationName(Viewer_settings::organisation);
+    QCoreApplication::setApplicationName(Viewer_settings::application);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(korvex_version));
+    // Lets a Wayland compositor or a task bar match windows to the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvex-viewer"));
+    load_korvex_resources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Icons/Images/HX-600.png")));
+}

@@ -1,0 +1,138 @@
+#include "aboutdialog.h"
+#include "application_setup.h"
+#include "changelog.h"
+#include "dcct_thread.h"
+#include "dialog_password.h"
+#include "dialog_status.h"
+#include "mainwindow.h"
+#include "monitor.h"
+#include "new_connection_dialog.h"
+#include "setup_dialog.h"
+#include "version.h"
+#include "viewer_settings.h"
+
+#include "../app/window_driver.h"
+#include "text_fit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTabWidget>
+#include <QtTest>
+
+// The windows on a screen of 192 dots per inch, with the program's start-up
+// attributes: no text of a label or button may be cut off. The test runs on a
+// virtual screen of its own at that resolution; the screenshots are kept.
+class TestHighDpi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void screen_is_scaled();
+    void main_window_with_rows();
+    void dialogs_data();
+    void dialogs();
+
+private:
+    // Shows top, saves its picture and checks its texts; pages of tab widgets one by one.
+    void check_window(QWidget *top, const QString &name);
+    QString screenshots;
+};
+
+void TestHighDpi::initTestCase()
+{
+    screenshots = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(screenshots));
+    window_driver::switch_off_update_checks();
+}
+
+void TestHighDpi::screen_is_scaled()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    qInfo() << "physical dpi" << screen->physicalDotsPerInch() << "logical dpi"
+            << screen->logicalDotsPerInch() << "device pixel ratio" << screen->devicePixelRatio();
+    // Qt gives the physical resolution in device-independent pixels.
+    const qreal device_dpi = screen->physicalDotsPerInch() * screen->devicePixelRatio();
+    QVERIFY2(qAbs(device_dpi - 192) < 2, "the test's screen is not at 192 dpi");
+    // Scaled: a point is as many device-independent pixels as on a 96 dpi screen.
+    QCOMPARE(screen->devicePixelRatio(), 2.0);
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps));
+}
+
+void TestHighDpi::check_window(QWidget *top, const QString &name)
+{
+    top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QStringList clipped;
+    QList<QTabWidget *> tab_widgets = top->findChildren<QTabWidget *>();
+    int pages = 1;
+    for (QTabWidget *tabs : tab_widgets)
+        pages = qMax(pages, tabs->count());
+    for (int page = 0; page < pages; ++page) {
+        for (QTabWidget *tabs : tab_widgets)
+            tabs->setCurrentIndex(qMin(page, tabs->count() - 1));
+        QCoreApplication::processEvents();
+        const QString suffix = pages > 1 ? QStringLiteral("-%1").arg(page) : QString();
+        QVERIFY(top->grab().save(screenshots + "/hidpi-" + name + suffix + ".png"));
+        clipped << text_fit::clipped_texts(top);
+    }
+    clipped.removeDuplicates();
+    QVERIFY2(clipped.isEmpty(), qPrintable(name + ": " + clipped.join("; ")));
+}
+
+void TestHighDpi::main_window_with_rows()
+{
+    MainWindow window;
+    window.setWindowTitle(application_title());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Two rows, so the table holds every row button and Acquire All.
+    window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
+    QTRY_COMPARE(window.row_count(), 1);
+    window_driver::add_row(window, {false, QStringLiteral("192.168.100.202")});
+    QTRY_COMPARE(window.row_count(), 2);
+    check_window(&window, QStringLiteral("main-window"));
+}
+
+void TestHighDpi::dialogs_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name :
+        {"connection", "setup", "password", "monitor", "status", "about", "changelog"})
+        QTest::newRow(name) << QString(name);
+}
+
+void TestHighDpi::dialogs()
+{
+    QFETCH(QString, name);
+    // Never started: the dialogs only need a unit to address.
+    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    QScopedPointer<QDialog> dialog;
+    if (name == "connection")
+        dialog.reset(new New_connection_dialog);
+    else if (name == "setup")
+        dialog.reset(new Setup_dialog(&unit));
+    else if (name == "password")
+        dialog.reset(new Dialog_password);
+    else if (name == "monitor")
+        dialog.reset(new Monitor);
+    else if (name == "status")
+        dialog.reset(new Dialog_status(&unit));
+    else if (name == "about")
+        dialog.reset(new AboutDialog);
+    else
+        dialog.reset(new ChangeLog);
+    check_window(dialog.data(), name);
+}
+
+int main(int argc, char *argv[])
+{
+    set_high_dpi_attributes();
+    QApplication app(argc, argv);
+    set_application_identity();
+    TestHighDpi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_high_dpi.moc"

@@ -1,0 +1,333 @@
+#include "aboutdialog.h"
+#include "dcct_thread.h"
+#include "dialog_password.h"
+#include "mainwindow.h"
+#include "new_connection_dialog.h"
+#include "setup_dialog.h"
+
+#include "../app/window_driver.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <functional>
+
+// The keyboard in real windows: the menu's shortcuts, Tab through the device
+// table and the dialogs, Enter and Escape in the dialogs.
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void menu_shortcuts_data();
+    void menu_shortcuts();
+    void ctrl_q_quits();
+    void f1_shows_the_about_box();
+    void tab_walks_the_row_buttons_and_skips_empty_cells();
+    void connection_dialog_enter_accepts_escape_cancels_data();
+    void connection_dialog_enter_accepts_escape_cancels();
+    void password_dialog_enter_accepts_escape_cancels();
+    void enter_in_a_setup_field_applies_nothing();
+    void escape_closes_the_setup_dialog();
+    void tab_reaches_every_field_of_every_dialog_data();
+    void tab_reaches_every_field_of_every_dialog();
+};
+
+namespace {
+
+// Runs answer inside the next modal dialog's own event loop.
+void when_modal(std::function<void(QWidget *)> answer)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start(10);
+}
+
+// What a widget is, for messages.
+QString name_of(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("(none)");
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+bool takes_tab_focus(const QWidget *widget, const QWidget *top)
+{
+    // Of a group of radio buttons Tab stops at the checked one; the arrows choose another.
+    if (auto *radio = qobject_cast<const QRadioButton *>(widget))
+        if (radio->autoExclusive() && !radio->isChecked())
+            return false;
+    return widget->isVisibleTo(top) && widget->isEnabled()
+        && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+}
+
+// Presses Tab from the first field until the focus comes back; the stops in order.
+QList<QWidget *> tab_cycle(QWidget *top, QWidget *first)
+{
+    QList<QWidget *> stops;
+    // Keys go to the active window; a closed modal dialog leaves none active without a
+    // window manager.
+    top->activateWindow();
+    if (!QTest::qWaitForWindowActive(top))
+        return stops;
+    first->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([first] { return first->hasFocus(); }, 5000))
+        return stops;
+    stops << first;
+    for (int i = 0; i < 500; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now == first || !now || !top->isAncestorOf(now))
+            break;
+        // A date or time field takes Tab from section to section before it lets go.
+        if (now == stops.last())
+            continue;
+        if (stops.contains(now))
+            break;
+        stops << now;
+    }
+    return stops;
+}
+
+} // namespace
+
+void TestKeyboard::initTestCase()
+{
+    window_driver::switch_off_update_checks();
+}
+
+void TestKeyboard::menu_shortcuts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("quit") << "actionQuit" << QKeySequence(QKeySequence::Quit);
+    QTest::newRow("about") << "actionAbout" << QKeySequence(Qt::Key_F1);
+}
+
+void TestKeyboard::menu_shortcuts()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, keys);
+    MainWindow window;
+    auto *entry = window.findChild<QAction *>(action);
+    QVERIFY(entry);
+    QCOMPARE(entry->shortcut(), keys);
+    // In the program's menu, where the operator sees the keys beside the entry.
+    QVERIFY(window.findChild<QMenu *>("menuFile")->actions().contains(entry));
+}
+
+void TestKeyboard::ctrl_q_quits()
+{
+    auto *window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MainWindow> alive(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    // Closed: the program's only window, so the event loop ends with it.
+    QTRY_VERIFY(alive.isNull());
+}
+
+void TestKeyboard::f1_shows_the_about_box()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+    auto *about = window.findChild<AboutDialog *>();
+    QVERIFY(about && !about->isVisible());
+    QTest::keyClick(&window, Qt::Key_F1);
+    QTRY_VERIFY(about->isVisible());
+    // Escape closes it again.
+    about->activateWindow();
+    QTRY_VERIFY(about->isActiveWindow());
+    QTest::keyClick(about, Qt::Key_Escape);
+    QTRY_VERIFY(!about->isVisible());
+}
+
+void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+    window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
+    QTRY_COMPARE(window.row_count(), 1);
+    window_driver::add_row(window, {false, QStringLiteral("192.168.100.202")});
+    QTRY_COMPARE(window.row_count(), 2);
+
+    QTableWidget *table = window_driver::table(window);
+    QList<QWidget *> expected;
+    for (int row = 0; row <= 2; ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (QWidget *cell = table->cellWidget(row, column))
+                expected << cell;
+
+    const QList<QWidget *> stops = tab_cycle(&window, expected.first());
+    QList<QWidget *> in_table;
+    QStringList names;
+    for (QWidget *stop : stops) {
+        names << name_of(stop)
+                + (qobject_cast<QPushButton *>(stop)
+                        ? "(" + qobject_cast<QPushButton *>(stop)->text() + ")"
+                        : QString());
+        // The table itself is no stop: its cells without a button hold nothing to press.
+        QVERIFY2(stop != table, qPrintable(names.join(", ")));
+        if (table->isAncestorOf(stop))
+            in_table << stop;
+    }
+    // Row by row, left to right, the Add New row last.
+    QVERIFY2(in_table == expected, qPrintable(names.join(", ")));
+}
+
+void TestKeyboard::connection_dialog_enter_accepts_escape_cancels_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << false;
+}
+
+void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()
+{
+    QFETCH(int, key);
+    QFETCH(bool, accepted);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool answered = false;
+    when_modal([&](QWidget *dialog) {
+        auto *address = dialog->findChild<QLineEdit *>("lineEdit_IP_address");
+        address->setFocus(Qt::TabFocusReason);
+        address->selectAll();
+        QTest::keyClicks(address, "192.168.100.209");
+        QTest::keyClick(address, Qt::Key(key));
+        answered = true;
+    });
+    window_driver::button(window, 0, window_driver::address)->click();
+    QVERIFY(answered);
+    // An accepted dialog makes the row with the address; a cancelled one makes none.
+    QCOMPARE(window.row_count(), accepted ? 1 : 0);
+    QCOMPARE(window_driver::button(window, 0, window_driver::address)->text(),
+        accepted ? QString("192.168.100.209") : QString("Add New"));
+}
+
+void TestKeyboard::password_dialog_enter_accepts_escape_cancels()
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        Dialog_password dialog;
+        int result = -1;
+        when_modal([&](QWidget *modal) {
+            QWidget *field = modal->focusWidget() ? modal->focusWidget() : modal;
+            QTest::keyClicks(field, "secret");
+            QTest::keyClick(field, key);
+        });
+        result = dialog.exec();
+        QCOMPARE(result, key == Qt::Key_Return ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+}
+
+void TestKeyboard::enter_in_a_setup_field_applies_nothing()
+{
+    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    Setup_dialog dialog(&unit);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList clicked;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        connect(button, &QPushButton::clicked, this,
+            [&clicked, button] { clicked << name_of(button); });
+    int pressed = 0;
+    for (QWidget *field : dialog.findChildren<QWidget *>()) {
+        const bool is_field = qobject_cast<QLineEdit *>(field)
+            || qobject_cast<QAbstractSpinBox *>(field) || qobject_cast<QComboBox *>(field);
+        if (!is_field || !field->isVisible() || !field->isEnabled() || field->focusProxy())
+            continue;
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Return);
+        ++pressed;
+    }
+    QVERIFY(pressed > 0);
+    // A setting goes to the unit only by its own Apply button, never by Enter in a field.
+    QVERIFY2(clicked.isEmpty(), qPrintable(clicked.join(", ")));
+    QVERIFY(dialog.isVisible());
+}
+
+void TestKeyboard::escape_closes_the_setup_dialog()
+{
+    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    Setup_dialog dialog(&unit);
+    when_modal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+}
+
+void TestKeyboard::tab_reaches_every_field_of_every_dialog_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"connection", "password", "setup"})
+        QTest::newRow(name) << QString(name);
+}
+
+void TestKeyboard::tab_reaches_every_field_of_every_dialog()
+{
+    QFETCH(QString, name);
+    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    QScopedPointer<QDialog> dialog;
+    if (name == "connection")
+        dialog.reset(new New_connection_dialog);
+    else if (name == "password")
+        dialog.reset(new Dialog_password);
+    else
+        dialog.reset(new Setup_dialog(&unit));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    dialog->activateWindow();
+    QTRY_VERIFY(dialog->isActiveWindow());
+
+    QList<QTabWidget *> tab_widgets = dialog->findChildren<QTabWidget *>();
+    const int pages = tab_widgets.isEmpty() ? 1 : tab_widgets.first()->count();
+    for (int page = 0; page < pages; ++page) {
+        if (!tab_widgets.isEmpty())
+            tab_widgets.first()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        QList<QWidget *> fields;
+        for (QWidget *widget : dialog->findChildren<QWidget *>())
+            if (takes_tab_focus(widget, dialog.data()))
+                fields << widget;
+        QVERIFY(!fields.isEmpty());
+        // From the first field in the focus chain.
+        QWidget *first = dialog->nextInFocusChain();
+        while (!fields.contains(first))
+            first = first->nextInFocusChain();
+        const QList<QWidget *> stops = tab_cycle(dialog.data(), first);
+        QStringList missing;
+        for (QWidget *field : fields)
+            if (!stops.contains(field))
+                missing << name_of(field);
+        QVERIFY2(missing.isEmpty(),
+            qPrintable(
+                QStringLiteral("page %1: Tab never reaches %2").arg(page).arg(missing.join(", "))));
+    }
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "test_keyboard.moc"
