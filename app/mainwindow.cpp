@@ -43,7 +43,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     recording = new Recording_control(this, application_title());
     connection_dialog = new New_connection_dialog(this);
     live_plot
-        = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
+        = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::memory_budget_bytes(), this);
     device_table = new Device_table(
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
@@ -81,8 +81,9 @@ MainWindow::~MainWindow()
 void MainWindow::setup_plot()
 {
     live_plot->setup_plot();
+    // An opened trace keeps at most what a live trace may hold under the plot's memory budget.
     recordings = new Recording_opener(
-        ui->customPlot, ui->statusBar, Plot_settings::points_per_graph(), this);
+        ui->customPlot, ui->statusBar, live_plot->memory_budget().points_per_trace(), this);
     connect(ui->actionOpen_Recording, &QAction::triggered, recordings, &Recording_opener::open);
     connect(
         ui->actionClose_Recordings, &QAction::triggered, recordings, &Recording_opener::close_all);

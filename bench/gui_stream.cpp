@@ -1,13 +1,22 @@
 // GUI streaming benchmark: the real main window, driven through its buttons, with korvex-sim
 // streaming into it over loopback. Prints per scenario the points plotted against the samples
 // sent per unit, the GUI thread's event-loop lag, replots per second, GUI-thread CPU, resident
-// memory per stored point; then the replot time with 10 M points in view against 10 k, and the
-// link alone against a bare std::from_chars parser. Run it under a display, e.g.
+// memory per stored point. Scenarios: (a) 1 unit at 100 kHz with temperatures, (b) 4 units at
+// 10 kHz with temperatures, (c) 8 units and (d) 16 units at 100 kHz, current only, (e) 1 unit at
+// 100 kHz with temperatures run to the plot's memory budget (--budget-mb, 64 MiB unless told)
+// and on past it, with the lag before, around and after the budget is reached. Then the replot
+// time of the live plot's own four traces and pens with 10 k, 1 M, 10 M and 100 M points in view
+// (a quarter in each trace), a drag and a wheel-zoom step at 50 M (run first), and the link alone
+// against a bare std::from_chars parser. Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/gui-stream
+// --time-scale multiplies every duration; (e) at 0.5 reaches the budget of 64 MiB after about
+// 10 s either way and then runs past it for half as long.
 
 #include "baseline_parser.h"
 #include "dcct_thread.h"
+#include "live_plot.h"
 #include "mainwindow.h"
+#include "plot_settings.h"
 #include "sim_launcher.h"
 #include "stream_run.h"
 #include "summary_graph.h"
@@ -21,6 +30,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTextStream>
 #include <qcustomplot.h>
 
@@ -111,7 +122,40 @@ struct Scenario
     int rate_hz;
     bool temperatures;
     double seconds;
+    qint64 budget_mb = 0; // 0: the window's default budget
 };
+
+// The window reads its memory budget from the settings when it is made.
+class Budget_setting
+{
+public:
+    explicit Budget_setting(qint64 mb)
+        : settings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
+    {
+        if (mb > 0)
+            settings.setValue(QStringLiteral("plotMemoryBudgetMB"), mb);
+        else
+            settings.remove(QStringLiteral("plotMemoryBudgetMB"));
+        settings.sync();
+    }
+    ~Budget_setting()
+    {
+        settings.remove(QStringLiteral("plotMemoryBudgetMB"));
+        settings.sync();
+    }
+
+private:
+    QSettings settings;
+};
+
+QString lag_figures(const std::vector<double> &lags)
+{
+    return QStringLiteral("median %1 ms, p99 %2 ms, max %3 ms (%4 beats)")
+        .arg(percentile(lags, 0.5), 0, 'f', 2)
+        .arg(percentile(lags, 0.99), 0, 'f', 2)
+        .arg(percentile(lags, 1.0), 0, 'f', 1)
+        .arg(lags.size());
+}
 
 // Highest sample counter received per unit: the samples the unit sent (counters have no gaps).
 struct Sent_counter
@@ -126,6 +170,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         out << s.name << ": korvex-sim did not start\n";
         return false;
     }
+    const Budget_setting budget(s.budget_mb);
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();
@@ -181,16 +226,38 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     int replots = 0;
     QObject::connect(plot, &QCustomPlot::afterReplot, &window, [&replots] { ++replots; });
     std::vector<double> lags_ms;
+    std::vector<double> beat_at_s;
+    // When the heartbeat first saw a trace's storage moved (a move delays that beat).
+    std::vector<double> move_at_s;
+    int moves_seen = 0;
+    double budget_reached_at = -1.0;
+    QElapsedTimer run;
+    QObject::connect(
+        window.statusBar(), &QStatusBar::messageChanged, &window, [&](const QString &message) {
+            if (budget_reached_at < 0
+                && message.contains(QLatin1String("older points are dropped")))
+                budget_reached_at = run.elapsed() / 1000.0;
+        });
     QElapsedTimer heartbeat_clock;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     constexpr int beat_ms = 10;
     QObject::connect(&heartbeat, &QTimer::timeout, &window, [&] {
         lags_ms.push_back(std::max(0.0, heartbeat_clock.nsecsElapsed() / 1e6 - beat_ms));
+        beat_at_s.push_back(run.elapsed() / 1000.0);
+        if (s.budget_mb > 0) {
+            int moves = 0;
+            for (int i = 0; i < plot->graphCount(); ++i)
+                if (auto *graph = qobject_cast<Summary_graph *>(plot->graph(i)))
+                    moves += graph->storage_moves();
+            if (moves != moves_seen) {
+                moves_seen = moves;
+                move_at_s.push_back(beat_at_s.back());
+            }
+        }
         heartbeat_clock.restart();
     });
     const double cpu_start = thread_cpu_now();
-    QElapsedTimer run;
     run.start();
     heartbeat_clock.start();
     heartbeat.start(beat_ms);
@@ -214,8 +281,12 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     const double rss_after = resident_bytes();
 
     qint64 stored = 0;
-    for (int i = 0; i < plot->graphCount(); ++i)
+    int storage_moves = 0;
+    for (int i = 0; i < plot->graphCount(); ++i) {
         stored += plot->graph(i)->dataCount();
+        if (auto *graph = qobject_cast<Summary_graph *>(plot->graph(i)))
+            storage_moves += graph->storage_moves();
+    }
     out << "== " << s.name << ": " << s.units << " unit(s) at " << s.rate_hz << " Hz, "
         << (s.temperatures ? "current and temperatures" : "current only") << ", "
         << QString::number(seconds, 'f', 1) << " s\n";
@@ -229,9 +300,36 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
                    'f', 4)
             << "\n";
     }
-    out << "  event-loop lag: median " << QString::number(percentile(lags_ms, 0.5), 'f', 2)
-        << " ms, p99 " << QString::number(percentile(lags_ms, 0.99), 'f', 2) << " ms, max "
-        << QString::number(percentile(lags_ms, 1.0), 'f', 1) << " ms\n";
+    if (s.budget_mb > 0 && budget_reached_at >= 0)
+        out << "  (past the budget the plot holds the newest points only)\n";
+    out << "  event-loop lag: " << lag_figures(lags_ms) << "\n";
+    if (s.budget_mb > 0) {
+        out << "  memory budget " << s.budget_mb << " MiB; ";
+        if (budget_reached_at < 0) {
+            out << "not reached\n";
+        } else {
+            // Around: from 2 s before the first drop to 5 s after it.
+            std::vector<double> before, around, after;
+            for (size_t i = 0; i < lags_ms.size(); ++i)
+                (beat_at_s[i] < budget_reached_at - 2           ? before
+                        : beat_at_s[i] <= budget_reached_at + 5 ? around
+                                                                : after)
+                    .push_back(lags_ms[i]);
+            out << "reached after " << QString::number(budget_reached_at, 'f', 1) << " s\n"
+                << "    lag before: " << lag_figures(before) << "\n"
+                << "    lag around: " << lag_figures(around) << "\n"
+                << "    lag after:  " << lag_figures(after) << "\n"
+                << "    traces moved in their storage: " << storage_moves;
+            for (const double at : move_at_s)
+                out << (at == move_at_s.front() ? " (seen at " : ", ")
+                    << QString::number(at, 'f', 1) << " s";
+            const size_t worst
+                = size_t(std::max_element(lags_ms.begin(), lags_ms.end()) - lags_ms.begin());
+            out << (move_at_s.empty() ? "" : ")") << "; the longest lag at "
+                << QString::number(worst < beat_at_s.size() ? beat_at_s[worst] : 0.0, 'f', 1)
+                << " s\n";
+        }
+    }
     out << "  replots per second: " << QString::number(replots_in_run / seconds, 'f', 1)
         << "; GUI-thread CPU: " << QString::number(gui_cpu / seconds, 'f', 3) << " s per s\n";
     out << "  resident memory per stored point: "
@@ -260,22 +358,78 @@ void replot_in_view(QTextStream &out)
     auto *plot = new QCustomPlot(&window);
     plot->resize(1200, 500);
     window.show();
-    auto *graph = new Summary_graph(plot->xAxis, plot->yAxis);
-    constexpr int points = 10'000'000;
-    QVector<QCPGraphData> data(points);
-    for (int i = 0; i < points; ++i)
-        // A slow swing with a ripple of a pixel or so: the same ink in both views, so the two
-        // times differ only by what the points cost.
-        data[i] = QCPGraphData(i * 1e-5, std::sin(i * 2e-6) * 100 + (i % 89) * 0.01);
-    graph->append(data);
-    plot->yAxis->setRange(-150, 150);
-    plot->xAxis->setRange(0, points * 1e-5);
-    const double all = median_replot_ms(*plot, 9);
-    plot->xAxis->setRange((points - 10'000) * 1e-5, points * 1e-5);
-    const double recent = median_replot_ms(*plot, 9);
-    out << "== replot: 10 M points in view " << QString::number(all, 'f', 2) << " ms, 10 k in view "
-        << QString::number(recent, 'f', 2) << " ms, ratio " << QString::number(all / recent, 'f', 2)
-        << "\n";
+    QStatusBar status;
+    // The live plot as the window sets it up: its pens (the first row's) and its four traces.
+    Live_plot live(plot, &status, 8 * 1024 * Plot_settings::mebibyte);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, QStringLiteral("KORVEX-1"), 7, false);
+    const QList<Summary_graph *> traces {
+        graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp};
+    out << "== replot with the live plot's four traces, pen "
+        << QString::number(graphs.current->pen().widthF(), 'f', 2)
+        << " px (three dashed), antialiased\n";
+    constexpr int per_trace = 25'000'000; // 100 M points in all
+    constexpr double step = 1e-5; // 100 kHz
+    const double t0 = live.start_time();
+    quint32 noise = 12345;
+    auto jitter = [&noise] {
+        noise = noise * 1103515245u + 12345u;
+        return double((noise >> 16) & 0x7fff) / 32767.0 - 0.5;
+    };
+    for (int trace = 0; trace < traces.size(); ++trace) {
+        QVector<QCPGraphData> data(per_trace);
+        for (int i = 0; i < per_trace; ++i) {
+            const double t = i * step;
+            // What the simulated unit sends: a 30 s swing with a little noise, temperatures
+            // drifting slowly, in hundredths.
+            const double temperature[] = {35.0 + 0.8 * std::sin(t / 95.5),
+                23.0 + 0.5 * std::sin(t / 143.2), 41.0 + 0.6 * std::sin(t / 66.8)};
+            data[i] = QCPGraphData(t0 + t,
+                trace == 0 ? 50 + 40 * std::sin(t / 4.775) + 0.04 * jitter()
+                           : std::round((temperature[trace - 1] + 0.04 * jitter()) * 100) / 100);
+        }
+        traces[trace]->append(data);
+    }
+    const double end = t0 + per_trace * step;
+    double ten_k = 0.0;
+    for (const qint64 in_view :
+        {qint64(10'000), qint64(1'000'000), qint64(10'000'000), qint64(100'000'000)}) {
+        plot->xAxis->setRange(end - in_view / 4 * step, end);
+        const double ms = median_replot_ms(*plot, 9);
+        if (in_view == 10'000)
+            ten_k = ms;
+        out << "   " << in_view << " points in view: " << QString::number(ms, 'f', 2) << " ms, "
+            << QString::number(ten_k > 0 ? ms / ten_k : 0.0, 'f', 2) << "x of 10 k\n";
+    }
+    // What the thinning of vertices saves: the same views, every vertex stroked.
+    for (Summary_graph *trace : traces)
+        trace->set_vertex_thinning(false);
+    for (const qint64 in_view : {qint64(10'000), qint64(100'000'000)}) {
+        plot->xAxis->setRange(end - in_view / 4 * step, end);
+        out << "   " << in_view << " points in view, every vertex stroked: "
+            << QString::number(median_replot_ms(*plot, 9), 'f', 2) << " ms\n";
+    }
+    for (Summary_graph *trace : traces)
+        trace->set_vertex_thinning(true);
+    // 50 M in view: a drag step moves the view by a few pixels, a wheel step zooms by 15 %.
+    plot->xAxis->setRange(end - 12'500'000 * step, end);
+    std::vector<double> drag, zoom;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        plot->xAxis->moveRange((i % 2 ? 1 : -1) * plot->xAxis->range().size() * 0.005);
+        plot->replot();
+        drag.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        plot->xAxis->scaleRange(i % 2 ? 1 / 0.85 : 0.85, plot->xAxis->range().center());
+        plot->replot();
+        zoom.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    out << "   50 M points in view: drag step " << QString::number(percentile(drag, 0.5), 'f', 2)
+        << " ms (max " << QString::number(percentile(drag, 1.0), 'f', 2) << "), wheel-zoom step "
+        << QString::number(percentile(zoom, 0.5), 'f', 2) << " ms (max "
+        << QString::number(percentile(zoom, 1.0), 'f', 2) << ")\n";
     out.flush();
 }
 
@@ -319,10 +473,15 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption sim("sim", "korvex-sim to run.", "PATH", KORVEX_SIM_PATH);
     const QCommandLineOption scale("time-scale",
-        "Multiplies every scenario's duration (default 1: 60 s, 60 s, 30 s).", "F", "1");
-    const QCommandLineOption only("scenarios", "Which of a,b,c,replot,link to run (default all).",
-        "LIST", "a,b,c,replot,link");
-    parser.addOptions({sim, scale, only});
+        "Multiplies every scenario's duration (default 1: 60 s, 60 s, 30 s, 30 s; (e) 10 s to "
+        "the budget and 120 s past it).",
+        "F", "1");
+    const QCommandLineOption only("scenarios",
+        "Which of a,b,c,d,e,replot,link to run (default all).", "LIST", "a,b,c,d,e,replot,link");
+    const QCommandLineOption budget("budget-mb",
+        "The plot's memory budget in scenario (e), in MiB (default 64: reached after about 10 s).",
+        "MB", "64");
+    parser.addOptions({sim, scale, only, budget});
     parser.process(app);
     // The operator's settings stay untouched; updates are not checked.
     qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("korvex-gui-bench-config").toLocal8Bit());
@@ -338,14 +497,19 @@ int main(int argc, char *argv[])
         {"a", 1, 100000, true, 60 * f},
         {"b", 4, 10000, true, 60 * f},
         {"c", 8, 100000, false, 30 * f},
+        {"d", 16, 100000, false, 30 * f},
+        // 100 kHz into four traces fills 6.4 MB/s.
+        {"e", 1, 100000, true, parser.value(budget).toDouble() * 1024 * 1024 / (4e5 * 16) + 120 * f,
+            parser.value(budget).toLongLong()},
     };
     QTextStream out(stdout);
     bool ok = true;
+    // First, so that its traces get the pens of the window's first row.
+    if (chosen.contains(QStringLiteral("replot")))
+        replot_in_view(out);
     for (const Scenario &s : scenarios)
         if (chosen.contains(QLatin1String(s.name)))
             ok = run_scenario(s, parser.value(sim), out) && ok;
-    if (chosen.contains(QStringLiteral("replot")))
-        replot_in_view(out);
     if (chosen.contains(QStringLiteral("link")))
         link_alone(parser.value(sim), 10 * f, out);
     return ok ? 0 : 1;

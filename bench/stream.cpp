@@ -4,7 +4,8 @@
 // streaming: socket reads, read_stream, acquire_current, the signals) against a bare
 // std::from_chars parser of the same stream, measured in the same run. Then a fast stand-in
 // unit (Line_sender) streams at rising rates beyond the simulator's to find the highest rate
-// one link takes without a gap.
+// one link takes without a gap: the rate the sender reached in the fastest run in which every
+// line was filed once, and whether the sender, not the link, was the limit there.
 
 #include "baseline_parser.h"
 #include "dcct_data.h"
@@ -85,7 +86,8 @@ int main(int argc, char *argv[])
                "target_lines_per_s\tachieved_lines_per_s\tsent\tfiled\tgaps\trepeats"
                "\trx_cpu_s_per_s\trx_ns_per_line\tgap_free\n";
         out.flush();
-        qint64 highest = 0;
+        qint64 highest = 0; // lines/s the sender reached in the fastest gap-free run
+        bool highest_sender_limited = false;
         for (const QString &rate_text : parser.value(sweep).split(',')) {
             const int rate = rate_text.toInt();
             Line_sender sender;
@@ -105,19 +107,27 @@ int main(int argc, char *argv[])
             const double achieved = sender.streaming_seconds() > 0
                 ? double(sender.lines_sent()) / sender.streaming_seconds()
                 : 0.0;
-            // Gap-free: every line the unit sent filed once, and the unit was not held back.
-            const bool gap_free = f.gaps == 0 && f.repeats == 0 && f.filed == sender.lines_sent()
-                && achieved >= 0.97 * rate;
-            if (gap_free)
-                highest = std::max<qint64>(highest, rate);
+            // Gap-free: every line the unit sent filed once. The stand-in may fall short of the
+            // target; the rate the link filed without a gap is then the rate the sender reached.
+            const bool gap_free = f.gaps == 0 && f.repeats == 0 && f.filed == sender.lines_sent();
+            const bool sender_limited = achieved < 0.97 * rate;
+            if (gap_free && qint64(achieved) > highest) {
+                highest = qint64(achieved);
+                highest_sender_limited = sender_limited;
+            }
             out << rate << '\t' << qint64(achieved) << '\t' << sender.lines_sent() << '\t'
                 << f.filed << '\t' << f.gaps << '\t' << f.repeats << '\t'
                 << QString::number(f.receiver_cpu_per_second, 'f', 3) << '\t'
                 << QString::number(f.receiver_ns_per_line, 'f', 0) << '\t'
-                << (gap_free ? "yes" : "no") << '\n';
+                << (gap_free ? "yes" : "no") << (sender_limited ? " (sender below target)" : "")
+                << '\n';
             out.flush();
         }
-        out << "highest gap-free rate of one link: " << highest << " lines/s\n";
+        out << "highest gap-free rate of one link: " << highest << " lines/s"
+            << (highest_sender_limited
+                       ? " (the sender's limit: the link filed every line the stand-in reached)"
+                       : "")
+            << "\n";
     }
     return all_started ? 0 : 1;
 }

@@ -32,9 +32,11 @@ QPen next_row_pen()
     return pen;
 }
 
-Summary_graph *add_graph(QCustomPlot *plot, QCPAxis *value_axis, const QPen &pen)
+Summary_graph *add_graph(
+    QCustomPlot *plot, QCPAxis *value_axis, const QPen &pen, const Plot_memory_budget &budget)
 {
     auto *graph = new Summary_graph(plot->xAxis, value_axis);
+    graph->set_point_capacity(budget.trace_capacity());
     graph->setPen(pen);
     graph->setVisible(false);
     graph->removeFromLegend();
@@ -56,9 +58,8 @@ void hide_from_legend(QCPGraph *graph)
 } // namespace
 
 Live_plot::Live_plot(
-    QCustomPlot *plot, QStatusBar *status_bar, int points_per_graph, QObject *parent)
-    : QObject(parent), plot(plot), status_bar(status_bar),
-      points_per_graph_(qMax(points_per_graph, 2 * Summary_graph::block_size))
+    QCustomPlot *plot, QStatusBar *status_bar, qint64 memory_budget_bytes, QObject *parent)
+    : QObject(parent), plot(plot), status_bar(status_bar), budget(plot, memory_budget_bytes)
 {
     replot_timer.setSingleShot(true);
     replot_timer.setInterval(replot_interval_ms);
@@ -185,13 +186,13 @@ Unit_graphs Live_plot::add_unit_graphs()
 {
     QPen pen = next_row_pen();
     Unit_graphs graphs;
-    graphs.current = add_graph(plot, plot->yAxis, pen);
+    graphs.current = add_graph(plot, plot->yAxis, pen, budget);
     pen.setStyle(Qt::DashLine);
-    graphs.ext_temp = add_graph(plot, plot->yAxis2, pen);
+    graphs.ext_temp = add_graph(plot, plot->yAxis2, pen, budget);
     pen.setStyle(Qt::DashDotLine);
-    graphs.head_temp = add_graph(plot, plot->yAxis2, pen);
+    graphs.head_temp = add_graph(plot, plot->yAxis2, pen, budget);
     pen.setStyle(Qt::DashDotDotLine);
-    graphs.adc_temp = add_graph(plot, plot->yAxis2, pen);
+    graphs.adc_temp = add_graph(plot, plot->yAxis2, pen, budget);
     plot->replot();
     return graphs;
 }
@@ -341,21 +342,15 @@ void Live_plot::follow_time_axis(double newest_key)
         plot->xAxis->setRange(newest_key + 10 - range.size(), newest_key + 10);
 }
 
-void Live_plot::keep_bound(Unit_graphs &graphs, Summary_graph *graph)
+void Live_plot::keep_bound(Unit_graphs &graphs, Summary_graph *)
 {
-    const int excess = graph->data()->size() - points_per_graph_;
-    if (excess <= 0)
+    if (budget.enforce() == 0 || graphs.drop_reported)
         return;
-    // Drop a little more than the excess, so that a full trace does not shift on every batch.
-    const int slack = qMax(Summary_graph::block_size, points_per_graph_ / 64);
-    graph->drop_oldest(excess + slack);
-    if (!graphs.drop_reported) {
-        graphs.drop_reported = true;
-        status_bar->showMessage(
-            tr("Each trace keeps its newest %1 points; older points are dropped from the plot")
-                .arg(points_per_graph_),
-            10000);
-    }
+    graphs.drop_reported = true;
+    status_bar->showMessage(
+        tr("Each trace keeps its newest %1 points; older points are dropped from the plot")
+            .arg(budget.share_per_trace()),
+        10000);
 }
 
 void Live_plot::request_replot()

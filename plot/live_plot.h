@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "plot_memory_budget.h"
+
 #include <functional>
 #include <optional>
 
@@ -41,9 +43,9 @@ class Live_plot : public QObject
     Q_OBJECT
 
 public:
-    // points_per_graph: the most points a trace keeps before its oldest go.
-    Live_plot(
-        QCustomPlot *plot, QStatusBar *status_bar, int points_per_graph, QObject *parent = nullptr);
+    // memory_budget_bytes: the memory the points of all traces may take before the oldest go.
+    Live_plot(QCustomPlot *plot, QStatusBar *status_bar, qint64 memory_budget_bytes,
+        QObject *parent = nullptr);
 
     void setup_plot();
     Unit_graphs add_unit_graphs();
@@ -63,7 +65,7 @@ public:
     static double newest_key(const Unit_graphs &graphs);
 
     double start_time() const { return start_time_; }
-    int points_per_graph() const { return points_per_graph_; }
+    const Plot_memory_budget &memory_budget() const { return budget; }
     // Redraws at the next display tick; many requests in between draw once.
     void request_replot();
     // The current axis widens by itself so that the newest readings of every trace stay in view.
@@ -84,7 +86,7 @@ private:
 
     QCustomPlot *plot;
     QStatusBar *status_bar;
-    const int points_per_graph_;
+    Plot_memory_budget budget;
     double start_time_ = 0.0;
     QTimer replot_timer;
     bool follow_current = false;

@@ -2,10 +2,25 @@
 
 #include "viewer_settings.h"
 
+#include <limits>
+
+#include <unistd.h>
+
 namespace Plot_settings {
-int points_per_graph()
+qint64 default_memory_budget_bytes()
 {
-    const int value = Viewer_settings().plot_points_per_graph().value_or(default_points_per_graph);
-    return qMin(value, most_points_per_graph);
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0)
+        return 1024 * mebibyte;
+    return qMax(least_memory_budget_bytes, qint64(pages) * qint64(page_size) / 4);
+}
+
+qint64 memory_budget_bytes()
+{
+    const std::optional<qint64> mib = Viewer_settings().plot_memory_budget_mib();
+    if (!mib || *mib > std::numeric_limits<qint64>::max() / mebibyte)
+        return default_memory_budget_bytes();
+    return qMax(least_memory_budget_bytes, *mib * mebibyte);
 }
 } // namespace Plot_settings

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Settings of the live plot, stored with the program's other settings.
 namespace Plot_settings {
-// The most points one trace keeps; beyond it the oldest are dropped from the plot. Key
-// plotPointsPerGraph, default 20 000 000 (320 MB per trace at 16 bytes a point).
-int points_per_graph();
-constexpr int default_points_per_graph = 20'000'000;
+// The memory the points of all traces of the plot may take together, in bytes; beyond it the
+// oldest points are dropped from the plot. Key plotMemoryBudgetMB, in MiB; by default a quarter
+// of the machine's physical memory.
+qint64 memory_budget_bytes();
+qint64 default_memory_budget_bytes();
+constexpr qint64 mebibyte = 1024 * 1024;
+// The least budget the setting can ask for.
+constexpr qint64 least_memory_budget_bytes = 16 * mebibyte;
 // A Qt 5 container holds at most 2 GiB: about 134 M points of 16 bytes.
 constexpr int most_points_per_graph = 120'000'000;
 } // namespace Plot_settings

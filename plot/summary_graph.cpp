@@ -1,16 +1,95 @@
 #include "summary_graph.h"
 
+#include "trace_storage.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
 // Below this many points per pixel column QCustomPlot's own sampling is as cheap as the summary.
 constexpr double points_per_column_for_summary = 2.0 * Summary_graph::block_size;
+// A vertex is left out only if every vertex left out since the last kept one stays near the
+// line; the check looks back this far at most.
+constexpr int longest_thinned_run = 16;
+
+double distance_to_segment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double length_squared = dx * dx + dy * dy;
+    double t = 0.0;
+    if (length_squared > 0.0)
+        t = qBound(0.0, ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length_squared, 1.0);
+    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+}
+
+bool drawable(const QPointF &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// The vertices of the line that the painter needs: a vertex within tolerance of the segment
+// between its kept neighbours is left out. Points that are not finite break the line and stay.
+QVector<QPointF> thinned(const QVector<QPointF> &lines, double tolerance)
+{
+    QVector<QPointF> kept;
+    kept.reserve(lines.size());
+    const int n = lines.size();
+    int i = 0;
+    while (i < n) {
+        if (!drawable(lines[i])) {
+            kept.append(lines[i++]);
+            continue;
+        }
+        int run_end = i; // last drawable vertex of this stretch
+        while (run_end + 1 < n && drawable(lines[run_end + 1]))
+            ++run_end;
+        int anchor = i;
+        kept.append(lines[i]);
+        for (int k = i + 1; k < run_end; ++k) {
+            bool near = k - anchor <= longest_thinned_run;
+            for (int m = anchor + 1; near && m <= k; ++m)
+                near = distance_to_segment(lines[m], lines[anchor], lines[k + 1]) <= tolerance;
+            if (!near) {
+                kept.append(lines[k]);
+                anchor = k;
+            }
+        }
+        if (run_end > i)
+            kept.append(lines[run_end]);
+        i = run_end + 1;
+    }
+    return kept;
+}
 } // namespace
 
 Summary_graph::Summary_graph(QCPAxis *key_axis, QCPAxis *value_axis)
-    : QCPGraph(key_axis, value_axis)
-{ }
+    : QCPGraph(key_axis, value_axis), storage(new Trace_storage)
+{
+    setData(QSharedPointer<QCPGraphDataContainer>(storage));
+}
+
+Trace_storage *Summary_graph::own_storage() const
+{
+    return mDataContainer.data() == storage ? storage : nullptr;
+}
+
+int Summary_graph::storage_moves() const
+{
+    return storage->compactions();
+}
+
+int Summary_graph::room_before_move() const
+{
+    Trace_storage *own = own_storage();
+    return own && own->room() > 0 ? own->tail_room() : std::numeric_limits<int>::max();
+}
+
+void Summary_graph::move_storage()
+{
+    if (Trace_storage *own = own_storage())
+        own->compact();
+}
 
 void Summary_graph::append(const QVector<QCPGraphData> &points)
 {
@@ -19,6 +98,16 @@ void Summary_graph::append(const QVector<QCPGraphData> &points)
     ensure_summary();
     const int old_size = data()->size();
     const bool in_order = old_size == 0 || !(points.first().key < (data()->constEnd() - 1)->key);
+    Trace_storage *own = own_storage();
+    if (own && in_order) {
+        if (old_size == 0 && own->room() < point_capacity) {
+            own->reserve(point_capacity);
+            reserve_summary(point_capacity);
+        }
+        own->append_in_order(points.constData(), points.size());
+        summarise_from(old_size);
+        return;
+    }
     data()->add(points, true);
     // Points that land before older ones are merged into the container, which moves indices.
     summarise_from(in_order ? old_size : 0);
@@ -26,10 +115,11 @@ void Summary_graph::append(const QVector<QCPGraphData> &points)
 
 void Summary_graph::clear_points()
 {
-    data()->clear();
-    for (QVector<Block> &level : blocks)
-        level.clear();
-    summarised = 0;
+    if (Trace_storage *own = own_storage())
+        own->clear_points();
+    else
+        data()->clear();
+    forget_summary();
 }
 
 int Summary_graph::drop_oldest(int count)
@@ -43,50 +133,83 @@ int Summary_graph::drop_oldest(int count)
         clear_points();
         return size;
     }
-    data()->removeBefore((data()->constBegin() + count)->key);
-    const int dropped = size - data()->size();
-    if (dropped == count) {
-        summarised -= count;
-        blocks[0].remove(0, count / block_size);
-        for (int level = 1; level < levels; ++level) {
-            if (count % points_per_block(level) == 0)
-                blocks[level].remove(0, count / points_per_block(level));
-            else
-                summarise_level_from(level, 0); // from the finer level, not from the points
-        }
-    } else {
-        // Equal keys across the cut: the container kept a few more, so blocks no longer align.
+    Trace_storage *own = own_storage();
+    if (!own) {
+        data()->removeBefore((data()->constBegin() + count)->key);
+        const int dropped = size - data()->size();
+        forget_summary();
         summarise_from(0);
+        return dropped;
     }
-    return dropped;
+    own->drop_front(count);
+    origin += count;
+    summarised -= count;
+    // Whole blocks before the first point go; the vectors move only once a quarter of them is
+    // dead, so that dropping costs nothing per batch.
+    for (int level = 0; level < levels; ++level) {
+        const qint64 dead = origin / points_per_block(level) - block_base[level];
+        if (dead > 0 && 4 * dead >= blocks[level].size()) {
+            blocks[level].remove(0, int(dead));
+            block_base[level] += dead;
+        }
+    }
+    return count;
+}
+
+void Summary_graph::reserve_summary(int points) const
+{
+    for (int level = 0; level < levels; ++level)
+        blocks[level].reserve(points / points_per_block(level) + 4);
+}
+
+void Summary_graph::forget_summary() const
+{
+    for (int level = 0; level < levels; ++level) {
+        blocks[level].resize(0);
+        block_base[level] = 0;
+    }
+    origin = 0;
+    summarised = 0;
 }
 
 void Summary_graph::ensure_summary() const
 {
-    if (summarised != mDataContainer->size())
+    if (summarised != mDataContainer->size()) {
+        forget_summary();
         summarise_from(0);
+    }
 }
 
 void Summary_graph::summarise_from(int index) const
 {
     summarised = mDataContainer->size();
+    const qint64 point = origin + index;
     for (int level = 0; level < levels; ++level)
-        summarise_level_from(level, index / points_per_block(level));
+        summarise_level_from(level, point / points_per_block(level));
 }
 
-void Summary_graph::summarise_level_from(int level, int first_block) const
+void Summary_graph::summarise_level_from(int level, qint64 first_block) const
 {
     QVector<Block> &level_blocks = blocks[level];
-    level_blocks.resize(first_block);
+    const qint64 keep = first_block - block_base[level];
+    if (keep < 0) {
+        level_blocks.resize(0);
+        block_base[level] = first_block;
+    } else if (keep < level_blocks.size()) {
+        level_blocks.resize(int(keep));
+    }
+    constexpr double inf = std::numeric_limits<double>::infinity();
     if (level == 0) {
-        const int size = mDataContainer->size();
+        const qint64 size = mDataContainer->size();
         const QCPGraphDataContainer::const_iterator points = mDataContainer->constBegin();
-        for (int start = first_block * block_size; start < size; start += block_size) {
-            const int stop = qMin(start + block_size, size);
-            Block block {std::numeric_limits<double>::infinity(),
-                -std::numeric_limits<double>::infinity(), points[stop - 1].key};
-            for (int i = start; i < stop; ++i) {
-                const double value = points[i].value;
+        for (qint64 b = block_base[0] + level_blocks.size();; ++b) {
+            const qint64 start = qMax<qint64>(0, b * block_size - origin);
+            if (start >= size)
+                break;
+            const qint64 stop = qMin<qint64>(b * block_size - origin + block_size, size);
+            Block block {inf, -inf, points[int(stop - 1)].key};
+            for (qint64 i = start; i < stop; ++i) {
+                const double value = points[int(i)].value;
                 if (value < block.min)
                     block.min = value;
                 if (value > block.max)
@@ -97,15 +220,19 @@ void Summary_graph::summarise_level_from(int level, int first_block) const
         return;
     }
     const QVector<Block> &finer = blocks[level - 1];
-    for (int start = first_block * fan_out; start < finer.size(); start += fan_out) {
-        const int stop = qMin(start + fan_out, finer.size());
-        Block block {std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), finer[stop - 1].last_key};
-        for (int i = start; i < stop; ++i) {
-            if (finer[i].min < block.min)
-                block.min = finer[i].min;
-            if (finer[i].max > block.max)
-                block.max = finer[i].max;
+    const qint64 finer_base = block_base[level - 1];
+    for (qint64 b = block_base[level] + level_blocks.size();; ++b) {
+        const qint64 start = qMax<qint64>(0, b * fan_out - finer_base);
+        if (start >= finer.size())
+            break;
+        const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, finer.size());
+        Block block {inf, -inf, -inf};
+        for (qint64 i = start; i < stop; ++i) {
+            if (finer[int(i)].min < block.min)
+                block.min = finer[int(i)].min;
+            if (finer[int(i)].max > block.max)
+                block.max = finer[int(i)].max;
+            block.last_key = finer[int(i)].last_key;
         }
         level_blocks.append(block);
     }
@@ -175,10 +302,17 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
             high = point.value;
     };
 
+    // The block of a level by its number counted from the first point the trace ever held.
+    auto block_at = [this](int level, qint64 number) -> const Block & {
+        return blocks[level][int(number - block_base[level])];
+    };
+
     // Single points up to the first whole block, whole blocks, then the single points after the
     // last whole block; the last point is appended as it is. A block goes to the column of its
     // last point: with at least two blocks per column that moves a few points by less than a
-    // pixel, and it never reads the points in the middle of the view.
+    // pixel, and it never reads the points in the middle of the view. The container's first
+    // point starts a finest block, so container indices and block bounds line up.
+    const qint64 first_number = origin >> block_shift;
     const int stop = last - 1;
     const int first_block = (first + 1 + block_size - 1) >> block_shift;
     const int end_block = stop >> block_shift;
@@ -187,15 +321,16 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
         take_point(points[i]);
     int j = first_block;
     while (j < end_block) {
+        const qint64 number = first_number + j;
         int level = levels - 1;
         for (; level > 0; --level) {
             // Level l starts a block at every 16^l finest blocks.
             const int span = 1 << (level * fan_out_shift);
-            if ((j & (span - 1)) == 0 && j + span <= end_block
-                && blocks[level][j >> (level * fan_out_shift)].last_key < next_column_key)
+            if ((number & (span - 1)) == 0 && j + span <= end_block
+                && block_at(level, number >> (level * fan_out_shift)).last_key < next_column_key)
                 break;
         }
-        const Block &block = blocks[level][j >> (level * fan_out_shift)];
+        const Block &block = block_at(level, number >> (level * fan_out_shift));
         if (block.last_key >= next_column_key)
             start_column_at(block.last_key);
         if (block.min < low)
@@ -208,4 +343,13 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
         take_point(points[i]);
     flush();
     lineData->append(points[last - 1]);
+}
+
+void Summary_graph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const
+{
+    if (!vertex_thinning || mLineStyle == lsImpulse || lines.size() < 3) {
+        QCPGraph::drawLinePlot(painter, lines);
+        return;
+    }
+    QCPGraph::drawLinePlot(painter, thinned(lines, vertex_tolerance_px));
 }

@@ -4,11 +4,15 @@
 
 #include <QVector>
 
+class Trace_storage;
+
 // A graph that stays fast to draw with many millions of points. It keeps, beside the data
 // container, the smallest and largest value of every block of consecutive points, at a few block
 // sizes, and draws each pixel column from the largest blocks that fit in it: a replot then costs
 // in proportion to the pixel columns, not to the points in view. The data container still holds
-// every point, for export and for whatever reads data().
+// every point, for export and for whatever reads data(). Before the line is stroked, vertices
+// that lie within a fraction of a pixel of the line between their neighbours are left out: wide
+// pens cost in proportion to the vertices they stroke.
 class Summary_graph : public QCPGraph
 {
     Q_OBJECT
@@ -16,11 +20,25 @@ class Summary_graph : public QCPGraph
 public:
     Summary_graph(QCPAxis *key_axis, QCPAxis *value_axis);
 
+    // The room the trace reserves when its first points come: appending up to that many points,
+    // and dropping the oldest, never moves the trace.
+    void set_point_capacity(int points) { point_capacity = points; }
     // Points in ascending key order, after every point already held.
     void append(const QVector<QCPGraphData> &points);
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
+    // Times the trace's storage was moved since the graph was made.
+    int storage_moves() const;
+    // Points that can be appended before the storage must move, and the move itself: done while
+    // there is still room, it can be chosen for a batch in which no other trace moves.
+    int room_before_move() const;
+    void move_storage();
+
+    // Off, the line is stroked through every vertex (to compare drawings).
+    void set_vertex_thinning(bool on) { vertex_thinning = on; }
+    // How far a vertex may lie from the line through its kept neighbours and still be left out.
+    static constexpr double vertex_tolerance_px = 0.25;
 
     // Points per block of the finest summary; each coarser one joins 16 blocks of the one below.
     static constexpr int block_shift = 5;
@@ -33,6 +51,7 @@ protected:
     void getOptimizedLineData(QVector<QCPGraphData> *lineData,
         const QCPGraphDataContainer::const_iterator &begin,
         const QCPGraphDataContainer::const_iterator &end) const override;
+    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
 
 private:
     // Kept beside each other so that a view of millions of points reads them in one sweep.
@@ -50,13 +69,26 @@ private:
             size *= fan_out;
         return size;
     }
-    // Summarises every point from index on; blocks before it stay.
+    // The storage, unless someone gave the graph another container.
+    Trace_storage *own_storage() const;
+    // Summarises every point from container index on; blocks before it stay.
     void summarise_from(int index) const;
-    void summarise_level_from(int level, int first_block) const;
+    void summarise_level_from(int level, qint64 first_block) const;
     void ensure_summary() const;
+    void forget_summary() const;
+    void reserve_summary(int points) const;
 
-    // Block i of level l covers the container's points from i * points_per_block(l) on. Kept
+    Trace_storage *storage;
+    int point_capacity = 0;
+    bool vertex_thinning = true;
+
+    // Blocks are numbered from the first point the trace ever held, so that dropping the oldest
+    // points only moves where the live blocks start. Block i of level l covers the points
+    // numbered from i * points_per_block(l) on; blocks[l][k] is block block_base[l] + k, and the
+    // container's first point is point origin (always at a block of the finest level). Kept
     // mutable: someone else may have changed data() since, and drawing then rebuilds it.
     mutable QVector<Block> blocks[levels];
+    mutable qint64 block_base[levels] = {};
+    mutable qint64 origin = 0;
     mutable int summarised = 0;
 };

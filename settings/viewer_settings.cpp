@@ -2,7 +2,7 @@
 
 namespace {
 const QString automatic_updates_key = QStringLiteral("automaticUpdatesEnabled");
-const QString plot_points_key = QStringLiteral("plotPointsPerGraph");
+const QString plot_budget_key = QStringLiteral("plotMemoryBudgetMB");
 const QString save_folder_key = QStringLiteral("saveFolder");
 const QString repository_page_key = QStringLiteral("updateRepositoryPage");
 const QString repository_root_key = QStringLiteral("updateRepositoryRoot");
@@ -36,10 +36,10 @@ QString Viewer_settings::file_name() const
     return settings.fileName();
 }
 
-std::optional<int> Viewer_settings::plot_points_per_graph() const
+std::optional<qint64> Viewer_settings::plot_memory_budget_mib() const
 {
     bool ok = false;
-    const int value = settings.value(plot_points_key).toInt(&ok);
+    const qint64 value = settings.value(plot_budget_key).toLongLong(&ok);
     if (!ok || value <= 0)
         return std::nullopt;
     return value;

@@ -27,8 +27,9 @@ public:
     // lasts only as long as the program runs).
     bool set_automatic_updates_enabled(bool enabled);
 
-    // plotPointsPerGraph: the stored bound when it is a positive whole number.
-    std::optional<int> plot_points_per_graph() const;
+    // plotMemoryBudgetMB: the stored budget of the plot's points in MiB, when it is a positive
+    // whole number.
+    std::optional<qint64> plot_memory_budget_mib() const;
 
     // saveFolder: the folder of the file the operator saved last.
     QString save_folder() const;

@@ -209,7 +209,7 @@ void TestOpenRecording::initTestCase()
 void TestOpenRecording::init()
 {
     QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
-        .remove(QStringLiteral("plotPointsPerGraph"));
+        .remove(QStringLiteral("plotMemoryBudgetMB"));
 }
 
 void TestOpenRecording::opens_through_the_menu()
@@ -405,10 +405,12 @@ void TestOpenRecording::damaged_file_opens_as_far_as_readable()
 
 void TestOpenRecording::long_recording_keeps_the_point_bound()
 {
+    // The least memory budget: 16 MiB of 16-byte points.
     QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
-        .setValue(QStringLiteral("plotPointsPerGraph"), 1000);
+        .setValue(QStringLiteral("plotMemoryBudgetMB"), 16);
+    constexpr int kept = 16 * 1024 * 1024 / 16;
     Spec spec;
-    spec.samples = 1500;
+    spec.samples = kept + 500;
     spec.datasets = QStringList {"time", "current"};
     const QString file = write("long.h5", spec);
     MainWindow window;
@@ -419,8 +421,9 @@ void TestOpenRecording::long_recording_keeps_the_point_bound()
     // The newest points stay, as on a live trace, and the operator is told.
     QCOMPARE(answerer.boxes.size(), 1);
     QVERIFY(answerer.boxes[0].text.contains(
-        "Each trace keeps its newest 1000 points; older points are dropped from the plot"));
-    QVERIFY(holds_samples(opened_graphs(window).first(), "current", 500, 1000));
+        QString("Each trace keeps its newest %1 points; older points are dropped from the plot")
+            .arg(kept)));
+    QVERIFY(holds_samples(opened_graphs(window).first(), "current", 500, kept));
 }
 
 void TestOpenRecording::cancelled_load_adds_nothing()

@@ -2,6 +2,7 @@
 
 #include "live_plot.h"
 #include "plot_interaction.h"
+#include "plot_settings.h"
 #include "summary_graph.h"
 
 #include <QStatusBar>
@@ -112,7 +113,7 @@ public:
     QWidget window;
     QCustomPlot *plot = new QCustomPlot(&window);
     QStatusBar status_bar;
-    Live_plot live_plot {plot, &status_bar, 1000000};
+    Live_plot live_plot {plot, &status_bar, 64 * Plot_settings::mebibyte};
     Plot_interaction *interaction;
     double start_time = 0.0;
 

@@ -22,9 +22,11 @@ private slots:
     void summary_draws_what_every_point_draws_data();
     void summary_draws_what_every_point_draws();
     void summary_follows_drops_and_outside_changes();
-    void point_bound_drops_the_oldest_and_says_so_once();
-    void point_bound_setting_data();
-    void point_bound_setting();
+    void wide_pens_draw_the_same_picture_with_fewer_vertices();
+    void memory_budget_drops_the_oldest_and_says_so_once_data();
+    void memory_budget_drops_the_oldest_and_says_so_once();
+    void memory_budget_setting_data();
+    void memory_budget_setting();
     void lone_unit_is_drawn_at_its_sample_times_and_the_view_follows();
     void taken_over_trace_goes_on_for_the_same_acquisition_data();
     void taken_over_trace_goes_on_for_the_same_acquisition();
@@ -92,15 +94,19 @@ void TestLivePlot::summary_draws_what_every_point_draws_data()
 {
     QTest::addColumn<int>("points");
     QTest::addColumn<double>("view_fraction");
-    QTest::newRow("1 M points, all in view") << 1'000'000 << 1.0;
-    QTest::newRow("1 M points, a third in view") << 1'000'000 << 0.33;
-    QTest::newRow("few points: QCustomPlot's own sampling") << 5'000 << 1.0;
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("1 M points, all in view") << 1'000'000 << 1.0 << 0;
+    QTest::newRow("1 M points, a third in view") << 1'000'000 << 0.33 << 0;
+    QTest::newRow("few points: QCustomPlot's own sampling") << 5'000 << 1.0 << 0;
+    // Not a whole block of the coarsest level: the coarse blocks at the new start are cut.
+    QTest::newRow("1 M points, the oldest dropped") << 1'000'000 << 1.0 << 3 * 131'072 + 7 * 32;
 }
 
 void TestLivePlot::summary_draws_what_every_point_draws()
 {
     QFETCH(int, points);
     QFETCH(double, view_fraction);
+    QFETCH(int, dropped);
     QCustomPlot plot;
     plot.resize(1200, 500);
     auto *graph = new Probe(plot.xAxis, plot.yAxis);
@@ -108,7 +114,9 @@ void TestLivePlot::summary_draws_what_every_point_draws()
     for (int i = 0; i < points; ++i)
         data[i] = QCPGraphData(i * 1e-4, std::sin(i * 0.001) * 100 + (i % 97) * 0.5);
     graph->append(data);
-    plot.xAxis->setRange(0, points * 1e-4 * view_fraction);
+    QCOMPARE(graph->drop_oldest(dropped), dropped);
+    const double first_key = dropped * 1e-4;
+    plot.xAxis->setRange(first_key, first_key + (points - dropped) * 1e-4 * view_fraction);
     plot.replot();
     const auto with_summary = column_spans(graph->line_data(true), plot.xAxis);
     const auto every_point = column_spans(graph->line_data(false), plot.xAxis);
@@ -164,68 +172,223 @@ void TestLivePlot::summary_follows_drops_and_outside_changes()
     QCOMPARE(graph->line_data(true).size(), 2);
 }
 
-void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
+namespace {
+// Per pixel column of an image: the topmost and lowest row that is not background.
+QVector<QPair<int, int>> ink_extents(const QImage &image, const QColor &background, int least)
+{
+    QVector<QPair<int, int>> extents(image.width(), {-1, -1});
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(row[x]);
+            const int difference = qMax(qAbs(c.red() - background.red()),
+                qMax(qAbs(c.green() - background.green()), qAbs(c.blue() - background.blue())));
+            if (difference < least)
+                continue;
+            if (extents[x].first < 0)
+                extents[x].first = y;
+            extents[x].second = y;
+        }
+    }
+    return extents;
+}
+} // namespace
+
+void TestLivePlot::wide_pens_draw_the_same_picture_with_fewer_vertices()
 {
     QCustomPlot plot;
+    plot.resize(1200, 500);
     QStatusBar status;
-    Live_plot live(&plot, &status, 1000);
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
+    live.setup_plot();
+    // The rows' pens as the window makes them; a wide one is what costs.
+    Unit_graphs graphs = live.add_unit_graphs();
+    while (graphs.current->pen().widthF() < 2.0)
+        graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 7, false);
+    const QList<Summary_graph *> traces {
+        graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp};
+    // 60 s at 10 kHz: a current that swings with a little noise, steps, and then ripples by a few
+    // pixels; temperatures that drift and jitter.
+    constexpr int points = 600'000;
+    const double t0 = live.start_time();
+    for (int trace = 0; trace < traces.size(); ++trace) {
+        QVector<QCPGraphData> data(points);
+        for (int i = 0; i < points; ++i) {
+            const double t = i * 1e-4;
+            data[i] = QCPGraphData(t0 + t,
+                trace == 0 ? 100 * std::sin(t / 7) + (t > 30 ? 150 : 0) + (i % 89) * 0.004
+                        + (t > 45 ? (i % 89) * 0.1 : 0)
+                           : 20 + 15 * trace + 5 * std::sin(t / (3 + trace)) + (i % 13) * 0.002);
+        }
+        traces[trace]->append(data);
+    }
+    plot.xAxis->setRange(t0, t0 + 60);
+
+    auto draw = [&](bool thinning) {
+        for (Summary_graph *trace : traces)
+            trace->set_vertex_thinning(thinning);
+        return plot.toPixmap(1200, 500).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto show_only = [&](Summary_graph *shown) {
+        for (Summary_graph *trace : traces)
+            trace->setVisible(!shown || trace == shown);
+    };
+    const QColor background = Qt::white;
+
+    auto largest_difference = [](QRgb a, QRgb b) {
+        return qMax(
+            qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+    };
+
+    // Every trace alone and drawn solid, so that dashes do not hide its course: the same columns
+    // get ink, and no column's ink reaches more than a pixel further or less far (the line's
+    // edge moves by at most the tolerance, which only shifts antialiased edge pixels).
+    QVector<bool> dashed_ink(1200 * 500, false);
+    for (Summary_graph *trace : traces) {
+        show_only(trace);
+        const QPen pen = trace->pen();
+        QPen solid = pen;
+        solid.setStyle(Qt::SolidLine);
+        trace->setPen(solid);
+        const QImage thin = draw(true);
+        const QImage full = draw(false);
+        trace->setPen(pen);
+        const auto thin_extents = ink_extents(thin, background, 1);
+        const auto full_extents = ink_extents(full, background, 1);
+        int inked = 0;
+        for (int x = 0; x < thin.width(); ++x) {
+            QCOMPARE(thin_extents[x].first < 0, full_extents[x].first < 0);
+            inked += full_extents[x].first < 0 ? 0 : 1;
+            QVERIFY2(qAbs(thin_extents[x].first - full_extents[x].first) <= 1
+                    && qAbs(thin_extents[x].second - full_extents[x].second) <= 1,
+                qPrintable(
+                    QStringLiteral("column %1 of the trace drawn %2").arg(x).arg(pen.style())));
+        }
+        QVERIFY(inked > 1000);
+        if (pen.style() == Qt::SolidLine)
+            continue;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (full.pixel(x, y) != background.rgb() || thin.pixel(x, y) != background.rgb())
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (full.valid(x + dx, y + dy))
+                                dashed_ink[(y + dy) * 1200 + x + dx] = true;
+    }
+
+    // All four traces with their own pens: a pixel that changes by more than half lies on a
+    // dashed trace, where the dashes now fall elsewhere along the line.
+    show_only(nullptr);
+    const QImage thin_all = draw(true);
+    const QImage full_all = draw(false);
+    int changed = 0;
+    for (int y = 0; y < full_all.height(); ++y)
+        for (int x = 0; x < full_all.width(); ++x)
+            if (largest_difference(thin_all.pixel(x, y), full_all.pixel(x, y)) > 128) {
+                ++changed;
+                QVERIFY2(dashed_ink[y * 1200 + x],
+                    qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+    QVERIFY(changed > 0); // the vertices were thinned: the dashes moved
+}
+
+void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once_data()
+{
+    QTest::addColumn<quint32>("acq_type");
+    QTest::addColumn<int>("traces");
+    QTest::newRow("current and three temperatures") << quint32(7) << 4;
+    QTest::newRow("current only") << quint32(0) << 1;
+}
+
+void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once()
+{
+    QFETCH(quint32, acq_type);
+    QFETCH(int, traces);
+    QCustomPlot plot;
+    QStatusBar status;
+    constexpr int budget_points = 4000;
+    Live_plot live(&plot, &status, budget_points * qint64(sizeof(QCPGraphData)));
     live.setup_plot();
     Unit_graphs graphs = live.add_unit_graphs();
-    live.start_unit_trace(graphs, "Line-4", 0, false);
+    live.start_unit_trace(graphs, "Line-4", acq_type, false);
+    const QList<Summary_graph *> shown = QList<Summary_graph *> {graphs.current, graphs.head_temp,
+        graphs.ext_temp, graphs.adc_temp}
+                                             .mid(0, traces);
     int sent = 0;
-    for (int round = 0; round < 30; ++round) {
+    // Long enough for the traces to use up the room of their storage and move, more than once.
+    for (int round = 0; round < 300; ++round) {
         QVector<double> time, current;
-        for (int i = 0; i < 100; ++i, ++sent) {
+        for (int i = 0; i < 123; ++i, ++sent) {
             time.append(sent * 0.01);
             current.append(sent);
         }
-        live.append_batch(graphs, batch(time, current));
-        QVERIFY(graphs.current->dataCount() <= 1000);
-        if (round == 10) {
-            QVERIFY(status.currentMessage().contains("1000"));
+        Sample_batch b = batch(time, current);
+        b.acq_type = acq_type;
+        if (acq_type == 7)
+            b.head_temp = b.ext_temp = b.adc_temp = current;
+        live.append_batch(graphs, b);
+        int total = 0;
+        for (Summary_graph *graph : shown) {
+            total += graph->dataCount();
+            // Every kept point in order and the newest there: the trace is the newest stretch of
+            // what was sent, without a hole.
+            auto data = graph->data();
+            QCOMPARE((data->constEnd() - 1)->value, double(sent - 1));
+            for (auto it = data->constBegin() + 1; it != data->constEnd(); ++it) {
+                QCOMPARE(it->value, (it - 1)->value + 1);
+                QCOMPARE(it->key, it->value * 0.01 + b.time_base);
+            }
+        }
+        QVERIFY2(total <= budget_points, qPrintable(QString::number(total)));
+        if (sent > 2 * budget_points)
+            QVERIFY(total >= budget_points / 2);
+        if (round == 40) {
+            QVERIFY(status.currentMessage().contains(QString::number(budget_points / traces)));
             status.clearMessage();
         }
     }
-    // The newest points are all there, in order; it was said once.
-    auto data = graphs.current->data();
-    QCOMPARE((data->constEnd() - 1)->value, double(sent - 1));
-    QVERIFY(data->size() >= 1000 - 128); // the bound less the slack of a drop
+    // Said once: not again while the trace runs on past the budget.
     QCOMPARE(status.currentMessage(), QString());
-    for (auto it = data->constBegin() + 1; it != data->constEnd(); ++it)
-        QCOMPARE(it->value, (it - 1)->value + 1);
+    for (Summary_graph *graph : shown)
+        QVERIFY(graph->storage_moves() >= 2);
 }
 
-void TestLivePlot::point_bound_setting_data()
+void TestLivePlot::memory_budget_setting_data()
 {
     QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<int>("bound");
-    QTest::newRow("not stored") << QVariant() << 20'000'000;
-    QTest::newRow("stored") << QVariant("5000") << 5000;
-    QTest::newRow("not a number") << QVariant("many") << 20'000'000;
-    QTest::newRow("negative") << QVariant(-3) << 20'000'000;
-    // Beyond what a Qt 5 container holds the plot would crash: the setting is capped.
-    QTest::newRow("beyond a container") << QVariant(1'000'000'000) << 120'000'000;
+    QTest::addColumn<qint64>("bytes");
+    const qint64 fallback = Plot_settings::default_memory_budget_bytes();
+    QTest::newRow("not stored") << QVariant() << fallback;
+    QTest::newRow("stored") << QVariant("512") << 512 * Plot_settings::mebibyte;
+    QTest::newRow("not a number") << QVariant("many") << fallback;
+    QTest::newRow("negative") << QVariant(-3) << fallback;
+    QTest::newRow("below the least") << QVariant(1) << Plot_settings::least_memory_budget_bytes;
+    QTest::newRow("beyond any machine") << QVariant("9223372036854775807") << fallback;
 }
 
-void TestLivePlot::point_bound_setting()
+void TestLivePlot::memory_budget_setting()
 {
     QFETCH(QVariant, stored);
-    QFETCH(int, bound);
+    QFETCH(qint64, bytes);
     QSettings settings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
     if (stored.isValid())
-        settings.setValue(QStringLiteral("plotPointsPerGraph"), stored);
+        settings.setValue(QStringLiteral("plotMemoryBudgetMB"), stored);
     else
-        settings.remove(QStringLiteral("plotPointsPerGraph"));
+        settings.remove(QStringLiteral("plotMemoryBudgetMB"));
     settings.sync();
-    QCOMPARE(Plot_settings::points_per_graph(), bound);
-    settings.remove(QStringLiteral("plotPointsPerGraph"));
+    QCOMPARE(Plot_settings::memory_budget_bytes(), bytes);
+    settings.remove(QStringLiteral("plotMemoryBudgetMB"));
+    // A quarter of the machine's memory: more than the least, less than all of it.
+    QVERIFY(
+        Plot_settings::default_memory_budget_bytes() > Plot_settings::least_memory_budget_bytes);
 }
 
 void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
 {
     QCustomPlot plot;
     QStatusBar status;
-    Live_plot live(&plot, &status, 1'000'000);
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
     live.setup_plot();
     Unit_graphs graphs = live.add_unit_graphs();
     live.start_unit_trace(graphs, "Line-4", 7, false);
@@ -309,7 +472,7 @@ void TestLivePlot::batch_of_any_length()
     QFETCH(int, length);
     QCustomPlot plot;
     QStatusBar status;
-    Live_plot live(&plot, &status, 1'000'000);
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
     live.setup_plot();
     Unit_graphs graphs = live.add_unit_graphs();
     live.start_unit_trace(graphs, "Line-4", 0, false);
