@@ -77,6 +77,9 @@ public:
 signals:
     void data_updated(Dcct_data data);
     void file_read(Dcct_data data);
+    // A file read under way: bytes received so far against the size the unit reported (-1 when
+    // it reported none). Emitted now and then, not per chunk; file_read tells the end.
+    void sd_read_progress(qint64 received, qint64 expected);
     void status_updated(Dcct_data data);
     void korvex_is_acquiring(Dcct_data data);
     void korvex_start_acquire(Dcct_data data);
