@@ -105,6 +105,7 @@ private slots:
     void save_copies_the_card_file_data();
     void save_copies_the_card_file();
     void cancelled_save_writes_nothing();
+    void copy_of_unknown_size_shows_a_busy_bar();
     void failed_transfer_keeps_the_old_file();
     void unwritable_target_keeps_the_old_file();
     void growing_log_shows_in_the_listing();
@@ -332,6 +333,31 @@ void TestSetupDialogSd::cancelled_save_writes_nothing()
     QVERIFY(!QFile::exists("LOG0003.TXT"));
     // Nothing came back: the bar stays until the next read-back.
     QVERIFY(!unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+}
+
+void TestSetupDialogSd::copy_of_unknown_size_shows_a_busy_bar()
+{
+    QVERIFY(open({"--control", "--sd-pace", "5"}, 300));
+    // A file not listed yet sends the link to ask the unit for its size, and the answer comes
+    // too late.
+    QVERIFY(unit->thread->snapshot().sd_files.isEmpty());
+    files()->insertItem(0, "LOG0002.TXT");
+    files()->setCurrentIndex(0);
+    const QString target = folder.filePath("unknown-size.copy");
+    Save_dialog_answerer answerer(target);
+    QVERIFY(unit->sim.order("0 late 600 1"));
+    unit->mark_wire();
+    button("pushButton_SD_save")->click();
+    auto *bar = unit->dialog->findChild<QProgressBar *>("progressBar_refresh");
+    // The unit paces the chunks of several MB over seconds: the read is still running.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bar->isVisible() && bar->maximum() == 0 && unit->file_reads == 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 30000);
+    QTRY_COMPARE(answerer.captions.size(), 1);
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:SIZE:LOG0002.TXT", "SD:READ:LOG0002.TXT"}));
+    QCOMPARE(file_content(target), without_carriage_returns(Sim_process::sd_dump("LOG0002.TXT")));
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->maximum(), 100);
 }
 
 void TestSetupDialogSd::failed_transfer_keeps_the_old_file()
