@@ -9,11 +9,14 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QProgressBar>
+
+#include <algorithm>
 
 namespace {
 const QString program_name = QStringLiteral("KORVEX Viewer");
-// About a day of polling periods for a single read.
-constexpr double max_read_factor = 1e6;
+// Only the link's word that the read is complete fills the bar.
+constexpr int most_before_complete = 99;
 } // namespace
 
 Sd_card_tab::Sd_card_tab(
@@ -89,21 +92,43 @@ void Sd_card_tab::delete_selected()
     unit->enqueue_command(96);
 }
 
-void Sd_card_tab::read_selected()
+bool Sd_card_tab::read_selected()
 {
     if (!check_mounted())
-        return;
+        return false;
     const QString entry = form.comboBox_SD_files->currentText();
     if (entry.isEmpty())
-        return;
+        return false;
     requested_name = selected_name();
     unit->enqueue_command(97, requested_name);
     // One read at a time: the answer carries no name, so a second one in flight could be saved
     // under the other's name.
     form.pushButton_SD_save->setEnabled(false);
-    // One polling period more per 8 kB; the size is the unit's word, so it is bounded before
-    // the cast.
-    start_progress(int(qBound(0.0, Sd_file_entry::size_kb(entry) * 0.125, max_read_factor)));
+    // Nothing received yet; the link's reports move the bar from here.
+    QProgressBar *bar = form.progressBar_refresh;
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->show();
+    return true;
+}
+
+void Sd_card_tab::show_read_progress(qint64 received, qint64 expected)
+{
+    // A report that was still on its way when the read ended or was given up.
+    if (requested_name.isEmpty())
+        return;
+    QProgressBar *bar = form.progressBar_refresh;
+    if (expected < 0) {
+        bar->setRange(0, 0);
+    } else {
+        const qint64 percent = expected == 0
+            ? 0
+            : std::min<qint64>(most_before_complete,
+                qint64(double(std::max<qint64>(received, 0)) * 100.0 / double(expected)));
+        bar->setRange(0, 100);
+        bar->setValue(std::max(bar->value(), int(percent)));
+    }
+    bar->show();
 }
 
 void Sd_card_tab::link_lost()
@@ -123,12 +148,14 @@ void Sd_card_tab::save_read_file(const Dcct_data &data)
     const QString name = requested_name.isEmpty() ? selected_name() : requested_name;
     requested_name.clear();
     form.pushButton_SD_save->setEnabled(true);
+    form.progressBar_refresh->setRange(0, 100);
     if (!data.sd_read_complete) {
         hide_progress();
         warn(QStringLiteral("Reading %1 from the SD-Card failed. Nothing was saved.")
                  .arg(Unit_text::shown(name)));
         return;
     }
+    form.progressBar_refresh->setValue(100);
     const QString path = QFileDialog::getSaveFileName(dialog, QStringLiteral("Save File"),
         Save_folder::start_path(Sd_file_entry::proposed_file_name(name)),
         QStringLiteral("Text File (*.txt);; All (*.*)"));
@@ -164,5 +191,6 @@ void Sd_card_tab::warn(const QString &text)
 void Sd_card_tab::hide_progress()
 {
     form.progressBar_refresh->hide();
+    form.progressBar_refresh->setRange(0, 100);
     form.progressBar_refresh->setValue(0);
 }

@@ -28,7 +28,10 @@ public:
     void mount_or_unmount();
     void update_list();
     void delete_selected();
-    void read_selected();
+    // True when a read was asked for; the bar then shows the read, not an estimate.
+    bool read_selected();
+    // A read under way: the bar follows the bytes received, busy while the size is unknown.
+    void show_read_progress(qint64 received, qint64 expected);
     // The unit's answer to read_selected: the file's content, saved only when the link read all
     // of it.
     void save_read_file(const Dcct_data &data);

@@ -107,6 +107,8 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     // open. Queued like the records, so the loss is seen before the reset record sent with it.
     connect(unit, &Dcct_thread::connection_changed, this, &Setup_dialog::link_changed,
         Qt::QueuedConnection);
+    connect(unit, &Dcct_thread::sd_read_progress, this, &Setup_dialog::sd_read_progress,
+        Qt::QueuedConnection);
 
     ui->tabWidget->setTabEnabled(calibration_tab, false);
     ui->checkBox_ACQ_ADC_T->hide();
@@ -188,8 +190,18 @@ void Setup_dialog::startProgress(int factor)
         = qint64(std::max(factor, 0)) * unit->queue_length() * std::max(unit->period, 0);
     estimateMs = int(std::min<qint64>(estimate, std::numeric_limits<int>::max()));
     progressTimer->start(estimateMs / 20);
+    ui->progressBar_refresh->setRange(0, 100);
     ui->progressBar_refresh->setValue(0);
     ui->progressBar_refresh->show();
+}
+
+void Setup_dialog::sd_read_progress(qint64 received, qint64 expected)
+{
+    if (link_down)
+        return;
+    // The read's own figures replace any estimate.
+    progressTimer->stop();
+    sd_card->show_read_progress(received, expected);
 }
 
 void Setup_dialog::progress_bar_update()
@@ -648,7 +660,8 @@ void Setup_dialog::on_pushButton_SD_delete_clicked()
 
 void Setup_dialog::on_pushButton_SD_save_clicked()
 {
-    sd_card->read_selected();
+    if (sd_card->read_selected())
+        progressTimer->stop();
 }
 
 void Setup_dialog::warn(const QString &text)

@@ -41,6 +41,7 @@ public slots:
 private slots:
     void link_changed(int code, bool connected);
     void progress_bar_update();
+    void sd_read_progress(qint64 received, qint64 expected);
     void toggle_datalogger(bool);
     void toggle_trigger(bool);
     void toggle_alarm(bool);

@@ -183,7 +183,8 @@ int Command::send_amid_stream(const QString &text, bool stream_running, Reply_li
     return classify_reply(QString::fromLatin1(stream_splitter.take_reply()), reply);
 }
 
-bool Command::send_listing(const QString &text, qint64 expected_size)
+bool Command::send_listing(
+    const QString &text, qint64 expected_size, const std::function<void(qint64)> &on_progress)
 {
     chunks.clear();
     chunks_cut = false;
@@ -203,6 +204,9 @@ bool Command::send_listing(const QString &text, qint64 expected_size)
                                         : transfer_limits.listing_ms;
     QElapsedTimer running;
     running.start();
+    qint64 last_report_ms = 0;
+    if (on_progress)
+        on_progress(0);
     bool any_byte = false;
     for (;;) {
         const qint64 left = time_limit - running.elapsed();
@@ -214,6 +218,10 @@ bool Command::send_listing(const QString &text, qint64 expected_size)
         any_byte = true;
         switch (transfer.take(device()->readAll())) {
         case Transfer_assembler::Progress::receiving:
+            if (on_progress && running.elapsed() - last_report_ms >= progress_interval_ms) {
+                last_report_ms = running.elapsed();
+                on_progress(transfer.received());
+            }
             continue;
         case Transfer_assembler::Progress::too_large:
             note_outcome(false, true, false);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QIODevice;
 class QSerialPort;
 class QTcpSocket;
@@ -39,7 +41,10 @@ public:
     // it ended so. chunks then holds the received data without the ACK line. With expected_size
     // (the size the unit reported for a file) an ACK line before that many bytes is content,
     // and the whole transfer is bounded in time by transfer_limits. The request goes as listed.
-    bool send_listing(const QString &text, qint64 expected_size = -1);
+    // on_progress hears the bytes received so far: once when the request has gone, then at
+    // most every progress_interval_ms while bytes arrive.
+    bool send_listing(const QString &text, qint64 expected_size = -1,
+        const std::function<void(qint64 received)> &on_progress = {});
     // Splits the sample lines waiting on the transport into the stream lists, without waiting;
     // true when the lists hold lines to file.
     bool read_stream();
@@ -57,6 +62,8 @@ public:
     // Longest SD transfer accepted; a unit that sends more is treated as broken.
     qint64 listing_size_limit = 256 * 1024 * 1024;
     Transfer_limits transfer_limits;
+    // Shortest time between two progress reports of one transfer.
+    qint64 progress_interval_ms = 200;
     // The last send_listing stopped keeping names at transfer_limits.name_limit.
     bool chunks_cut = false;
 

@@ -369,8 +369,13 @@ void Dcct_thread::perform_sd_read(const QString &name)
             known_size = data.sd_file_sizes.value(listed, -1.0);
     }
     // A name the unit would read as more than one request is never sent.
-    const Sd_file file
-        = Command::is_single_line(name) ? read_sd_file(*command, name, known_size) : Sd_file();
+    const auto report = [this](qint64 received, qint64 expected) {
+        if (!link_lost)
+            emit sd_read_progress(received, expected);
+    };
+    const Sd_file file = Command::is_single_line(name)
+        ? read_sd_file(*command, name, known_size, report)
+        : Sd_file();
     if (link_lost)
         return;
     {

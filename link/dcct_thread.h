@@ -87,6 +87,9 @@ signals:
     // The same samples as data_updated, as one batch; emitted just before it.
     void samples_published(Sample_batch batch);
     void file_read(Dcct_data data);
+    // A file read under way: bytes received so far against the size the unit reported (-1 when
+    // it reported none). Emitted now and then, not per chunk; file_read tells the end.
+    void sd_read_progress(qint64 received, qint64 expected);
     void status_updated(Dcct_data data);
     void korvex_is_acquiring(Dcct_data data);
     void korvex_start_acquire(Dcct_data data);

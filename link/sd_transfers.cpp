@@ -67,7 +67,8 @@ Sd_listing read_sd_listing(Command &command)
     return listing;
 }
 
-Sd_file read_sd_file(Command &command, const QString &name, double known_size)
+Sd_file read_sd_file(Command &command, const QString &name, double known_size,
+    const std::function<void(qint64, qint64)> &on_progress)
 {
     Sd_file file;
     double size = known_size;
@@ -76,7 +77,12 @@ Sd_file read_sd_file(Command &command, const QString &name, double known_size)
         size = ask_file_size(command, name, answered);
     }
     const qint64 expected = size < 0 ? -1 : qint64(size);
-    if (!command.send_listing(QStringLiteral("SD:READ:") + name, expected))
+    std::function<void(qint64)> report;
+    if (on_progress)
+        report = [&on_progress, expected](qint64 received) {
+            on_progress(received, expected);
+        };
+    if (!command.send_listing(QStringLiteral("SD:READ:") + name, expected, report))
         return file;
     qint64 received = 0;
     for (const QString &chunk : qAsConst(command.chunks))

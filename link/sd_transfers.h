@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Command;
 
 // An SD listing: the names, one size per name (-1 where the unit gave none).
@@ -28,7 +30,10 @@ struct Sd_file
 // SD:LS, then SD:SIZE: for every name; each phase bounded by the channel's transfer limits.
 Sd_listing read_sd_listing(Command &command);
 // SD:READ: for name. known_size is the size from a listing, or -1: the unit is asked first.
-Sd_file read_sd_file(Command &command, const QString &name, double known_size);
+// on_progress hears the bytes received against the size the unit reported (-1: none), now
+// and then while the file arrives.
+Sd_file read_sd_file(Command &command, const QString &name, double known_size,
+    const std::function<void(qint64 received, qint64 expected)> &on_progress = {});
 
 // A file size as the unit answers SD:SIZE:, or -1 when the answer is no size (no reply, a
 // refusal, not a whole number of bytes, or beyond what a double holds exactly).

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -297,8 +298,8 @@ void TestHostileTexts::status_and_monitor()
         QCOMPARE(label->textFormat(), Qt::PlainText);
 }
 
-// File sizes are the unit's word: 2^53 bytes, or 240 GB, must neither overflow the cast nor make
-// the progress estimate negative.
+// File sizes are the unit's word: 2^53 bytes, or 240 GB, must neither overflow the cast nor the
+// progress of a read against them; the bar stays short of full until the read is complete.
 void TestHostileTexts::unit_sizes_do_not_overflow()
 {
     Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
@@ -311,14 +312,23 @@ void TestHostileTexts::unit_sizes_do_not_overflow()
     data.sd_file_sizes = {9007199254740992.0, 245760000000.0};
     dialog.update_status_conf_dialog(data);
     auto *files = dialog.findChild<QComboBox *>("comboBox_SD_files");
-    auto *timer = dialog.findChild<QTimer *>("progressTimer");
+    auto *bar = dialog.findChild<QProgressBar *>("progressBar_refresh");
     QCOMPARE(files->itemText(1), QString("BIG.TXT   Size: 240000000.0 kB"));
+    const qint64 sizes[] = {qint64(9007199254740992.0), 245760000000};
     for (int i = 0; i < 2; ++i) {
         files->setCurrentIndex(i);
         dialog.findChild<QPushButton *>("pushButton_SD_save")->click();
-        QVERIFY2(dialog.progress_estimate_ms() > 0, qPrintable(files->currentText()));
-        QVERIFY(timer->interval() > 0);
-        QVERIFY(timer->isActive());
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), 0);
+        // What the link reports while such a file arrives, up to a unit that sends more than it
+        // announced.
+        for (const qint64 received : {qint64(0), sizes[i] / 2, sizes[i] - 1, sizes[i] * 2,
+                 std::numeric_limits<qint64>::max()}) {
+            emit idle_unit.sd_read_progress(received, sizes[i]);
+            QCoreApplication::processEvents();
+            QVERIFY2(bar->value() >= 0 && bar->value() < 100, qPrintable(files->currentText()));
+        }
+        QVERIFY(bar->value() >= 50);
         // The answer to the first read re-opens Save for the second.
         data.sd_read_complete = false;
         Box_answerer answerer(QMessageBox::Ok, "box_read_failed_huge");

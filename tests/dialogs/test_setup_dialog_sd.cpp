@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+
 #include <unistd.h>
 
 namespace {
@@ -102,6 +105,7 @@ private slots:
     void save_copies_the_card_file_data();
     void save_copies_the_card_file();
     void cancelled_save_writes_nothing();
+    void copy_of_unknown_size_shows_a_busy_bar();
     void failed_transfer_keeps_the_old_file();
     void unwritable_target_keeps_the_old_file();
     void growing_log_shows_in_the_listing();
@@ -254,16 +258,19 @@ void TestSetupDialogSd::save_copies_the_card_file_data()
 {
     QTest::addColumn<QStringList>("sim_arguments");
     QTest::addColumn<QString>("name");
+    // The unit paces its chunks so that the copy lasts seconds: the bar must move on the way.
+    QTest::addColumn<bool>("long_copy");
 
-    QTest::newRow("several MB") << QStringList() << "LOG0002.TXT";
-    QTest::newRow("upper-case name, small") << QStringList() << "LOG0003.TXT";
-    QTest::newRow("lines holding ACK") << QStringList {"--sd-ack-file"} << "ACKLOG.TXT";
+    QTest::newRow("several MB") << QStringList() << "LOG0002.TXT" << true;
+    QTest::newRow("upper-case name, small") << QStringList() << "LOG0003.TXT" << false;
+    QTest::newRow("lines holding ACK") << QStringList {"--sd-ack-file"} << "ACKLOG.TXT" << false;
 }
 
 void TestSetupDialogSd::save_copies_the_card_file()
 {
     QFETCH(QStringList, sim_arguments);
     QFETCH(QString, name);
+    QFETCH(bool, long_copy);
 
     QVERIFY(open(sim_arguments));
     QVERIFY(list());
@@ -271,15 +278,34 @@ void TestSetupDialogSd::save_copies_the_card_file()
     const QString target = folder.filePath(name + ".copy");
     write_file(target, "an older copy\n");
     Save_dialog_answerer answerer(target);
-    const double kb = Sim_process::sd_dump(name, sim_arguments).size() / 1024.0;
+
+    // Every value the bar takes during the copy, and whether the link had ended the read then.
+    std::atomic<bool> read_ended {false};
+    QObject::connect(unit->thread.get(), &Dcct_thread::file_read,
+        [&read_ended](const Dcct_data &) { read_ended = true; });
+    auto *bar = unit->dialog->findChild<QProgressBar *>("progressBar_refresh");
+    QList<QPair<int, bool>> values;
+    QObject::connect(bar, &QProgressBar::valueChanged, unit->dialog, [&](int value) {
+        values.append({value, read_ended});
+    });
+
     unit->mark_wire();
     button("pushButton_SD_save")->click();
-    // The estimate: one polling period per 8 kB for the one waiting command (none once the
-    // thread has taken it).
-    const int estimate = unit->dialog->progress_estimate_ms();
-    QVERIFY(estimate == 0 || estimate == int(QString::number(kb, 'f', 1).toDouble() * 0.125) * 5);
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 20000);
     QTRY_VERIFY(answerer.boxes.size() == 1); // replacing the older copy was confirmed
+
+    // The bar followed the bytes: it only rose, stayed short of full until the link said the
+    // read was complete, and filled then (hiding it afterwards resets it).
+    int full = -1;
+    for (int i = 0; i < values.size() && full < 0; ++i)
+        full = values[i].first == 100 ? i : -1;
+    QVERIFY(full >= 0);
+    QVERIFY(values[full].second);
+    for (int i = 1; i < full; ++i)
+        QVERIFY(values[i].first >= values[i - 1].first);
+    if (long_copy)
+        QVERIFY(std::any_of(values.begin(), values.begin() + full,
+            [](const QPair<int, bool> &value) { return value.first > 0; }));
 
     QCOMPARE(unit->wire_since_mark(), QStringList({"SD:READ:" + name}));
     QCOMPARE(answerer.captions, QStringList({"Save File"}));
@@ -307,6 +333,31 @@ void TestSetupDialogSd::cancelled_save_writes_nothing()
     QVERIFY(!QFile::exists("LOG0003.TXT"));
     // Nothing came back: the bar stays until the next read-back.
     QVERIFY(!unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+}
+
+void TestSetupDialogSd::copy_of_unknown_size_shows_a_busy_bar()
+{
+    QVERIFY(open({"--control", "--sd-pace", "5"}, 300));
+    // A file not listed yet sends the link to ask the unit for its size, and the answer comes
+    // too late.
+    QVERIFY(unit->thread->snapshot().sd_files.isEmpty());
+    files()->insertItem(0, "LOG0002.TXT");
+    files()->setCurrentIndex(0);
+    const QString target = folder.filePath("unknown-size.copy");
+    Save_dialog_answerer answerer(target);
+    QVERIFY(unit->sim.order("0 late 600 1"));
+    unit->mark_wire();
+    button("pushButton_SD_save")->click();
+    auto *bar = unit->dialog->findChild<QProgressBar *>("progressBar_refresh");
+    // The unit paces the chunks of several MB over seconds: the read is still running.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bar->isVisible() && bar->maximum() == 0 && unit->file_reads == 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 30000);
+    QTRY_COMPARE(answerer.captions.size(), 1);
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:SIZE:LOG0002.TXT", "SD:READ:LOG0002.TXT"}));
+    QCOMPARE(file_content(target), without_carriage_returns(Sim_process::sd_dump("LOG0002.TXT")));
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->maximum(), 100);
 }
 
 void TestSetupDialogSd::failed_transfer_keeps_the_old_file()

@@ -3,6 +3,7 @@
 #include "sim_process.h"
 #include "thread_recorder.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -447,11 +448,34 @@ void TestLinkSim::sd_listing_and_exact_read()
     const QByteArray expected = Sim_process::sd_dump("LOG0002.TXT");
     QVERIFY(expected.size() > 1000000);
     QCOMPARE(listed.sd_file_sizes.at(1), double(expected.size()));
+    QElapsedTimer copying;
+    copying.start();
     link.thread->enqueue_command(97, QStringLiteral("LOG0002.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, 60000);
+    const qint64 copy_ms = copying.elapsed();
     const QByteArray received = file_content(link.recorder->files.first());
     QCOMPARE(received.size(), expected.size());
     QVERIFY(received == expected);
+
+    // The progress of the read came before its end, counted the bytes against the listed size,
+    // only rose, and came now and then rather than per chunk. The unit's pacing makes the copy
+    // last over a second, so the count moved on the way.
+    const auto &progress = link.recorder->read_progress;
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.first().received, qint64(0));
+    bool moved = false;
+    for (int i = 0; i < progress.size(); ++i) {
+        QCOMPARE(progress[i].expected, qint64(expected.size()));
+        QCOMPARE(progress[i].files_before, 0);
+        QVERIFY(progress[i].received <= expected.size());
+        if (i > 0)
+            QVERIFY(progress[i].received >= progress[i - 1].received);
+        moved = moved || (progress[i].received > 0 && progress[i].received < expected.size());
+    }
+    QVERIFY(moved);
+    // At most one report per 200 ms after the first: far fewer than the thousand chunks.
+    QVERIFY2(progress.size() <= 2 + copy_ms / 200,
+        qPrintable(QString("%1 reports in %2 ms").arg(progress.size()).arg(copy_ms)));
 }
 
 void TestLinkSim::sd_file_with_ack_inside_lines()

@@ -42,6 +42,12 @@ public:
             },
             Qt::QueuedConnection);
         connect(
+            thread, &Dcct_thread::sd_read_progress, this,
+            [this](qint64 received, qint64 expected) {
+                read_progress.append({received, expected, files.size()});
+            },
+            Qt::QueuedConnection);
+        connect(
             thread, &Dcct_thread::korvex_start_acquire, this,
             [this](const Dcct_data &d) { starts.append(d); }, Qt::QueuedConnection);
         connect(
@@ -95,7 +101,16 @@ public:
         return samples;
     }
 
+    struct Read_progress
+    {
+        qint64 received;
+        qint64 expected;
+        // Files reported before this report arrived.
+        int files_before;
+    };
+
     QList<QPair<int, bool>> connections;
+    QList<Read_progress> read_progress;
     QList<Dcct_data> statuses;
     QList<Dcct_data> buffers;
     QList<Dcct_data> files;
