@@ -8,11 +8,15 @@
 #include "new_connection_dialog.h"
 #include "setup_dialog.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 constexpr int thread_period_ms = 80;
@@ -38,6 +42,10 @@ QTableWidgetItem *centred_item(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
+    // The cell may be too narrow for a long head description; the tooltip shows all of it.
+    // Tooltips render rich text, and the text comes from the unit.
+    if (!text.isEmpty() && text != QLatin1String("-"))
+        item->setToolTip(text.toHtmlEscaped());
     return item;
 }
 
@@ -53,6 +61,24 @@ void order_tab_stops(QTableWidget *table)
                     QWidget::setTabOrder(previous, cell);
                 previous = cell;
             }
+}
+
+// What a row button does, for its tooltip and for assistive clients.
+void describe(QPushButton *button, const QString &what)
+{
+    if (button->accessibleName() != what) {
+        button->setAccessibleName(what);
+        button->setToolTip(what.toHtmlEscaped());
+    }
+}
+
+// Two names of one serial port: equal, or links to the same device.
+bool same_port(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString canonical_a = QFileInfo(a).canonicalFilePath();
+    return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
 }
 } // namespace
 
@@ -106,30 +132,103 @@ int Device_table::row_of_monitor(const QObject *monitor) const
     return -1;
 }
 
+void Device_table::discard_cell_widget(int r, int column)
+{
+    // A widget leaves the table hidden and without a parent before it is deleted: deleted while
+    // shown, it would hide itself in its destructor and have the accessibility bridge question
+    // an object that is half gone.
+    QWidget *widget = table->cellWidget(r, column);
+    if (!widget)
+        return;
+    widget->disconnect();
+    widget->hide();
+    table->removeCellWidget(r, column); // deletes it later
+    widget->setParent(nullptr);
+}
+
 void Device_table::critical(const QString &title, const QString &text)
 {
-    QMessageBox::critical(window, title, text);
+    // Texts may carry what a unit calls itself: shown as typed, never as markup.
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString Device_table::unit_label(int r) const
+{
+    const Unit_row &u = *rows[size_t(r)];
+    if (!u.unit_name.isEmpty())
+        return u.unit_name;
+    return u.thread->is_tcp ? u.thread->host_address : u.thread->port_name;
+}
+
+int Device_table::row_using(bool is_tcp, const QString &host, const QString &tcp_port,
+    const QString &port, const Dcct_thread *except) const
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Dcct_thread *t = rows[i]->thread;
+        if (t == except || t->is_tcp != is_tcp)
+            continue;
+        const bool same = is_tcp ? t->host_address == host && t->tcp_port == tcp_port
+                                 : same_port(t->port_name, port);
+        if (same)
+            return int(i);
+    }
+    return -1;
+}
+
+bool Device_table::refuse_if_used(bool is_tcp, const QString &host, const QString &tcp_port,
+    const QString &port, const Dcct_thread *except)
+{
+    const int other = row_using(is_tcp, host, tcp_port, port, except);
+    if (other < 0)
+        return false;
+    critical(QStringLiteral("Connection Error"),
+        QStringLiteral("%1 is already used by row %2 (%3)")
+            .arg(is_tcp ? host : port)
+            .arg(other + 1)
+            .arg(unit_label(other)));
+    return true;
+}
+
+void Device_table::describe_row(int r)
+{
+    Unit_row &u = row(r);
+    const QString unit = unit_label(r);
+    describe(u.ip_com_button, QStringLiteral("Address of %1").arg(unit));
+    describe(u.connect_button, QStringLiteral("%1 %2").arg(u.connect_button->text(), unit));
+    describe(u.configure_button, QStringLiteral("Setup %1").arg(unit));
+    describe(u.status_button, QStringLiteral("Status of %1").arg(unit));
+    describe(u.acquisition_button, QStringLiteral("Acquisition of %1").arg(unit));
+    describe(u.monitor_button, QStringLiteral("Monitor %1").arg(unit));
+    describe(u.cancel_button, QStringLiteral("Remove row"));
 }
 
 void Device_table::add_row()
 {
+    // A cancelled dialog adds no row: a row without a chosen address would connect to
+    // whatever the dialog showed last.
+    if (connection_dialog->exec() != QDialog::Accepted)
+        return;
+    const bool is_tcp = connection_dialog->isEthernet();
+    const QString host = connection_dialog->ipAddress();
+    const QString port = connection_dialog->serialPortName();
+    if (refuse_if_used(is_tcp, host, QStringLiteral("10001"), port, nullptr))
+        return;
+
     const int r = row_count();
     table->insertRow(r);
-
     auto row = std::make_unique<Unit_row>();
     Unit_row &u = *row;
-    u.ip_com_button = new QPushButton(QStringLiteral("Address"), window);
+    u.ip_com_button = new QPushButton(is_tcp ? host : port, window);
     table->setCellWidget(r, Column::address, u.ip_com_button);
     u.connect_button = new QPushButton(QStringLiteral("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
-
-    const bool accepted = connection_dialog->exec() == QDialog::Accepted;
-    u.thread = new Dcct_thread(connection_dialog->isEthernet(), connection_dialog->ipAddress(),
-        thread_period_ms, connection_dialog->serialPortName(), window);
-    if (accepted)
-        u.ip_com_button->setText(connection_dialog->isEthernet()
-                ? connection_dialog->ipAddress()
-                : connection_dialog->serialPortName());
+    u.thread = new Dcct_thread(is_tcp, host, thread_period_ms, port, window);
+    // After the thread's own onFinished, whose report is then queued ahead of any new start.
+    QObject::connect(
+        u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
+        Qt::QueuedConnection);
 
     u.configure_button = new QPushButton(QStringLiteral("Setup"), window);
     table->setCellWidget(r, Column::setup, u.configure_button);
@@ -148,9 +247,11 @@ void Device_table::add_row()
     table->setCellWidget(r, Column::cancel, u.cancel_button);
     rows.push_back(std::move(row));
     place_add_new();
+    describe_row(r);
 
     if (rows.size() > 1) {
-        // Placing it deletes the one that was there: exactly one Acquire All exists.
+        // Exactly one Acquire All exists: the one there goes first.
+        discard_cell_widget(r + 1, Column::acquisition);
         button_acquisition_all = new QPushButton(QStringLiteral("Acquire All"), window);
         table->setCellWidget(r + 1, Column::acquisition, button_acquisition_all);
         wiring->wire_acquisition_all(button_acquisition_all);
@@ -159,17 +260,85 @@ void Device_table::add_row()
     order_tab_stops(table);
 }
 
+void Device_table::run_ended(Dcct_thread *thread)
+{
+    // Queued once more, so that the report of the run that ended reaches the row first.
+    QTimer::singleShot(0, this, [this, thread = QPointer<Dcct_thread>(thread)] {
+        const int r = row_of_thread(thread);
+        if (r < 0 || !row(r).start_pending || thread->isRunning())
+            return;
+        row(r).start_pending = false;
+        start_run(r);
+    });
+}
+
+void Device_table::start_run(int r)
+{
+    Unit_row &u = row(r);
+    u.takes_reports = true;
+    u.link_up = false;
+    u.ran = true;
+    set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+    describe_row(r);
+    u.thread->start();
+    u.thread->status_polling = true;
+}
+
+void Device_table::let_go(int r)
+{
+    Unit_row &u = row(r);
+    u.takes_reports = false;
+    u.link_up = false;
+    show_disconnected(r);
+}
+
+void Device_table::show_disconnected(int r)
+{
+    Unit_row &u = row(r);
+    set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
+    set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
+    set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+    show_text_cells(r, QStringLiteral("-"), QStringLiteral("-"));
+    describe_row(r);
+}
+
 void Device_table::quit_soon(Dcct_thread *thread)
 {
     thread->enqueue_command(16, QStringLiteral("OFF"));
     QTimer::singleShot(quit_delay_ms, thread, [thread] { thread->quit(); });
 }
 
+void Device_table::stop_then_quit(Dcct_thread *thread)
+{
+    // The stop is acknowledged before the link ends: quit once both requests are performed,
+    // or after the longest either may take.
+    thread->enqueue_command(3, QStringLiteral("OFF"));
+    thread->enqueue_command(16, QStringLiteral("OFF"));
+    auto *poll = new QTimer(thread);
+    const int give_up = 2 * thread->reply_timeout + 3 * thread->period;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, thread, [thread, poll, waited, give_up] {
+        if (thread->queue_worked_off() || !thread->isRunning() || waited->elapsed() > give_up) {
+            poll->deleteLater();
+            thread->quit();
+        }
+    });
+    poll->start(thread->period);
+}
+
 void Device_table::change_address(int r)
 {
     Dcct_thread *thread = row(r).thread;
-    if (thread->is_connected)
-        quit_soon(thread);
+    if (thread->is_connected && row(r).takes_reports) {
+        // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
+        // with nobody watching while the row shows the new unit.
+        if (thread->snapshot().acquiring)
+            stop_then_quit(thread);
+        else
+            quit_soon(thread);
+        let_go(r);
+    }
     connection_dialog->setConnection(thread->is_tcp, thread->host_address, thread->port_name);
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
@@ -179,7 +348,14 @@ void Device_table::change_address(int r)
     const bool is_tcp = connection_dialog->isEthernet();
     const QString host = connection_dialog->ipAddress();
     const QString port = connection_dialog->serialPortName();
+    if (refuse_if_used(is_tcp, host, thread->tcp_port, port, thread))
+        return;
+    r = row_of_thread(thread);
+    if (r < 0)
+        return;
     row(r).ip_com_button->setText(is_tcp ? host : port);
+    if (is_tcp != thread->is_tcp || host != thread->host_address || port != thread->port_name)
+        row(r).unit_name.clear();
     auto store = [thread, is_tcp, host, port] {
         thread->is_tcp = is_tcp;
         thread->host_address = host;
@@ -193,11 +369,16 @@ void Device_table::change_address(int r)
         store();
     });
     if (thread->isRunning()) {
-        thread->quit();
+        // A run still in hand (connecting, say) is let go too: it would report the old unit.
+        if (row(r).takes_reports)
+            let_go(r);
+        if (!thread->is_connected)
+            thread->quit();
     } else {
         QObject::disconnect(*once);
         store();
     }
+    describe_row(r);
 }
 
 void Device_table::show_text_cells(int r, const QString &model, const QString &name)
@@ -213,21 +394,31 @@ void Device_table::show_text_cells(int r, const QString &model, const QString &n
 void Device_table::connect_or_disconnect(int r)
 {
     Unit_row &u = row(r);
-    // A thread that has just ended may not have reported it yet: its link is gone all the same.
-    if (u.thread->is_connected && u.thread->isRunning()) {
-        quit_soon(u.thread);
-        set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
-        set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
-        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
-        show_text_cells(r, QStringLiteral("-"), QStringLiteral("-"));
+    Dcct_thread *thread = u.thread;
+    if (thread->isRunning() && u.takes_reports) {
+        // A thread that has just ended may not have reported it yet: its link is gone all the
+        // same. One still connecting is left to finish.
+        if (thread->is_connected) {
+            quit_soon(thread);
+            let_go(r);
+        }
         return;
     }
-    u.thread->start();
-    u.thread->status_polling = true;
+    if (thread->isRunning()) {
+        // The run let go is still ending; the new one follows it.
+        u.start_pending = true;
+        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+        describe_row(r);
+        return;
+    }
+    start_run(r);
 }
 
 void Device_table::set_connection_state(int r, int error, bool is_conn)
 {
+    // A run the row has let go reports nothing to it; the row shows Connect already.
+    if (!row(r).takes_reports || row(r).start_pending)
+        return;
     const char *text = nullptr;
     switch (error) {
     case Connection_code::serial_open_error:
@@ -251,27 +442,69 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     case Connection_code::timeout:
         status_bar->showMessage(QStringLiteral("Connection Timeout"), 2000);
         break;
+    case Connection_code::closed:
+        // A link that was up and went away without an error of its own (a serial port that
+        // vanished) is told as well.
+        if (!is_conn && row(r).link_up && row(r).thread->greeted)
+            text = "Connection Lost";
+        break;
     default:
         break;
     }
+    const bool was_up = row(r).link_up;
+    if (!is_conn)
+        row(r).link_up = false;
+    else if (error == Connection_code::connected)
+        row(r).link_up = true;
+    if (!is_conn && was_up)
+        show_disconnected(r);
     if (text) {
         set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+        describe_row(r);
         const Dcct_thread *thread = row(r).thread;
-        critical(QStringLiteral("Critical Error"), QString::fromLatin1(text));
+        critical(QStringLiteral("Critical Error"),
+            QStringLiteral("%1: %2").arg(unit_label(r), QString::fromLatin1(text)));
         // The box ran an event loop: the row may have moved or gone.
         r = row_of_thread(thread);
-        if (r < 0)
+        if (r < 0 || !row(r).takes_reports)
             return;
     }
-    if (is_conn)
-        set_button_face(row(r).connect_button, QStringLiteral("Disconnect"), Qt::blue);
+    show_link_face(r, is_conn);
+}
+
+void Device_table::show_link_face(int r, bool is_conn)
+{
+    Unit_row &u = row(r);
+    // Connected once the unit has answered its greeting, not as soon as the socket is open.
+    if (is_conn && u.thread->greeted)
+        set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
+    else if (is_conn
+        || (u.thread->isRunning() && !u.link_up
+            && u.connect_button->text() == QLatin1String("Connecting...")))
+        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
     else
-        set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+        set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
+    describe_row(r);
+}
+
+bool Device_table::takes_reports(int r) const
+{
+    return rows[size_t(r)]->takes_reports && !rows[size_t(r)]->start_pending;
 }
 
 void Device_table::update_status(int r, const Dcct_data &d)
 {
     Unit_row &u = row(r);
+    if (!takes_reports(r))
+        return;
+    // Before the greeting and after a loss the record holds its reset values, not the unit's.
+    const bool live = u.thread->is_connected && u.thread->greeted;
+    if (u.ran && !live)
+        return;
+    if (!d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-"))
+        u.unit_name = d.korvex_name;
+    if (live)
+        show_link_face(r, true);
     show_text_cells(r, d.dcct_des, d.korvex_name);
     if (d.error)
         set_button_face(u.status_button, QStringLiteral("Error"), Qt::red);
@@ -281,11 +514,12 @@ void Device_table::update_status(int r, const Dcct_data &d)
         set_button_face(u.status_button, QStringLiteral("Data Log"), Qt::black);
     else
         set_button_face(u.status_button, QStringLiteral("Scope"), Qt::black);
+    describe_row(r);
 }
 
 bool Device_table::check_connected(int r)
 {
-    if (row(r).thread->is_connected)
+    if (row(r).thread->is_connected && takes_reports(r))
         return true;
     critical(QStringLiteral("Connection Error"), QStringLiteral("Connect to KORVEX first"));
     return false;
@@ -354,14 +588,11 @@ void Device_table::remove_row(int r)
     if (u.thread->is_connected)
         quit_soon(u.thread);
     plot->remove_unit_graphs(u.graphs);
-    for (QPushButton *button : {u.cancel_button, u.configure_button, u.ip_com_button,
-             u.acquisition_button, u.monitor_button, u.connect_button, u.status_button}) {
-        button->disconnect();
-        button->deleteLater();
-    }
+    for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
+             Column::monitor, Column::connect, Column::status})
+        discard_cell_widget(r, column);
     if (rows.size() == 2 && button_acquisition_all) {
-        button_acquisition_all->disconnect();
-        table->removeCellWidget(row_count(), Column::acquisition); // deletes it later
+        discard_cell_widget(row_count(), Column::acquisition);
         button_acquisition_all = nullptr;
     }
     u.monitor_dialog->disconnect(window);

@@ -59,12 +59,31 @@ public:
     void set_connection_state(int r, int error, bool is_conn);
     void update_status(int r, const Dcct_data &d);
     void show_text_cells(int r, const QString &model, const QString &name);
+    // The row takes what its thread reports: false from Disconnect or an address change until
+    // the next run starts.
+    bool takes_reports(int r) const;
+    // The unit as messages name it: its name, or its address before it has told one.
+    QString unit_label(int r) const;
+    // Refreshes the tooltips and accessible names of the row's buttons after their text or the
+    // unit's name changed.
+    void describe_row(int r);
     // Ends every row's thread and waits for it; then nothing queued reaches a unit any more.
     void stop_all_threads();
 
 private:
     void place_add_new();
+    void discard_cell_widget(int r, int column);
     void quit_soon(Dcct_thread *thread);
+    void stop_then_quit(Dcct_thread *thread);
+    void start_run(int r);
+    void run_ended(Dcct_thread *thread);
+    void let_go(int r);
+    void show_disconnected(int r);
+    void show_link_face(int r, bool is_conn);
+    int row_using(bool is_tcp, const QString &host, const QString &tcp_port, const QString &port,
+        const Dcct_thread *except) const;
+    bool refuse_if_used(bool is_tcp, const QString &host, const QString &tcp_port,
+        const QString &port, const Dcct_thread *except);
     bool check_connected(int r);
     void retire_thread(Dcct_thread *thread);
     void critical(const QString &title, const QString &text);

@@ -231,9 +231,10 @@ void MainWindow::update_data(const Dcct_data &data)
         acquisition->plot_batch(r, data);
 }
 
+// A run that the row has let go (Disconnect, address change) no longer speaks for it.
 void MainWindow::update_status(const Dcct_data &data)
 {
-    if (const int r = row_of_sending_thread(); r >= 0) {
+    if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r)) {
         device_table->update_status(r, data);
         acquisition->status_arrived(r, data);
     }
@@ -241,13 +242,13 @@ void MainWindow::update_status(const Dcct_data &data)
 
 void MainWindow::korvex_acquiring(const Dcct_data &data)
 {
-    if (const int r = row_of_sending_thread(); r >= 0)
+    if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
         acquisition->korvex_acquiring(r, data);
 }
 
 void MainWindow::acquisition_ON_is_OK(const Dcct_data &data)
 {
-    if (const int r = row_of_sending_thread(); r >= 0)
+    if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
         acquisition->acquisition_ON_is_OK(r, data);
 }
 

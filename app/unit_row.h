@@ -35,4 +35,16 @@ struct Unit_row
 
     QMetaObject::Connection monitor_data_connection;
     QMetaObject::Connection monitor_finished_connection;
+
+    // The row takes what its thread reports. Cleared when the row lets a run go (Disconnect,
+    // address change): whatever that run still reports is stale. Set again when it starts one.
+    bool takes_reports = true;
+    // Connect was pressed while the run let go was still ending; the next starts after it.
+    bool start_pending = false;
+    // The run in hand reported its link up; a report of it going away then is a loss.
+    bool link_up = false;
+    // The row has started its thread at least once.
+    bool ran = false;
+    // The unit's last known name, for messages once the record has been reset.
+    QString unit_name;
 };

@@ -34,9 +34,11 @@ New_connection_dialog::New_connection_dialog(QWidget *parent)
     ui->serialPortInfoListBox->setInsertPolicy(QComboBox::NoInsert);
     ui->lineEdit_IP_address->setValidator(make_ipv4_validator(this));
     ui->lineEdit_IP_address->setText(QStringLiteral("192.168.0.10"));
-    connect(ui->groupBox_Ethernet, &QGroupBox::clicked, this,
+    // Toggled, not clicked: the keyboard, setChecked and an assistive client's toggle action
+    // change a group box without a click, and the choice must stay exclusive all the same.
+    connect(ui->groupBox_Ethernet, &QGroupBox::toggled, this,
         &New_connection_dialog::toggle_groupBox_Eth);
-    connect(ui->groupBox_Serial, &QGroupBox::clicked, this,
+    connect(ui->groupBox_Serial, &QGroupBox::toggled, this,
         &New_connection_dialog::toggle_groupBox_Serial);
     connect(ui->serialPortInfoListBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &New_connection_dialog::showPortInfo);
@@ -59,10 +61,15 @@ void New_connection_dialog::setConnection(
     }
     refreshPortList();
     const int index = ui->serialPortInfoListBox->findText(portName);
-    if (index >= 0)
+    if (index >= 0) {
         ui->serialPortInfoListBox->setCurrentIndex(index);
-    else if (!portName.isEmpty() && QFileInfo::exists(portName))
-        ui->serialPortInfoListBox->setEditText(portName); // typed by hand last time
+    } else if (!portName.isEmpty()) {
+        // A port typed by hand, or one that has gone: the row keeps it unless the operator
+        // picks another, and a port that is not there says so.
+        ui->serialPortInfoListBox->setEditText(portName);
+        if (!QFileInfo::exists(portName))
+            ui->label_description->setText(tr("Missing"));
+    }
 }
 
 bool New_connection_dialog::isEthernet() const
@@ -80,24 +87,20 @@ QString New_connection_dialog::serialPortName() const
     return ui->serialPortInfoListBox->currentText().trimmed();
 }
 
+// Each box sets the other to the opposite state; the other's own toggle then finds nothing
+// to change, so the pair settles after one step. The port list is refilled by the serial
+// box alone, whenever it becomes checked.
 void New_connection_dialog::toggle_groupBox_Eth()
 {
-    if (ui->groupBox_Ethernet->isChecked()) {
-        ui->groupBox_Serial->setChecked(false);
-    } else {
-        ui->groupBox_Serial->setChecked(true);
-        refreshPortList();
-    }
+    ui->groupBox_Serial->setChecked(!ui->groupBox_Ethernet->isChecked());
 }
 
 void New_connection_dialog::toggle_groupBox_Serial()
 {
-    if (ui->groupBox_Serial->isChecked()) {
-        ui->groupBox_Ethernet->setChecked(false);
+    const bool serial = ui->groupBox_Serial->isChecked();
+    ui->groupBox_Ethernet->setChecked(!serial);
+    if (serial)
         refreshPortList();
-    } else {
-        ui->groupBox_Ethernet->setChecked(true);
-    }
 }
 
 void New_connection_dialog::showPortInfo(int index)

@@ -69,6 +69,8 @@ public:
 
     const int period;
     std::atomic<bool> is_connected {false};
+    // The unit answered the greeting of the current run.
+    std::atomic<bool> greeted {false};
     std::atomic<bool> status_polling {false};
     std::atomic<bool> pending_status {false};
     // Exchanges of queued commands that got no complete reply, since the thread started.

@@ -38,6 +38,7 @@ void Dcct_thread::run()
     tcp_error_reported = false;
     serial_loss_reported = false;
     link_lost = false;
+    greeted = false;
     unanswered_exchanges = 0;
     timer = new QTimer;
     connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
@@ -45,6 +46,7 @@ void Dcct_thread::run()
         command = new Command(socket, serial, &reply_timeout, is_tcp);
         command->transfer_limits = transfer_limits;
         if (greet()) {
+            greeted = true;
             timer->start(period);
             exec();
         }
@@ -202,8 +204,12 @@ void Dcct_thread::lose_link()
     if (timer)
         timer->stop();
     is_connected = false;
-    QMutexLocker lock(&data_mutex);
-    data.reset();
+    {
+        QMutexLocker lock(&data_mutex);
+        data.reset();
+    }
+    // Nothing can come over a lost link: the run ends, so that the next start connects anew.
+    quit();
 }
 
 void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)

@@ -3,6 +3,7 @@
 #include "../support/modal_box_answerer.h"
 #include "sim_process.h"
 
+#include <QAccessible>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -18,6 +19,7 @@ private slots:
     void initTestCase();
     void add_new_data();
     void add_new();
+    void a_cancelled_add_new_adds_no_row();
     void acquire_all_button_follows_the_row_count();
     void connect_shows_the_unit_data();
     void connect_shows_the_unit();
@@ -31,6 +33,7 @@ private slots:
     void address_change_of_a_connected_row();
     void removing_a_middle_row_keeps_the_others_working();
     void a_removed_row_thread_is_deleted_only_once_it_has_finished();
+    void an_assistive_client_reaches_no_removed_button();
 
 private:
     Sim_process sim;
@@ -52,8 +55,6 @@ void TestDeviceTable::add_new_data()
                                   << "10.0.0.7";
     QTest::newRow("OK, typed serial port") << true << true << "/tmp/no-such-port"
                                            << "/tmp/no-such-port";
-    QTest::newRow("Cancel") << false << false << "10.0.0.8"
-                            << "Address";
 }
 
 void TestDeviceTable::add_new()
@@ -79,6 +80,24 @@ void TestDeviceTable::add_new()
     QCOMPARE(thread->is_tcp, !serial);
     QCOMPARE(serial ? thread->port_name : thread->host_address, address);
     QVERIFY(!thread->isRunning());
+}
+
+void TestDeviceTable::a_cancelled_add_new_adds_no_row()
+{
+    MainWindow window;
+    window.show();
+    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(connect_row(window, 0));
+    Dcct_thread *first = window.dcct_threads().first();
+    // The dialog still shows the first unit's address; cancelled, it adds nothing.
+    answer_connection_dialog({false, sim.units[0].address, false});
+    button(window, 1, Column::address)->click();
+    QCOMPARE(window.row_count(), 1);
+    QCOMPARE(table(window)->rowCount(), 2);
+    QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
+    QVERIFY(!button(window, 1, Column::acquire));
+    QCOMPARE(window.dcct_threads(), QList<Dcct_thread *> {first});
+    QVERIFY(first->is_connected);
 }
 
 void TestDeviceTable::acquire_all_button_follows_the_row_count()
@@ -254,7 +273,10 @@ void TestDeviceTable::connection_errors()
     button(window, 0, Column::connect)->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
     QCOMPARE(boxes.boxes[0].title, QString("Critical Error"));
-    QCOMPARE(boxes.boxes[0].text, text);
+    // The box names the unit; before it has told its name, by its address.
+    Dcct_thread *thread = window.dcct_threads().first();
+    const QString address = serial ? thread->port_name : thread->host_address;
+    QCOMPARE(boxes.boxes[0].text, address + ": " + text);
     QTRY_VERIFY(!window.dcct_threads().first()->isRunning());
     QTest::qWait(300);
     QCOMPARE(boxes.boxes.size(), 1); // one box per cause
@@ -322,6 +344,81 @@ void TestDeviceTable::a_removed_row_thread_is_deleted_only_once_it_has_finished(
     QVERIFY(thread->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!thread, 10000);
     QCOMPARE(boxes.boxes.size(), 0); // the removed row reports nothing
+}
+
+namespace {
+// Every object an assistive client can reach from the window, reading each as it goes.
+void reachable_objects(QAccessibleInterface *face, QSet<QObject *> &objects, int depth = 0)
+{
+    if (!face || !face->isValid() || depth > 12)
+        return;
+    (void)face->state();
+    (void)face->text(QAccessible::Name);
+    if (QObject *object = face->object())
+        objects.insert(object);
+    for (int i = 0; i < face->childCount(); ++i)
+        reachable_objects(face->child(i), objects, depth + 1);
+}
+
+QSet<QObject *> reachable_objects(QWidget &window)
+{
+    QSet<QObject *> objects;
+    reachable_objects(QAccessible::queryAccessibleInterface(&window), objects);
+    return objects;
+}
+
+// Widgets that were still shown when their deletion came. Such a widget hides itself in its
+// destructor and tells the accessibility bridge so, which then asks a half-destroyed object
+// for its state.
+class Shown_deletions : public QObject
+{
+public:
+    Shown_deletions() { qApp->installEventFilter(this); }
+    ~Shown_deletions() override { qApp->removeEventFilter(this); }
+    QStringList widgets;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::DeferredDelete)
+            if (auto *button = qobject_cast<QPushButton *>(object); button && button->isVisible())
+                widgets.append(button->text());
+        return false;
+    }
+};
+} // namespace
+
+void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessible::setActive(true);
+    Shown_deletions shown;
+    for (int round = 0; round < 2; ++round) {
+        add_row(window, {false, "10.0.0.1"});
+        add_row(window, {false, "10.0.0.2"});
+        // A third row replaces Acquire All; the one replaced is out of reach at once.
+        QPointer<QPushButton> replaced = button(window, 2, Column::acquire);
+        add_row(window, {false, "10.0.0.3"});
+        QVERIFY(!reachable_objects(window).contains(replaced.data()));
+        while (window.row_count() > 0) {
+            QList<QPointer<QWidget>> removed;
+            for (int column = 0; column < table(window)->columnCount(); ++column)
+                if (QWidget *cell = table(window)->cellWidget(0, column))
+                    removed.append(cell);
+            if (window.row_count() == 2)
+                removed.append(button(window, 2, Column::acquire)); // Acquire All goes too
+            button(window, 0, Column::cancel)->click();
+            const QSet<QObject *> reachable = reachable_objects(window);
+            for (const QPointer<QWidget> &widget : removed)
+                QVERIFY(!widget || !reachable.contains(widget.data()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QAccessible::setActive(false);
+    QCOMPARE(table(window)->rowCount(), 1);
+    QCOMPARE(shown.widgets, QStringList());
 }
 
 QTEST_MAIN(TestDeviceTable)

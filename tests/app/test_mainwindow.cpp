@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -127,7 +128,9 @@ void TestMainWindow::table_holds_only_the_add_new_button()
     QCOMPARE(table->horizontalHeader()->minimumSectionSize(), 30);
     QVERIFY(table->horizontalHeader()->cascadingSectionResizes());
     QCOMPARE(table->verticalHeader()->minimumSectionSize(), 30);
-    QCOMPARE(table->height(), 200);
+    // Table and plot share the window through a splitter: the operator gives the rows room.
+    QVERIFY(qobject_cast<QSplitter *>(table->parentWidget()));
+    QVERIFY(table->height() >= 120);
     QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectItems);
     QCOMPARE(table->iconSize(), QSize(70, 70));

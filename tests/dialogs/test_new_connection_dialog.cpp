@@ -1,5 +1,6 @@
 #include "new_connection_dialog.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +19,7 @@ private slots:
     void address_typing_data();
     void address_typing();
     void group_boxes_are_exclusive();
+    void group_boxes_stay_exclusive_whatever_toggles_them();
     void typed_serial_port_is_the_choice();
     void preset_serial_port_that_is_not_listed();
 
@@ -103,6 +105,35 @@ void TestNewConnectionDialog::group_boxes_are_exclusive()
     QVERIFY(serial->isChecked());
 }
 
+void TestNewConnectionDialog::group_boxes_stay_exclusive_whatever_toggles_them()
+{
+    New_connection_dialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *ethernet = child<QGroupBox>(dialog, "groupBox_Ethernet");
+    auto *serial = child<QGroupBox>(dialog, "groupBox_Serial");
+    // An assistive client's toggle action, which changes a box without a click.
+    auto toggle = [](QGroupBox *box) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(serial);
+    QVERIFY(serial->isChecked());
+    QVERIFY(!ethernet->isChecked());
+    QVERIFY(!dialog.isEthernet());
+    toggle(ethernet);
+    QVERIFY(ethernet->isChecked());
+    QVERIFY(!serial->isChecked());
+    toggle(ethernet);
+    QVERIFY(!ethernet->isChecked());
+    QVERIFY(serial->isChecked());
+    // The keyboard and setChecked go the same way.
+    serial->setChecked(false);
+    QVERIFY(ethernet->isChecked());
+    QVERIFY(dialog.isEthernet());
+}
+
 void TestNewConnectionDialog::typed_serial_port_is_the_choice()
 {
     New_connection_dialog dialog;
@@ -121,10 +152,10 @@ void TestNewConnectionDialog::preset_serial_port_that_is_not_listed()
     // A port typed by hand earlier (it exists, but the system does not list it) comes back.
     dialog.setConnection(false, {}, existing.fileName());
     QCOMPARE(dialog.serialPortName(), existing.fileName());
-    // A port that has gone leaves the list's first entry (or nothing) current.
+    // A port that has gone stays the choice, shown as missing, until another is picked.
     dialog.setConnection(false, {}, "/dev/no-such-port");
-    QComboBox *ports = child<QComboBox>(dialog, "serialPortInfoListBox");
-    QCOMPARE(dialog.serialPortName(), ports->count() > 0 ? ports->itemText(0) : QString());
+    QCOMPARE(dialog.serialPortName(), QString("/dev/no-such-port"));
+    QCOMPARE(child<QLabel>(dialog, "label_description")->text(), QString("Missing"));
     dialog.setConnection(true, "10.1.2.3", {});
     QVERIFY(dialog.isEthernet());
     QCOMPARE(dialog.ipAddress(), QString("10.1.2.3"));

@@ -195,14 +195,15 @@ void TestDcctThread::tcp_unit_going_away_resets_record()
     const int before = link.recorder->connections.size();
     link.peer.go_away();
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
-    // A peer closing is a network error to the socket, then the link closes.
+    // A peer closing is a network error to the socket, then the link closes and, since nothing
+    // can come over it any more, the worker ends: the next start connects anew.
+    QVERIFY(link.thread->wait(wait_ms));
     QTRY_COMPARE(link.recorder->connections.mid(before),
         (QList<QPair<int, bool>> {{Connection_code::network_error, false},
-            {Connection_code::connected, false}, {Connection_code::closed, false}}));
+            {Connection_code::connected, false}, {Connection_code::closed, false},
+            {Connection_code::closed, false}}));
     QTRY_COMPARE(link.recorder->statuses.last().korvex_name, QString("-"));
     QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
-    // The worker keeps its event loop until the owner quits it.
-    QVERIFY(link.thread->isRunning());
 }
 
 void TestDcctThread::serial_unit_going_away_reported_once()
@@ -215,11 +216,12 @@ void TestDcctThread::serial_unit_going_away_reported_once()
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
     // Give a repeating port error every chance to flood before counting.
     QTest::qWait(200);
-    QCOMPARE(link.recorder->connections.mid(before),
-        (QList<QPair<int, bool>> {{Connection_code::closed, false}}));
-    QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
-    link.thread->quit();
+    // Reported once by the port, once more as the worker, with nothing left to do, ends.
     QVERIFY(link.thread->wait(wait_ms));
+    QTRY_COMPARE(link.recorder->connections.mid(before),
+        (QList<QPair<int, bool>> {
+            {Connection_code::closed, false}, {Connection_code::closed, false}}));
+    QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
     QTRY_COMPARE(link.recorder->connections.size(), before + 2);
 }
 

@@ -544,10 +544,12 @@ void TestLinkSim::serial_drop_reported_once_and_reconnects()
     QVERIFY(link.wait_connected_and_idle());
     link.thread->status_polling = true;
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
+    // The port reports the loss once; the worker then ends and reports that.
+    QVERIFY(link.thread->wait(wait_ms));
     QTest::qWait(200);
     QCOMPARE(link.recorder->connections_without_timeouts(),
-        (QList<QPair<int, bool>> {
-            {Connection_code::connected, true}, {Connection_code::closed, false}}));
+        (QList<QPair<int, bool>> {{Connection_code::connected, true},
+            {Connection_code::closed, false}, {Connection_code::closed, false}}));
 
     // The unit comes back behind the same link name.
     link.connect_thread(false);

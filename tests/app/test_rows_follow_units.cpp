@@ -1,0 +1,370 @@
+#include "window_driver.h"
+
+#include "../support/modal_box_answerer.h"
+#include "sim_process.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSplitter>
+#include <QtTest>
+
+using namespace window_driver;
+
+// A row stays true to its unit when the link goes away, when the operator lets a unit go,
+// changes its address or gives one already in use, and while it is still connecting; against
+// the real simulated unit over loopback TCP and a pseudo-terminal.
+class TestRowsFollowUnits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void a_lost_link_leaves_the_row_disconnected_data();
+    void a_lost_link_leaves_the_row_disconnected();
+    void nothing_from_a_run_let_go_reaches_the_row_data();
+    void nothing_from_a_run_let_go_reaches_the_row();
+    void an_address_change_stops_the_old_acquisition();
+    void an_address_in_use_is_refused_data();
+    void an_address_in_use_is_refused();
+    void a_vanished_serial_port_is_kept();
+    void the_row_says_connecting_until_the_unit_answers();
+    void cells_say_what_they_are();
+    void table_and_plot_share_the_window();
+
+private:
+    // A simulated unit with the control channel, over TCP or a pseudo-terminal.
+    static bool start_sim(Sim_process &sim, bool serial, const QStringList &more = {})
+    {
+        QStringList arguments {"--control"};
+        if (serial)
+            arguments << "--serial"
+                      << "--serial-link" << sim.temporary_path("pty-");
+        else
+            arguments << "--port"
+                      << "0";
+        return sim.start(arguments + more);
+    }
+    static int add_unit(MainWindow &window, const Sim_process &sim, bool serial, int unit = 0)
+    {
+        if (serial)
+            return add_row(window, {true, sim.units[unit].link});
+        return add_row(window, {false, sim.units[unit].address}, sim.units[unit].port);
+    }
+    // Connected, with the unit's name in the row and nothing left to perform.
+    static bool connect_and_settle(MainWindow &window, int row)
+    {
+        if (!connect_row(window, row))
+            return false;
+        Dcct_thread *thread = window.dcct_threads().at(row);
+        return QTest::qWaitFor(
+            [&] {
+                const QString name = cell_text(window, row, Column::name);
+                return !name.isEmpty() && name != QLatin1String("-") && thread->all_performed();
+            },
+            10000);
+    }
+    static bool acquire_fast(MainWindow &window, int row)
+    {
+        Dcct_thread *thread = window.dcct_threads().at(row);
+        // A faster stream than the data-log default keeps the test short.
+        thread->enqueue_command(6, QStringLiteral("200"));
+        if (!QTest::qWaitFor([&] { return thread->all_performed(); }, 10000))
+            return false;
+        button(window, row, Column::acquire)->click();
+        return QTest::qWaitFor(
+            [&] {
+                return button(window, row, Column::acquire)->text() == QLatin1String("STOP ACQ");
+            },
+            10000);
+    }
+    // The row shows a unit that is not connected, in every cell.
+    static void verify_disconnected_row(MainWindow &window, int row)
+    {
+        QCOMPARE(button(window, row, Column::connect)->text(), QString("Connect"));
+        QCOMPARE(text_colour(button(window, row, Column::connect)), QColor(Qt::black));
+        QCOMPARE(button(window, row, Column::status)->text(), QString("Status"));
+        QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+        QCOMPARE(cell_text(window, row, Column::name), QString("-"));
+        QCOMPARE(cell_text(window, row, Column::model), QString("-"));
+    }
+    // Waits for the thread's end and for everything it reported to have reached the window.
+    static bool wait_for_end(Dcct_thread *thread)
+    {
+        if (!QTest::qWaitFor([&] { return !thread->isRunning(); }, 15000))
+            return false;
+        // The thread's end was signalled before it counted as ended; its report comes through
+        // onFinished, queued, and the window's reaction is queued once more.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+};
+
+void TestRowsFollowUnits::initTestCase()
+{
+    switch_off_update_checks();
+}
+
+void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QByteArray>("order");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("TCP close") << false << QByteArray("0 close") << "Network Error";
+    QTest::newRow("TCP reset") << false << QByteArray("0 reset") << "Network Error";
+    QTest::newRow("pseudo-terminal hang-up") << true << QByteArray("0 close") << "Connection Lost";
+}
+
+void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected()
+{
+    QFETCH(bool, serial);
+    QFETCH(QByteArray, order);
+    QFETCH(QString, message);
+    Sim_process sim;
+    QVERIFY(start_sim(sim, serial));
+    MainWindow window;
+    window.show();
+    add_unit(window, sim, serial);
+    QVERIFY(connect_and_settle(window, 0));
+    Dcct_thread *thread = window.dcct_threads().first();
+    const QString name = thread->snapshot().korvex_name;
+    QVERIFY(acquire_fast(window, 0));
+
+    Modal_box_answerer boxes;
+    QVERIFY(sim.order(order));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QCOMPARE(boxes.boxes[0].title, QString("Critical Error"));
+    QCOMPARE(boxes.boxes[0].text, name + ": " + message);
+    // The run has ended: nothing can come over the lost link.
+    QVERIFY(wait_for_end(thread));
+    verify_disconnected_row(window, 0);
+    QCOMPARE(boxes.boxes.size(), 1);
+
+    // The acquisition cell says what is true: pressing it asks for a connection.
+    button(window, 0, Column::acquire)->click();
+    QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes[1].text, QString("Connect to KORVEX first"));
+
+    // Connect connects again: the unit, still acquiring, is greeted anew and shows itself.
+    const int before = sim.logged_requests(0).size();
+    QVERIFY(connect_row(window, 0));
+    QVERIFY(sim.logged_requests(0).size() > before);
+    QTRY_COMPARE_WITH_TIMEOUT(cell_text(window, 0, Column::name), name, 10000);
+    QCOMPARE(boxes.boxes.size(), 2);
+}
+
+void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("acquiring");
+    QTest::newRow("TCP, idle") << false << false;
+    QTest::newRow("TCP, acquiring") << false << true;
+    QTest::newRow("pseudo-terminal, acquiring") << true << true;
+}
+
+void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row()
+{
+    QFETCH(bool, serial);
+    QFETCH(bool, acquiring);
+    Sim_process sim;
+    QVERIFY(start_sim(sim, serial));
+    MainWindow window;
+    window.show();
+    add_unit(window, sim, serial);
+    QVERIFY(connect_and_settle(window, 0));
+    if (acquiring)
+        QVERIFY(acquire_fast(window, 0));
+    Dcct_thread *thread = window.dcct_threads().first();
+    // A status poll is on the wire when the operator lets the unit go: its answer comes late.
+    QVERIFY(sim.order("0 late 150 0"));
+    if (!acquiring)
+        QTRY_VERIFY(!thread->queue_worked_off());
+    button(window, 0, Column::connect)->click();
+    verify_disconnected_row(window, 0);
+    QVERIFY(wait_for_end(thread));
+    // Every report of the run let go has reached the window by now.
+    verify_disconnected_row(window, 0);
+}
+
+void TestRowsFollowUnits::an_address_change_stops_the_old_acquisition()
+{
+    Sim_process sim;
+    QVERIFY(sim.start({"--control", "--units", "2", "--port", "0"}));
+    MainWindow window;
+    window.show();
+    add_unit(window, sim, false, 0);
+    QVERIFY(connect_and_settle(window, 0));
+    QVERIFY(acquire_fast(window, 0));
+    Dcct_thread *thread = window.dcct_threads().first();
+
+    answer_connection_dialog({false, sim.units[1].address});
+    button(window, 0, Column::address)->click();
+    QCOMPARE(button(window, 0, Column::address)->text(), sim.units[1].address);
+    // The old unit is stopped as STOP ACQ stops it, before the link ends.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(0).contains("acq:OFF"), 10000);
+    QVERIFY(wait_for_end(thread));
+    verify_disconnected_row(window, 0);
+
+    // The new, idle unit: the row shows it idle and Acquire starts it.
+    thread->tcp_port = sim.units[1].port;
+    QVERIFY(connect_and_settle(window, 0));
+    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QVERIFY(!thread->snapshot().acquiring);
+    QVERIFY(acquire_fast(window, 0));
+    QVERIFY(sim.logged_requests(1).contains("acq:ON"));
+}
+
+void TestRowsFollowUnits::an_address_in_use_is_refused_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("by_device_path");
+    QTest::newRow("TCP address") << false << false;
+    QTest::newRow("serial port by its link") << true << false;
+    QTest::newRow("serial port by its device") << true << true;
+}
+
+void TestRowsFollowUnits::an_address_in_use_is_refused()
+{
+    QFETCH(bool, serial);
+    QFETCH(bool, by_device_path);
+    Sim_process sim;
+    QVERIFY(start_sim(sim, serial));
+    MainWindow window;
+    window.show();
+    add_unit(window, sim, serial);
+    QVERIFY(connect_and_settle(window, 0));
+    Dcct_thread *first = window.dcct_threads().first();
+    const QString name = first->snapshot().korvex_name;
+    // The same unit under the name the operator gives it.
+    const QString address = !serial ? sim.units[0].address
+        : by_device_path            ? QFileInfo(sim.units[0].link).canonicalFilePath()
+                                    : sim.units[0].link;
+    if (!serial)
+        first->tcp_port = QStringLiteral("10001"); // as the dialog gives every row
+
+    Modal_box_answerer boxes;
+    answer_connection_dialog({serial, address});
+    button(window, 1, Column::address)->click();
+    QCOMPARE(window.row_count(), 1);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString("Connection Error"));
+    QCOMPARE(boxes.boxes[0].text, address + " is already used by row 1 (" + name + ")");
+
+    // An address change of another row to it is refused the same way; that row keeps its own.
+    add_row(window, {false, "10.0.0.9"});
+    answer_connection_dialog({serial, address});
+    button(window, 1, Column::address)->click();
+    QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes[1].text, address + " is already used by row 1 (" + name + ")");
+    QCOMPARE(button(window, 1, Column::address)->text(), QString("10.0.0.9"));
+    QCOMPARE(window.dcct_threads().at(1)->host_address, QString("10.0.0.9"));
+    QVERIFY(window.dcct_threads().at(1)->is_tcp);
+    QVERIFY(first->is_connected);
+}
+
+void TestRowsFollowUnits::a_vanished_serial_port_is_kept()
+{
+    auto sim = std::make_unique<Sim_process>();
+    QVERIFY(start_sim(*sim, true));
+    const QString link = sim->units[0].link;
+    MainWindow window;
+    window.show();
+    add_unit(window, *sim, true);
+    sim.reset(); // the port goes away
+    QTRY_VERIFY(!QFileInfo::exists(link));
+
+    // The dialog opened on the row and confirmed as it stands.
+    auto *timer = new QTimer(&window);
+    QString description;
+    QObject::connect(timer, &QTimer::timeout, [timer, &description] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("New_connection_dialog"))
+            return;
+        timer->stop();
+        description = dialog->findChild<QLabel *>(QStringLiteral("label_description"))->text();
+        dialog->accept();
+    });
+    timer->start(10);
+    button(window, 0, Column::address)->click();
+    QCOMPARE(button(window, 0, Column::address)->text(), link);
+    QCOMPARE(window.dcct_threads().first()->port_name, link);
+    QVERIFY(!window.dcct_threads().first()->is_tcp);
+    QCOMPARE(description, QString("Missing"));
+}
+
+void TestRowsFollowUnits::the_row_says_connecting_until_the_unit_answers()
+{
+    Sim_process silent;
+    QVERIFY(silent.start({"--silent", "--port", "0"}));
+    MainWindow window;
+    window.show();
+    add_row(window, {false, silent.units[0].address}, silent.units[0].port);
+    Dcct_thread *thread = window.dcct_threads().first();
+    thread->reply_timeout = 1000;
+    Modal_box_answerer boxes;
+    QSignalSpy reports(thread, &Dcct_thread::connection_changed);
+    button(window, 0, Column::connect)->click();
+    QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connecting..."));
+    // The socket is up (the thread reports it connected), the greeting still unanswered.
+    QTRY_VERIFY_WITH_TIMEOUT(thread->is_connected, 10000);
+    QTRY_VERIFY(reports.size() > 0);
+    QCoreApplication::processEvents();
+    if (boxes.boxes.isEmpty())
+        QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connecting..."));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QCOMPARE(boxes.boxes[0].text, silent.units[0].address + ": Network Error");
+    QVERIFY(wait_for_end(thread));
+    QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
+}
+
+void TestRowsFollowUnits::cells_say_what_they_are()
+{
+    Sim_process sim;
+    QVERIFY(start_sim(sim, false));
+    MainWindow window;
+    window.show();
+    add_unit(window, sim, false);
+    const QString address = sim.units[0].address;
+    QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Connect " + address);
+    QCOMPARE(button(window, 0, Column::cancel)->accessibleName(), QString("Remove row"));
+    QCOMPARE(button(window, 0, Column::cancel)->toolTip(), QString("Remove row"));
+    QVERIFY(connect_and_settle(window, 0));
+    const QString name = window.dcct_threads().first()->snapshot().korvex_name;
+    QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Disconnect " + name);
+    QCOMPARE(button(window, 0, Column::setup)->accessibleName(), "Setup " + name);
+    for (int column : {Column::address, Column::connect, Column::setup, Column::status,
+             Column::acquire, Column::monitor, Column::cancel})
+        QVERIFY2(
+            !button(window, 0, column)->toolTip().isEmpty(), qPrintable(QString::number(column)));
+
+    // A head description that does not fit has its whole text as a tooltip, as plain text.
+    Dcct_data d = window.dcct_threads().first()->snapshot();
+    d.dcct_des = "<b>Head</b> 600 A, DC, bore 100 mm, long cable to the rack in the tunnel";
+    emit window.dcct_threads().first()->status_updated(d);
+    QTRY_COMPARE(cell_text(window, 0, Column::model), d.dcct_des);
+    const QString tip = table(window)->item(0, Column::model)->toolTip();
+    QCOMPARE(tip, d.dcct_des.toHtmlEscaped());
+}
+
+void TestRowsFollowUnits::table_and_plot_share_the_window()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 7; ++i)
+        add_row(window, {false, QStringLiteral("10.0.0.%1").arg(i + 1)});
+    auto *splitter = qobject_cast<QSplitter *>(table(window)->parentWidget());
+    QVERIFY(splitter);
+    QVERIFY(splitter->isAncestorOf(window.findChild<QWidget *>(QStringLiteral("customPlot"))));
+    // Given the room, every row and the Add New row below them are in view.
+    const int total = splitter->height();
+    splitter->setSizes({0, total});
+    QTRY_VERIFY(table(window)->height() > 200);
+    const QRect last = table(window)->visualRect(table(window)->model()->index(7, 0));
+    QVERIFY(table(window)->viewport()->rect().contains(last));
+}
+
+QTEST_MAIN(TestRowsFollowUnits)
+#include "test_rows_follow_units.moc"
