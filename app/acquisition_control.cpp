@@ -84,7 +84,7 @@ void Acquisition_control::start_unit_trace(int r)
     u.plotting = true;
 }
 
-void Acquisition_control::plot_batch(int r, const Dcct_data &batch)
+void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
 {
     Unit_row &u = table.row(r);
     if (!u.plotting)
@@ -98,7 +98,7 @@ void Acquisition_control::plot_batch(int r, const Dcct_data &batch)
                 key = Live_plot::newest_key(table.row(j).graphs);
         return key;
     };
-    plot.append_batch(u.graphs, batch, u.thread->snapshot().acq_type, running_key);
+    plot.append_batch(u.graphs, batch, running_key);
 }
 
 void Acquisition_control::stop_plotting(int r)

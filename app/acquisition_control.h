@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dcct_data.h"
+#include "sample_batch.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -21,7 +22,7 @@ class Acquisition_control : public QObject
     Q_OBJECT
 
 public:
-    // connect_batches connects a thread's data_updated to the window's update_data, queued.
+    // connect_batches connects a thread's samples_published to the window's update_data, queued.
     Acquisition_control(Device_table &table, Live_plot &plot, QWidget *window,
         std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches);
 
@@ -30,7 +31,7 @@ public:
     void korvex_acquiring(int r, const Dcct_data &d);
     void acquisition_all_clicked();
     void check_all_are_acquiring();
-    void plot_batch(int r, const Dcct_data &batch);
+    void plot_batch(int r, const Sample_batch &batch);
     void status_arrived(int r, const Dcct_data &d);
     void connection_changed(int r, bool is_conn);
     void row_removed(int r);

@@ -570,8 +570,7 @@ void Device_table::open_monitor(int r)
     Unit_row &u = row(r);
     // A second press while it is open must not connect it twice.
     if (!u.monitor_data_connection)
-        u.monitor_data_connection = QObject::connect(u.thread, &Dcct_thread::data_updated,
-            u.monitor_dialog, &Monitor::update_data_mon_dialog, Qt::QueuedConnection);
+        u.monitor_data_connection = connect_sink(u.thread, u.monitor_dialog, u.monitor_dialog);
     u.monitor_dialog->show();
 }
 

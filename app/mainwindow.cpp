@@ -44,8 +44,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
     acquisition = new Acquisition_control(*device_table, *live_plot, this, [this](Dcct_thread *t) {
-        return connect(
-            t, &Dcct_thread::data_updated, this, &MainWindow::update_data, Qt::QueuedConnection);
+        return connect(t, &Dcct_thread::samples_published, this, &MainWindow::update_data,
+            Qt::QueuedConnection);
     });
     setup_plot();
 
@@ -224,11 +224,11 @@ void MainWindow::set_connection_state(int error, bool is_conn)
         acquisition->connection_changed(r, is_conn);
 }
 
-void MainWindow::update_data(const Dcct_data &data)
+void MainWindow::update_data(const Sample_batch &batch)
 {
     // A batch still queued from a removed row has no row any more.
     if (const int r = row_of_sending_thread(); r >= 0)
-        acquisition->plot_batch(r, data);
+        acquisition->plot_batch(r, batch);
 }
 
 // A run that the row has let go (Disconnect, address change) no longer speaks for it.

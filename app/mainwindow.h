@@ -2,6 +2,7 @@
 
 #include "dcct_data.h"
 #include "device_table.h"
+#include "sample_batch.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -51,7 +52,7 @@ private slots:
     void button_monitor_clicked();
     void monitor_finished();
     void set_connection_state(int error, bool is_conn);
-    void update_data(const Dcct_data &data);
+    void update_data(const Sample_batch &batch);
     void update_status(const Dcct_data &data);
     void korvex_acquiring(const Dcct_data &data);
     void acquisition_ON_is_OK(const Dcct_data &data);

@@ -143,14 +143,11 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         thread->enqueue_command(54, s.temperatures ? QStringLiteral("111") : QStringLiteral("000"));
         thread->enqueue_command(80);
         auto counter = std::make_shared<Sent_counter>();
-        const int rate = s.rate_hz;
         QObject::connect(
-            thread, &Dcct_thread::data_updated, &window,
-            [counter, rate](const Dcct_data &d) {
-                const QVector<double> &time = d.fill_b ? d.time_a : d.time_b;
-                if (!time.isEmpty())
-                    counter->highest = std::max(counter->highest,
-                        time.last() == 0.0 ? qint64(1) : qint64(std::llround(time.last() * rate)));
+            thread, &Dcct_thread::samples_published, &window,
+            [counter](const Sample_batch &batch) {
+                if (!batch.isEmpty())
+                    counter->highest = std::max(counter->highest, qint64(batch.counter.last()));
             },
             Qt::QueuedConnection);
         sent.push_back(counter);

@@ -13,11 +13,6 @@ constexpr int period_ms = 80; // as the main window runs its links
 // A pseudo-terminal is renewed behind its link after a hang-up; TCP takes the
 // next client at once.
 constexpr int reconnect_delay_ms = 400;
-
-const QVector<double> &complete_times(const Dcct_data &d)
-{
-    return d.fill_b ? d.time_a : d.time_b;
-}
 } // namespace
 
 Soak_unit::Soak_unit(
@@ -51,7 +46,8 @@ void Soak_unit::open_link()
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::korvex_start_acquire, this, &Soak_unit::on_started,
         Qt::QueuedConnection);
-    connect(thread, &Dcct_thread::data_updated, this, &Soak_unit::on_data, Qt::QueuedConnection);
+    connect(
+        thread, &Dcct_thread::samples_published, this, &Soak_unit::on_data, Qt::QueuedConnection);
     first_of_connection = true;
     thread->start();
 }
@@ -125,16 +121,15 @@ void Soak_unit::on_started(const Dcct_data &d)
         anomalies.append(QStringLiteral("unit %1: acquisition start refused").arg(index));
 }
 
-void Soak_unit::on_data(const Dcct_data &d)
+void Soak_unit::on_data(const Sample_batch &batch)
 {
-    const double frequency = d.frequency.toDouble();
-    if (!(frequency > 0)) {
+    if (!(batch.frequency > 0)) {
         anomalies.append(QStringLiteral("unit %1: buffer without a usable frequency").arg(index));
         return;
     }
     streaming = true;
-    for (const double time : complete_times(d))
-        file_counter(time == 0.0 ? 1 : std::llround(time * frequency));
+    for (const quint64 counter : batch.counter)
+        file_counter(qint64(counter));
 }
 
 void Soak_unit::file_counter(qint64 counter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dcct_data.h"
+#include "sample_batch.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -54,7 +55,7 @@ private:
     void on_status(const Dcct_data &d);
     void on_found_acquiring(const Dcct_data &d);
     void on_started(const Dcct_data &d);
-    void on_data(const Dcct_data &d);
+    void on_data(const Sample_batch &batch);
     void file_counter(qint64 counter);
 
     int index;

@@ -58,13 +58,10 @@ void run_events_for(int ms)
 class Counter_check
 {
 public:
-    explicit Counter_check(int rate_hz) : rate(rate_hz) { }
-
-    void take(const Dcct_data &published)
+    void take(const Sample_batch &batch)
     {
-        const QVector<double> &time = published.fill_b ? published.time_a : published.time_b;
-        for (double t : time) {
-            const qint64 counter = t == 0.0 ? 1 : std::llround(t * rate);
+        for (const quint64 sample_counter : batch.counter) {
+            const qint64 counter = qint64(sample_counter);
             if (counter <= last)
                 ++repeats;
             else if (counter != last + 1)
@@ -78,9 +75,6 @@ public:
     qint64 filed = 0;
     qint64 gaps = 0;
     qint64 repeats = 0;
-
-private:
-    int rate;
 };
 
 } // namespace
@@ -102,13 +96,13 @@ Stream_figures run_stream(
                 receiver = ::pthread_self();
         },
         Qt::DirectConnection);
-    Counter_check check(rate_hz);
+    Counter_check check;
     bool start_reported = false;
     bool accepted = false;
     QObject context;
     QObject::connect(
-        &thread, &Dcct_thread::data_updated, &context, [&](const Dcct_data &d) { check.take(d); },
-        Qt::QueuedConnection);
+        &thread, &Dcct_thread::samples_published, &context,
+        [&](const Sample_batch &batch) { check.take(batch); }, Qt::QueuedConnection);
     QObject::connect(
         &thread, &Dcct_thread::korvex_start_acquire, &context,
         [&](const Dcct_data &d) {

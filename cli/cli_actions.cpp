@@ -143,10 +143,10 @@ int action_acquire(Link_session &session, const Cli_options &options)
         },
         Qt::QueuedConnection);
     QObject::connect(
-        thread, &Dcct_thread::data_updated, &session,
-        [&](const Dcct_data &d) {
-            if (writer && !writer->write_published(d))
-                write_failed = true;
+        thread, &Dcct_thread::samples_published, &session,
+        [&](const Sample_batch &batch) {
+            if (writer)
+                writer->take_batch(batch);
         },
         Qt::QueuedConnection);
 
@@ -184,7 +184,7 @@ int action_acquire(Link_session &session, const Cli_options &options)
     say(Exit_status::ok, QStringLiteral("%1 samples").arg(writer->samples_written()));
     if (!kept_up || (!stopped && !thread->is_connected))
         return connection_failed(session);
-    if (write_failed)
+    if (write_failed || writer->failed())
         return say(Exit_status::output_failed, "the samples were not all written");
     if (!stopped)
         return say(Exit_status::unit_streaming,

@@ -1,6 +1,7 @@
 #include "sample_writer.h"
 
 #include "dcct_data.h"
+#include "sample_batch.h"
 
 #include <QIODevice>
 
@@ -31,15 +32,19 @@ void Sample_writer::append_number(double value)
     text.append(digits, int(result.ptr - digits));
 }
 
-bool Sample_writer::write_published(const Dcct_data &published)
+void Sample_writer::take_batch(const Sample_batch &batch)
 {
-    // The buffer just completed is the one not being filled.
-    const bool buffer_a = published.fill_b;
-    const QVector<double> &time = buffer_a ? published.time_a : published.time_b;
-    const QVector<double> &current = buffer_a ? published.current_a : published.current_b;
-    const QVector<double> &head = buffer_a ? published.head_temp_a : published.head_temp_b;
-    const QVector<double> &ext = buffer_a ? published.ext_temp_a : published.ext_temp_b;
-    const QVector<double> &adc = buffer_a ? published.adc_temp_a : published.adc_temp_b;
+    if (!write_batch(batch))
+        write_failed = true;
+}
+
+bool Sample_writer::write_batch(const Sample_batch &batch)
+{
+    const QVector<double> &time = batch.seconds;
+    const QVector<double> &current = batch.current;
+    const QVector<double> &head = batch.head_temp;
+    const QVector<double> &ext = batch.ext_temp;
+    const QVector<double> &adc = batch.adc_temp;
     text.clear();
     for (int i = 0; i < time.size(); ++i) {
         append_number(time[i]);

@@ -1,22 +1,25 @@
 #pragma once
 
+#include "batch_sink.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 class QIODevice;
-struct Dcct_data;
 
 // Writes acquired samples as tab-separated lines: time in seconds, current, then the optional
 // channels the unit streams (head, external, ADC temperature), a header line first.
-class Sample_writer
+class Sample_writer : public Batch_sink
 {
 public:
     Sample_writer(QIODevice *out, quint32 channels);
 
     bool write_header();
-    // Writes the complete buffer a data_updated carries.
-    bool write_published(const Dcct_data &published);
+    bool write_batch(const Sample_batch &batch);
+    // Writes the batch; a failed write is remembered in failed().
+    void take_batch(const Sample_batch &batch) override;
     qint64 samples_written() const { return written; }
+    bool failed() const { return write_failed; }
 
 private:
     void append_number(double value);
@@ -24,5 +27,6 @@ private:
     QIODevice *out;
     quint32 channels;
     qint64 written = 0;
+    bool write_failed = false;
     QByteArray text;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch_sink.h"
 #include "dcct_data.h"
 
 #include <QDialog>
@@ -11,7 +12,7 @@ class Monitor;
 }
 
 // A unit's latest current and temperatures in large print.
-class Monitor : public QDialog
+class Monitor : public QDialog, public Batch_sink
 {
     Q_OBJECT
 
@@ -22,6 +23,13 @@ public:
 public slots:
     void update_data_mon_dialog(Dcct_data data);
 
+public:
+    // Shows the newest sample of the batch.
+    void take_batch(const Sample_batch &batch) override;
+
 private:
+    void show_reading(
+        const QString &name, quint32 acq_type, double current, double head_temp, double ext_temp);
+
     std::unique_ptr<Ui::Monitor> ui;
 };

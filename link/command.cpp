@@ -253,6 +253,7 @@ void Command::file(const Sample_line &line)
 {
     stream_counter.append(line.counter);
     stream_status = line.status;
+    stream_status_bytes.append(quint8(line.status & 0xFFu));
     stream_current.append(line.current);
     if (stream_layout > 7)
         return;
@@ -276,6 +277,7 @@ bool Command::read_stream()
 void Command::clear_stream()
 {
     stream_counter.clear();
+    stream_status_bytes.clear();
     stream_current.clear();
     stream_head.clear();
     stream_ext.clear();

@@ -76,8 +76,9 @@ public:
     QVector<double> stream_ext;
     QVector<double> stream_head;
     QVector<double> stream_counter;
-    // Status byte of the last sample line.
+    // Status byte of the last sample line, and the low byte of every line's status.
     quint32 stream_status = 0;
+    QVector<quint8> stream_status_bytes;
     quint32 stream_layout = 0;
     QTcpSocket *socket;
     QSerialPort *serial;

@@ -5,10 +5,12 @@
 #include "sample_buffers.h"
 #include "sd_transfers.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -18,14 +20,30 @@ double value_or_zero(const QVector<double> &values, int index)
     return index < values.size() ? values[index] : 0.0;
 }
 
+constexpr double no_time_base = std::numeric_limits<double>::quiet_NaN();
+
+double now_epoch_seconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+quint64 counter_value(double counter)
+{
+    // A counter that is no number reads as 0 already; a negative or huge one is kept in range.
+    if (!(counter > 0.0))
+        return 0;
+    return counter >= 1.8e19 ? std::numeric_limits<quint64>::max() : quint64(counter);
+}
+
 } // namespace
 
 Dcct_thread::Dcct_thread(
     bool is_tcp, const QString &host_address, int period, const QString &port_name, QObject *parent)
     : QThread(parent), host_address(host_address), port_name(port_name), is_tcp(is_tcp),
-      period(period)
+      period(period), owner_time_base(no_time_base), own_time_base(no_time_base)
 {
     register_dcct_data_metatype();
+    register_sample_batch_metatype();
     qRegisterMetaType<QAbstractSocket::SocketState>("QTcpSocket::SocketState");
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
     connect(this, &QThread::finished, this, &Dcct_thread::onFinished, Qt::QueuedConnection);
@@ -68,6 +86,29 @@ void Dcct_thread::enqueue_command(int number, QString argument)
     QMutexLocker lock(&queue_mutex);
     command_queue.append(number);
     argument_queue.append(argument);
+}
+
+void Dcct_thread::set_time_base(double epoch_seconds)
+{
+    owner_time_base = std::isfinite(epoch_seconds) ? epoch_seconds : no_time_base;
+}
+
+void Dcct_thread::forget_time_base()
+{
+    owner_time_base = no_time_base;
+    own_time_base = no_time_base;
+}
+
+double Dcct_thread::time_base_for(double counter, double frequency)
+{
+    const double owner = owner_time_base;
+    if (!std::isnan(owner))
+        return owner;
+    if (std::isnan(own_time_base)) {
+        const double since_start = counter / frequency;
+        own_time_base = now_epoch_seconds() - (std::isfinite(since_start) ? since_start : 0.0);
+    }
+    return own_time_base;
 }
 
 Dcct_data Dcct_thread::snapshot() const
@@ -207,6 +248,11 @@ int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
     // before and after the reply, and none of them may be lost.
     const int reply_class
         = command->send_amid_stream(request, streaming(), Command::Reply_line::acknowledgement);
+    // Counter 0 is taken as the moment the unit acknowledged its start; samples that came with
+    // the acknowledgement are filed against that base already.
+    if (row.kind == Row_kind::acquisition && reply_class == Reply_class::ack
+        && request.contains(QLatin1String("ON")) && std::isnan(owner_time_base.load()))
+        own_time_base = now_epoch_seconds();
     if (!link_lost && !command->stream_counter.isEmpty())
         acquire_current();
     return reply_class;
@@ -270,6 +316,7 @@ void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
         return;
     // The last samples would otherwise never reach a reader.
     publish_batch(true);
+    forget_time_base();
     QMutexLocker lock(&data_mutex);
     data.acquiring = false;
     clear_sample_buffers(data);
@@ -330,10 +377,22 @@ void Dcct_thread::acquire_current()
     // An unusable rate would make every time infinite or negative: count samples instead.
     const double rate = usable_frequency(data.frequency);
     const double frequency = rate > 0 ? rate : 1.0;
+    start_pending_batch(rate);
     for (int line = 0; line < lines; ++line)
         file_stream_line(line, frequency);
     lock.unlock();
     command->clear_stream();
+}
+
+void Dcct_thread::start_pending_batch(double rate)
+{
+    if (pending_batch.isEmpty()) {
+        pending_batch.unit = this;
+        pending_batch.unit_name = data.korvex_name;
+        pending_batch.acq_type = data.acq_type;
+    }
+    // The last rate and base filed with count for the whole batch.
+    pending_batch.frequency = rate;
 }
 
 void Dcct_thread::file_stream_line(int line, double frequency)
@@ -341,28 +400,43 @@ void Dcct_thread::file_stream_line(int line, double frequency)
     const Sample_buffer buffer = filling_buffer(data);
     const double counter = command->stream_counter[line];
     const double time = counter == 1.0 ? 0.0 : counter / frequency;
-    buffer.time->append(std::isfinite(time) ? time : counter);
+    const double seconds = std::isfinite(time) ? time : counter;
+    buffer.time->append(seconds);
     data.current = command->stream_current[line];
     buffer.current->append(data.current);
+
+    const double base = time_base_for(counter, frequency);
+    const double since_base = counter / frequency;
+    Sample_batch &batch = pending_batch;
+    batch.time_base = base;
+    batch.counter.append(counter_value(counter));
+    batch.time.append(base + (std::isfinite(since_base) ? since_base : counter));
+    batch.seconds.append(seconds);
+    batch.current.append(data.current);
+    batch.status.append(command->stream_status_bytes.value(line));
     if (data.acq_type > 7)
         return;
     if (data.acq_type & Channel::head) {
         data.head_temp = value_or_zero(command->stream_head, line);
         buffer.head_temp->append(data.head_temp);
+        batch.head_temp.append(data.head_temp);
     }
     if (data.acq_type & Channel::ext) {
         data.ext_temp = value_or_zero(command->stream_ext, line);
         buffer.ext_temp->append(data.ext_temp);
+        batch.ext_temp.append(data.ext_temp);
     }
     if (data.acq_type & Channel::adc) {
         data.adc_temp = value_or_zero(command->stream_adc, line);
         buffer.adc_temp->append(data.adc_temp);
+        batch.adc_temp.append(data.adc_temp);
     }
 }
 
 void Dcct_thread::publish_batch(bool even_if_unconsumed)
 {
     std::optional<Dcct_data> batch;
+    Sample_batch samples;
     {
         QMutexLocker lock(&data_mutex);
         if (filling_buffer(data).size() == 0)
@@ -372,10 +446,12 @@ void Dcct_thread::publish_batch(bool even_if_unconsumed)
         data.fill_b = !data.fill_b;
         filling_buffer(data).release();
         batch.emplace(data);
+        std::swap(samples, pending_batch);
     }
     // The receipt is queued to the owner's thread behind the batch: when it runs, the receivers
     // there have had the batch, whatever they keep of it.
     ++unconsumed_batches;
+    emit samples_published(samples);
     emit data_updated(*batch);
     // The copy shares the vectors; the second signal takes it over instead of copying again.
     emit status_updated(std::move(*batch));

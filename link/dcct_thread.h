@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dcct_data.h"
+#include "sample_batch.h"
 #include "transfer_assembler.h"
 
 #include <QAbstractSocket>
@@ -53,6 +54,11 @@ public:
     bool all_performed() const;
     // Nothing queued and nothing being performed (a status report may still be owed).
     bool queue_worked_off() const;
+    // The wall-clock time (seconds since the epoch) of counter 0 for the acquisition that runs
+    // or, when none runs, the next one: units started together share one base. Without it the
+    // base is the moment the unit acknowledged the start, or, for a unit found acquiring, the
+    // arrival of its first sample less its counter's time. Cleared when the acquisition ends.
+    void set_time_base(double epoch_seconds);
 
     // Written by the owner only while the worker thread is not running.
     QString host_address;
@@ -78,6 +84,8 @@ public:
 
 signals:
     void data_updated(Dcct_data data);
+    // The same samples as data_updated, as one batch; emitted just before it.
+    void samples_published(Sample_batch batch);
     void file_read(Dcct_data data);
     void status_updated(Dcct_data data);
     void korvex_is_acquiring(Dcct_data data);
@@ -113,6 +121,9 @@ private:
     void perform_sd_listing();
     void perform_sd_read(const QString &name);
     void file_stream_line(int line, double frequency);
+    double time_base_for(double counter, double frequency);
+    void start_pending_batch(double rate);
+    void forget_time_base();
     // Publishes every sample filed since the last batch, unless the receivers have not taken
     // that one yet (or even then, when forced).
     void publish_batch(bool even_if_unconsumed = false);
@@ -143,6 +154,12 @@ private:
     // A command taken off the queue and not yet performed to its end, or a status report owed
     // and not yet emitted; guarded by queue_mutex.
     bool in_flight = false;
+    // The samples filed since the last publication, as the next batch.
+    Sample_batch pending_batch;
+    // Set by the owner (NaN when not), and the thread's own (NaN until the start or the first
+    // sample gives it).
+    std::atomic<double> owner_time_base;
+    double own_time_base;
     // Batches published whose receipt has not come back through the owner's event loop.
     std::atomic<int> unconsumed_batches {0};
 };

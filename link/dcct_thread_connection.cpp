@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <limits>
+
 // Opening, greeting and losing the link: the worker's run() and the transport's handlers.
 
 namespace {
@@ -40,6 +42,8 @@ void Dcct_thread::run()
     link_lost = false;
     greeted = false;
     unanswered_exchanges = 0;
+    own_time_base = std::numeric_limits<double>::quiet_NaN();
+    pending_batch = Sample_batch();
     timer = new QTimer;
     connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
     if (is_tcp ? open_tcp() : open_serial()) {
@@ -204,9 +208,11 @@ void Dcct_thread::lose_link()
     if (timer)
         timer->stop();
     is_connected = false;
+    own_time_base = std::numeric_limits<double>::quiet_NaN();
     {
         QMutexLocker lock(&data_mutex);
         data.reset();
+        pending_batch = Sample_batch();
     }
     // Nothing can come over a lost link: the run ends, so that the next start connects anew.
     quit();

@@ -1,6 +1,7 @@
 #include "live_plot.h"
 
 #include "dcct_data.h"
+#include "sample_batch.h"
 #include "summary_graph.h"
 
 #include <qcustomplot.h>
@@ -157,16 +158,13 @@ double Live_plot::newest_key(const Unit_graphs &graphs)
     return data->isEmpty() ? 0.0 : (data->constEnd() - 1)->key;
 }
 
-void Live_plot::append_batch(Unit_graphs &graphs, const Dcct_data &batch, quint32 acq_type,
+void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch,
     const std::function<std::optional<double>()> &running_key)
 {
-    // The thread is filling one buffer; the other one is complete.
-    const bool use_a = batch.fill_b;
-    const QVector<double> &time = use_a ? batch.time_a : batch.time_b;
+    const QVector<double> &time = batch.seconds;
     const int n = time.size();
     if (n <= 0)
         return;
-    const QVector<double> &current = use_a ? batch.current_a : batch.current_b;
 
     if (graphs.offset_pending) {
         graphs.time_offset = time.first();
@@ -187,15 +185,14 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Dcct_data &batch, quint3
         graph->append(points);
         keep_bound(graphs, graph);
     };
-    append_channel(graphs.current, current);
-    if (acq_type <= 7) {
-        if (acq_type & Channel::head)
-            append_channel(graphs.head_temp, use_a ? batch.head_temp_a : batch.head_temp_b);
-        if (acq_type & Channel::ext)
-            append_channel(graphs.ext_temp, use_a ? batch.ext_temp_a : batch.ext_temp_b);
-        if (acq_type & Channel::adc)
-            append_channel(graphs.adc_temp, use_a ? batch.adc_temp_a : batch.adc_temp_b);
-    }
+    append_channel(graphs.current, batch.current);
+    const quint32 channels = batch.channels();
+    if (channels & Channel::head)
+        append_channel(graphs.head_temp, batch.head_temp);
+    if (channels & Channel::ext)
+        append_channel(graphs.ext_temp, batch.ext_temp);
+    if (channels & Channel::adc)
+        append_channel(graphs.adc_temp, batch.adc_temp);
     follow_time_axis(time.last() + shift);
     request_replot();
 }

@@ -10,7 +10,7 @@
 class QCustomPlot;
 class QStatusBar;
 class Summary_graph;
-struct Dcct_data;
+struct Sample_batch;
 
 // The four traces of one table row and the bookkeeping that puts its samples on the time axis.
 struct Unit_graphs
@@ -42,10 +42,11 @@ public:
     void start_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
     void setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type);
-    // Appends the complete buffer of a batch. running_key gives the newest key of the last row,
-    // in table order, whose unit acquires (0 when its trace is empty), or nothing when the row
-    // must not be aligned to others; it is asked only when the row's offset is pending.
-    void append_batch(Unit_graphs &graphs, const Dcct_data &batch, quint32 acq_type,
+    // Appends the samples of a batch, the channels it carries. running_key gives the newest key
+    // of the last row, in table order, whose unit acquires (0 when its trace is empty), or
+    // nothing when the row must not be aligned to others; it is asked only when the row's offset
+    // is pending.
+    void append_batch(Unit_graphs &graphs, const Sample_batch &batch,
         const std::function<std::optional<double>()> &running_key);
     // The key of the newest point of a row's current trace, 0 when it has none.
     static double newest_key(const Unit_graphs &graphs);

@@ -43,9 +43,8 @@ private:
     {
         auto count = std::make_shared<int>(0);
         QObject::connect(
-            thread, &Dcct_thread::data_updated, context,
-            [count](const Dcct_data &d) { *count += (d.fill_b ? d.time_a : d.time_b).size(); },
-            Qt::QueuedConnection);
+            thread, &Dcct_thread::samples_published, context,
+            [count](const Sample_batch &batch) { *count += batch.size(); }, Qt::QueuedConnection);
         return count;
     }
     static QByteArrayList acquisition_requests(const Sim_process &sim, int unit)
@@ -136,11 +135,14 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     QCOMPARE(qRound(span) + 2, points->size());
     // A later batch of the same thread no longer reaches the trace.
     const int drawn = current->data()->size();
-    Dcct_data late;
-    late.fill_b = true;
-    late.time_a = {100.0};
-    late.current_a = {1.0};
-    emit thread->data_updated(late);
+    Sample_batch late;
+    late.unit = thread;
+    late.counter = {20000};
+    late.time = {late.time_base + 100.0};
+    late.seconds = {100.0};
+    late.current = {1.0};
+    late.status = {0};
+    emit thread->samples_published(late);
     QTest::qWait(100);
     QCOMPARE(current->data()->size(), drawn);
 }

@@ -134,8 +134,7 @@ void TestMonitor::follows_its_unit_across_a_reconnection()
     QVERIFY(unit.start("127.0.40.3"));
     Monitor monitor(nullptr);
     // As the window's Monitor button connects it.
-    connect(unit.thread.get(), &Dcct_thread::data_updated, &monitor,
-        &Monitor::update_data_mon_dialog, Qt::QueuedConnection);
+    connect_sink(unit.thread.get(), &monitor, &monitor);
     monitor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&monitor));
     const QString name = unit.thread->snapshot().korvex_name;

@@ -1,12 +1,15 @@
 #include "dcct_data.h"
 #include "live_plot.h"
 #include "plot_settings.h"
+#include "sample_batch.h"
 #include "summary_graph.h"
 
 #include <QSettings>
 #include <QStatusBar>
 #include <QtTest>
 #include <qcustomplot.h>
+
+#include <cmath>
 
 // The live plot on its own: the drawing from block summaries, the point bound and the time base.
 class TestLivePlot : public QObject
@@ -21,8 +24,8 @@ private slots:
     void point_bound_setting_data();
     void point_bound_setting();
     void lone_unit_starts_at_start_time_and_the_view_follows();
-    void batch_of_any_length_from_the_complete_buffer_data();
-    void batch_of_any_length_from_the_complete_buffer();
+    void batch_of_any_length_data();
+    void batch_of_any_length();
 };
 
 namespace {
@@ -59,16 +62,18 @@ QMap<int, QPair<double, double>> column_spans(const QVector<QCPGraphData> &lines
     return spans;
 }
 
-Dcct_data batch(const QVector<double> &time, const QVector<double> &current, bool complete_a)
+Sample_batch batch(const QVector<double> &time, const QVector<double> &current)
 {
-    Dcct_data d;
-    d.fill_b = complete_a;
-    (complete_a ? d.time_a : d.time_b) = time;
-    (complete_a ? d.current_a : d.current_b) = current;
-    // The buffer being filled holds other samples that must not be drawn.
-    (complete_a ? d.time_b : d.time_a) = {999.0};
-    (complete_a ? d.current_b : d.current_a) = {999.0};
-    return d;
+    Sample_batch b;
+    b.frequency = 100.0;
+    for (const double t : time) {
+        b.counter.append(quint64(std::llround(t * b.frequency)));
+        b.time.append(1.7e9 + t);
+        b.status.append(0);
+    }
+    b.seconds = time;
+    b.current = current;
+    return b;
 }
 } // namespace
 
@@ -163,7 +168,7 @@ void TestLivePlot::point_bound_drops_the_oldest_and_says_so_once()
             time.append(sent * 0.01);
             current.append(sent);
         }
-        live.append_batch(graphs, batch(time, current, round % 2), 0, [] { return std::nullopt; });
+        live.append_batch(graphs, batch(time, current), [] { return std::nullopt; });
         QVERIFY(graphs.current->dataCount() <= 1000);
         if (round == 10) {
             QVERIFY(status.currentMessage().contains("1000"));
@@ -216,30 +221,27 @@ void TestLivePlot::lone_unit_starts_at_start_time_and_the_view_follows()
     const double origin = live.start_time();
     QVERIFY(qAbs(origin - QDateTime::currentSecsSinceEpoch()) <= 1);
     QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60));
-    live.append_batch(
-        graphs, batch({12.5, 13.0, 40.0}, {1, 2, 3}, true), 7, [] { return std::nullopt; });
+    live.append_batch(graphs, batch({12.5, 13.0, 40.0}, {1, 2, 3}), [] { return std::nullopt; });
     QCOMPARE(graphs.current->data()->constBegin()->key, origin);
     QCOMPARE(plot.xAxis->range(), QCPRange(origin, origin + 60)); // newest key origin + 27.5
-    live.append_batch(graphs, batch({75.0}, {4}, false), 7, [] { return std::nullopt; });
+    live.append_batch(graphs, batch({75.0}, {4}), [] { return std::nullopt; });
     // The newest sample sits 10 s left of the right edge; the view keeps its width.
     QCOMPARE(plot.xAxis->range().upper, origin + 62.5 + 10);
     QCOMPARE(plot.xAxis->range().size(), 60.0);
 }
 
-void TestLivePlot::batch_of_any_length_from_the_complete_buffer_data()
+void TestLivePlot::batch_of_any_length_data()
 {
     QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("complete_a");
-    QTest::newRow("empty") << 0 << true;
-    QTest::newRow("one sample, buffer B") << 1 << false;
-    QTest::newRow("five samples, buffer A") << 5 << true;
-    QTest::newRow("a tick's worth, buffer B") << 8000 << false;
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one sample") << 1;
+    QTest::newRow("five samples") << 5;
+    QTest::newRow("a tick's worth") << 8000;
 }
 
-void TestLivePlot::batch_of_any_length_from_the_complete_buffer()
+void TestLivePlot::batch_of_any_length()
 {
     QFETCH(int, length);
-    QFETCH(bool, complete_a);
     QCustomPlot plot;
     QStatusBar status;
     Live_plot live(&plot, &status, 1'000'000);
@@ -251,7 +253,7 @@ void TestLivePlot::batch_of_any_length_from_the_complete_buffer()
         time.append(i * 1e-5);
         current.append(i);
     }
-    live.append_batch(graphs, batch(time, current, complete_a), 0, [] { return std::nullopt; });
+    live.append_batch(graphs, batch(time, current), [] { return std::nullopt; });
     QCOMPARE(graphs.current->dataCount(), length);
     QCOMPARE(graphs.head_temp->dataCount(), 0);
     if (length > 0)
