@@ -51,6 +51,7 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
         return;
     }
     u.graphs.time_offset = 0.0;
+    u.resume_trace = false;
     u.thread->status_polling = true;
     QMessageBox::critical(window, QStringLiteral("Acquisition Error"),
         QStringLiteral("Check SD-Card if you are saving data on it"));
@@ -80,6 +81,14 @@ void Acquisition_control::start_unit_trace(int r)
 {
     Unit_row &u = table.row(r);
     const Dcct_data record = u.thread->snapshot();
+    if (u.resume_trace) {
+        // Resumed after a lost link: the trace goes on where it was, on the same time axis.
+        u.resume_trace = false;
+        u.continue_on_wall_clock = true;
+        plot.setup_temperature_graphs(u.graphs, record.korvex_name, record.acq_type);
+        u.plotting = true;
+        return;
+    }
     plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
     u.plotting = true;
 }
@@ -89,6 +98,13 @@ void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
     Unit_row &u = table.row(r);
     if (!u.plotting)
         return; // a batch still queued from an acquisition that is over
+    if (u.continue_on_wall_clock && !batch.isEmpty() && !batch.seconds.isEmpty()
+        && !batch.time.isEmpty()) {
+        // The samples of the resumed acquisition go where the wall clock puts them.
+        u.continue_on_wall_clock = false;
+        u.graphs.offset_pending = false;
+        u.graphs.time_offset = plot.start_time() - (batch.time.first() - batch.seconds.first());
+    }
     auto running_key = [this, r]() -> std::optional<double> {
         if (synchronised_start_)
             return std::nullopt;
@@ -108,6 +124,7 @@ void Acquisition_control::stop_plotting(int r)
     u.data_connection = {};
     u.plotting = false;
     u.stop_pending = false;
+    u.continue_on_wall_clock = false;
     u.graphs.time_offset = 0.0;
 }
 
@@ -227,4 +244,20 @@ void Acquisition_control::row_removed(int r)
         if (slave != r)
             shifted.append(slave > r ? slave - 1 : slave);
     slave_rows_ = shifted;
+}
+
+void Acquisition_control::resume_acquisition(int r)
+{
+    Unit_row &u = table.row(r);
+    u.resume_trace = true;
+    // A unit that kept acquiring is taken over by korvex_acquiring, whose report follows.
+    if (u.thread->snapshot().acquiring)
+        return;
+    u.stop_pending = false;
+    u.thread->status_polling = false;
+    if (!u.data_connection)
+        u.data_connection = connect_batches(u.thread);
+    u.thread->enqueue_command(5);
+    u.thread->enqueue_command(16, QStringLiteral("ON"));
+    u.thread->enqueue_command(3, QStringLiteral("ON"));
 }

@@ -327,6 +327,7 @@ int main(int argc, char *argv[])
     // The operator's settings stay untouched; updates are not checked.
     qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("korvex-gui-bench-config").toLocal8Bit());
     window_driver::switch_off_update_checks();
+    window_driver::forget_remembered_rows();
 
     const double f = parser.value(scale).toDouble();
     const QStringList chosen = parser.value(only).split(',');
