@@ -28,6 +28,8 @@ private slots:
     void init();
     void a_unit_back_after_a_loss_resumes_its_acquisition_data();
     void a_unit_back_after_a_loss_resumes_its_acquisition();
+    void a_unit_that_kept_acquiring_is_taken_over_data();
+    void a_unit_that_kept_acquiring_is_taken_over();
     void a_unit_that_never_returns_is_sought_at_no_growing_cost_data();
     void a_unit_that_never_returns_is_sought_at_no_growing_cost();
     void the_rows_come_back_at_the_next_start();
@@ -179,6 +181,52 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
         QVERIFY((point - 1)->key <= point->key);
     QCOMPARE(open_boxes(window).size(), 1);
     QVERIFY(modal_boxes.boxes.isEmpty());
+}
+
+void TestReconnection::a_unit_that_kept_acquiring_is_taken_over_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("TCP closed") << false << "127.16.16.4";
+    QTest::newRow("pseudo-terminal hung up") << true << pty_dir.filePath("kept-");
+}
+
+void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
+{
+    QFETCH(bool, serial);
+    QFETCH(QString, place);
+    Sim_process sim;
+    QVERIFY(sim.start(sim_arguments(serial, place)));
+    MainWindow window;
+    window.show();
+    add_row(window, {serial, row_address(serial, place)});
+    QVERIFY(connect_row(window, 0));
+    QVERIFY(settled(window, 0));
+    Dcct_thread *thread = window.dcct_threads().first();
+    thread->enqueue_command(6, QStringLiteral("200"));
+    QTRY_VERIFY(thread->all_performed());
+    button(window, 0, Column::acquire)->click();
+    QTRY_COMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+    QCPGraph *current = current_graph(window, 0);
+    QTRY_VERIFY(current->data()->size() > 20);
+    const double first_key = current->data()->constBegin()->key;
+
+    // The link goes, the unit acquires on; it is found acquiring when it is reached again.
+    QVERIFY(sim.order("0 close"));
+    QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, 10000);
+    QTRY_VERIFY(!thread->is_connected);
+    const int before_loss = current->data()->size();
+    const int requests_at_loss = sim.logged_requests(0).size();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > before_loss + 20, 10000);
+    // Taken over, not started anew: the same trace goes on.
+    QVERIFY(!sim.logged_requests(0).mid(requests_at_loss).contains("acq:ON"));
+    QCOMPARE(current->data()->constBegin()->key, first_key);
+    auto points = current->data();
+    for (auto point = points->constBegin() + 1; point != points->constEnd(); ++point)
+        QVERIFY((point - 1)->key <= point->key);
+    QCOMPARE(open_boxes(window).size(), 1);
 }
 
 void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost_data()
