@@ -7,6 +7,7 @@
 #include "monitor.h"
 #include "new_connection_dialog.h"
 #include "setup_dialog.h"
+#include "unit_text.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -258,6 +259,8 @@ int Device_table::add_unit_row(const Remembered_unit &unit)
     table->setCellWidget(r, Column::monitor, u.monitor_button);
     u.monitor_dialog = new Monitor(window);
     u.monitor_dialog->setModal(false);
+    QObject::connect(u.thread, &Dcct_thread::connection_changed, u.monitor_dialog,
+        &Monitor::link_changed, Qt::QueuedConnection);
     u.graphs = plot->add_unit_graphs();
     u.cancel_button = new QPushButton(QStringLiteral("Cancel"), window);
     table->setCellWidget(r, Column::cancel, u.cancel_button);
@@ -626,7 +629,7 @@ void Device_table::open_setup(int r)
         dialog, &Setup_dialog::update_status_conf_dialog, Qt::QueuedConnection);
     const QMetaObject::Connection file = QObject::connect(thread, &Dcct_thread::file_read, dialog,
         &Setup_dialog::update_file_read_dialog, Qt::QueuedConnection);
-    dialog->setWindowTitle(record.korvex_name);
+    dialog->setWindowTitle(Unit_text::title(record.korvex_name));
     dialog->exec();
     QObject::disconnect(status);
     QObject::disconnect(file);

@@ -1,11 +1,21 @@
 #include "dialog_password.h"
 
 #include "ui_dialog_password.h"
+#include "unit_text.h"
 
 Dialog_password::Dialog_password(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_password>())
 {
     ui->setupUi(this);
+    Unit_text::make_labels_plain(this);
+    setWindowTitle(QStringLiteral("KORVEX Viewer - Password"));
+}
+
+void Dialog_password::showEvent(QShowEvent *event)
+{
+    // A password typed for one opening is not offered again at the next.
+    ui->lineEdit_password->clear();
+    QDialog::showEvent(event);
 }
 
 Dialog_password::~Dialog_password() = default;

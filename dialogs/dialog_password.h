@@ -21,6 +21,9 @@ public:
 
     QString enteredPassword() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     std::unique_ptr<Ui::Dialog_password> ui;
 };

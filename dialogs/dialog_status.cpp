@@ -2,7 +2,9 @@
 #include "ui_dialog_status.h"
 
 #include "dcct_thread.h"
+#include "unit_text.h"
 
+#include <QEvent>
 #include <QMessageBox>
 
 namespace {
@@ -17,6 +19,45 @@ Dialog_status::Dialog_status(Dcct_thread *thread, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_status>()), thread(thread)
 {
     ui->setupUi(this);
+    Unit_text::make_labels_plain(this);
+    // Indicators, not controls: only the unit's state sets them.
+    for (QRadioButton *indicator : findChildren<QRadioButton *>()) {
+        indicator->setFocusPolicy(Qt::NoFocus);
+        indicator->installEventFilter(this);
+    }
+    // Queued like the records, so a loss is seen before the reset record sent with it.
+    if (thread)
+        connect(thread, &Dcct_thread::connection_changed, this, &Dialog_status::link_changed,
+            Qt::QueuedConnection);
+}
+
+void Dialog_status::link_changed(int, bool connected)
+{
+    link_down = !connected;
+    show_title();
+}
+
+void Dialog_status::show_title()
+{
+    if (unit_name.isNull())
+        return;
+    // Distinct from the same unit's monitor window.
+    setWindowTitle(Unit_text::title(unit_name)
+        + (link_down ? QStringLiteral(" Status - disconnected") : QStringLiteral(" Status")));
+}
+
+bool Dialog_status::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 Dialog_status::~Dialog_status() = default;
@@ -33,6 +74,9 @@ void Dialog_status::show_reset_button()
 
 void Dialog_status::update_data_status_dialog(Dcct_data data)
 {
+    // A lost link's record holds reset values, not the unit's flags: the last ones stay.
+    if (link_down)
+        return;
     const bool error = data.error;
     ui->radioButton_sd_mount_err->setChecked(error && data.sd_mount_error);
     ui->radioButton_sd_err->setChecked(error && data.sd_error);
@@ -43,7 +87,8 @@ void Dialog_status::update_data_status_dialog(Dcct_data data)
     ui->radioButton_adc_temp->setChecked(!data.korvex_ready);
     ui->radioButton_alarm_up->setChecked(data.alarm_active && data.alarm_over);
     ui->radioButton_alarm_down->setChecked(data.alarm_active && !data.alarm_over);
-    setWindowTitle(data.korvex_name);
+    unit_name = data.korvex_name;
+    show_title();
 }
 
 void Dialog_status::on_pushButton_reset_clicked()

@@ -28,10 +28,19 @@ public:
 public slots:
     void update_data_status_dialog(Dcct_data data);
 
+protected:
+    // Keeps the operator's clicks and keys off the indicators.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void on_pushButton_reset_clicked();
+    void link_changed(int code, bool connected);
 
 private:
+    void show_title();
+
+    QString unit_name;
+    bool link_down = false;
     std::unique_ptr<Ui::Dialog_status> ui;
     // The row's thread outlives a disconnection but not the row: the window deletes it after
     // the row is removed, while this dialog lives on, closed.

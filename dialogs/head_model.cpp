@@ -1,5 +1,7 @@
 #include "head_model.h"
 
+#include <QRegularExpression>
+
 namespace Head_model {
 
 const QStringList &names()
@@ -20,9 +22,17 @@ QString modelPrefix(int code)
 
 Reading parse(const QString &dcct_model)
 {
+    static const QRegularExpression whole_number(QStringLiteral("^[+-]?[0-9]+$"));
     Reading reading;
-    reading.code = dcct_model.section(QLatin1Char(' '), 0, 0).toInt();
-    reading.serial = dcct_model.section(QLatin1Char(' '), 1, 1);
+    const QString code = dcct_model.section(QLatin1Char(' '), 0, 0);
+    if (whole_number.match(code).hasMatch()) {
+        // A number too large for any code is unknown, not the first model.
+        bool fits = false;
+        const int value = code.toInt(&fits);
+        reading.code = fits ? value : Reading::unknown;
+    }
+    // The serial may hold blanks of its own ("SN 1234").
+    reading.serial = dcct_model.section(QLatin1Char(' '), 1);
     return reading;
 }
 

@@ -22,6 +22,11 @@ public:
 
 public slots:
     void update_data_mon_dialog(Dcct_data data);
+    // The unit's link came or went: a lost one is said in the title, the last readings stay.
+    void link_changed(int code, bool connected);
+
+    // The fixed width of the window: the form's, or wider when the fonts present need it.
+    int fixed_width() const { return monitor_width; }
 
 public:
     // Shows the newest sample of the batch.
@@ -30,6 +35,11 @@ public:
 private:
     void show_reading(
         const QString &name, quint32 acq_type, double current, double head_temp, double ext_temp);
+    int fitting_width();
+    void show_title();
 
     std::unique_ptr<Ui::Monitor> ui;
+    int monitor_width = 0;
+    QString unit_name;
+    bool link_down = false;
 };

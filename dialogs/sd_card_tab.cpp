@@ -5,13 +5,15 @@
 #include "sd_file_entry.h"
 #include "sd_file_writer.h"
 #include "ui_setup_dialog.h"
+#include "unit_text.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
 const QString program_name = QStringLiteral("KORVEX Viewer");
+// About a day of polling periods for a single read.
+constexpr double max_read_factor = 1e6;
 } // namespace
 
 Sd_card_tab::Sd_card_tab(
@@ -29,13 +31,30 @@ void Sd_card_tab::show(const Dcct_data &data)
         for (int i = 0; i < data.sd_files.size(); ++i) {
             const QString &name = data.sd_files.at(i);
             const double size = i < data.sd_file_sizes.size() ? data.sd_file_sizes.at(i) : -1.0;
-            form.comboBox_SD_files->insertItem(i, Sd_file_entry::text(name, size));
+            // The entry shows the name escaped; the request goes with the name as listed.
+            form.comboBox_SD_files->insertItem(
+                i, Sd_file_entry::text(Unit_text::shown(name), size), name);
         }
     } else {
         form.pushButton_SD_mount_unmount->setText(QStringLiteral("Mount"));
         form.label_SD_status->setText(QStringLiteral("Not Mounted"));
     }
-    form.label_SD_log->setText(data.sd_status);
+    form.label_SD_log->setText(Unit_text::shown(data.sd_status));
+    form.label_SD_listing->setText(listing_note(data));
+}
+
+QString Sd_card_tab::listing_note(const Dcct_data &data)
+{
+    if (!data.sd_mounted || (!listing_asked && data.sd_files.isEmpty()))
+        return QString();
+    if (data.sd_listing_cut)
+        return QStringLiteral("The card holds more files than can be listed: only the first %1 "
+                              "are shown.")
+            .arg(data.sd_files.size());
+    if (!data.sd_listing_complete)
+        return QStringLiteral("The file list could not be read completely from the unit: files "
+                              "may be missing. Press Update to read it again.");
+    return QString();
 }
 
 void Sd_card_tab::mount_or_unmount()
@@ -47,15 +66,25 @@ void Sd_card_tab::mount_or_unmount()
 
 void Sd_card_tab::update_list()
 {
-    if (check_mounted())
-        unit->enqueue_command(96);
+    // Nothing is asked of a card that is not mounted, so there is no progress to show.
+    if (!check_mounted())
+        return;
+    listing_asked = true;
+    unit->enqueue_command(96);
     start_progress(1);
 }
 
 void Sd_card_tab::delete_selected()
 {
-    if (check_mounted())
-        unit->enqueue_command(98, Sd_file_entry::file_name(form.comboBox_SD_files->currentText()));
+    if (check_mounted()) {
+        const QString name = selected_name();
+        if (!name.isEmpty()
+            && !Unit_text::ask(dialog, program_name,
+                QStringLiteral("Delete %1 from the SD-Card?").arg(Unit_text::shown(name))))
+            return;
+        unit->enqueue_command(98, name);
+    }
+    listing_asked = true;
     start_progress(1);
     unit->enqueue_command(96);
 }
@@ -67,21 +96,37 @@ void Sd_card_tab::read_selected()
     const QString entry = form.comboBox_SD_files->currentText();
     if (entry.isEmpty())
         return;
-    requested_name = Sd_file_entry::file_name(entry);
+    requested_name = selected_name();
     unit->enqueue_command(97, requested_name);
-    // One polling period more per 8 kB.
-    start_progress(static_cast<int>(Sd_file_entry::size_kb(entry) * 0.125));
+    // One read at a time: the answer carries no name, so a second one in flight could be saved
+    // under the other's name.
+    form.pushButton_SD_save->setEnabled(false);
+    // One polling period more per 8 kB; the size is the unit's word, so it is bounded before
+    // the cast.
+    start_progress(int(qBound(0.0, Sd_file_entry::size_kb(entry) * 0.125, max_read_factor)));
+}
+
+void Sd_card_tab::link_lost()
+{
+    if (requested_name.isEmpty())
+        return;
+    const QString name = requested_name;
+    requested_name.clear();
+    form.pushButton_SD_save->setEnabled(true);
+    warn(QStringLiteral("Reading %1 from the SD-Card was interrupted: the link to the unit was "
+                        "lost. Nothing was saved.")
+             .arg(Unit_text::shown(name)));
 }
 
 void Sd_card_tab::save_read_file(const Dcct_data &data)
 {
-    const QString name = requested_name.isEmpty()
-        ? Sd_file_entry::file_name(form.comboBox_SD_files->currentText())
-        : requested_name;
+    const QString name = requested_name.isEmpty() ? selected_name() : requested_name;
     requested_name.clear();
+    form.pushButton_SD_save->setEnabled(true);
     if (!data.sd_read_complete) {
         hide_progress();
-        warn(QStringLiteral("Reading %1 from the SD-Card failed. Nothing was saved.").arg(name));
+        warn(QStringLiteral("Reading %1 from the SD-Card failed. Nothing was saved.")
+                 .arg(Unit_text::shown(name)));
         return;
     }
     const QString path = QFileDialog::getSaveFileName(dialog, QStringLiteral("Save File"),
@@ -97,6 +142,13 @@ void Sd_card_tab::save_read_file(const Dcct_data &data)
                  .arg(QDir::toNativeSeparators(path), error));
 }
 
+QString Sd_card_tab::selected_name() const
+{
+    const QVariant listed = form.comboBox_SD_files->currentData();
+    return listed.isValid() ? listed.toString()
+                            : Sd_file_entry::file_name(form.comboBox_SD_files->currentText());
+}
+
 bool Sd_card_tab::check_mounted()
 {
     if (!sdMounted)
@@ -106,7 +158,7 @@ bool Sd_card_tab::check_mounted()
 
 void Sd_card_tab::warn(const QString &text)
 {
-    QMessageBox::warning(dialog, program_name, text, QMessageBox::Ok);
+    Unit_text::warn(dialog, program_name, text);
 }
 
 void Sd_card_tab::hide_progress()

@@ -32,8 +32,12 @@ public:
     // The unit's answer to read_selected: the file's content, saved only when the link read all
     // of it.
     void save_read_file(const Dcct_data &data);
+    // The link went down: a read in flight will never be answered.
+    void link_lost();
 
 private:
+    QString selected_name() const;
+    QString listing_note(const Dcct_data &data);
     bool check_mounted();
     void warn(const QString &text);
     void hide_progress();
@@ -46,4 +50,7 @@ private:
     // The file asked for last; the answer is saved under its name even if another entry has
     // been selected meanwhile.
     QString requested_name;
+    // A listing was asked for in this dialog: only then does the record's listing state say
+    // anything about the list shown.
+    bool listing_asked = false;
 };

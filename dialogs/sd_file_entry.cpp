@@ -5,15 +5,19 @@
 namespace {
 const QString separator = QStringLiteral("   Size: ");
 const QString unit_text = QStringLiteral(" kB");
+const QString byte_unit_text = QStringLiteral(" B");
 } // namespace
 
 namespace Sd_file_entry {
 
 QString text(const QString &name, double size_bytes)
 {
-    const QString size
-        = size_bytes < 0 ? QStringLiteral("?") : QString::number(size_bytes / 1024.0, 'f', 1);
-    return name + separator + size + unit_text;
+    if (size_bytes < 0)
+        return name + separator + QStringLiteral("?") + unit_text;
+    // Below a kilobyte the kB figure would read 0.0 (or 0.1 for a third of a kilobyte).
+    if (size_bytes < 1024)
+        return name + separator + QString::number(size_bytes, 'f', 0) + byte_unit_text;
+    return name + separator + QString::number(size_bytes / 1024.0, 'f', 1) + unit_text;
 }
 
 QString file_name(const QString &entry)
@@ -28,8 +32,14 @@ double size_kb(const QString &entry)
     if (at < 0)
         return 0.0;
     QString size = entry.mid(at + separator.size());
-    if (size.endsWith(unit_text))
+    if (size.endsWith(unit_text)) {
         size.chop(unit_text.size());
+        return size.toDouble();
+    }
+    if (size.endsWith(byte_unit_text)) {
+        size.chop(byte_unit_text.size());
+        return size.toDouble() / 1024.0;
+    }
     return size.toDouble();
 }
 

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// One line of the SD file list, "<name>   Size: <kB> kB", and the way back from it.
+// One line of the SD file list, "<name>   Size: <kB> kB" ("<bytes> B" below a kilobyte), and
+// the way back from it.
 namespace Sd_file_entry {
 
 // size_bytes below 0 stands for a size the unit did not give; it shows as "?".

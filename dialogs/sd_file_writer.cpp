@@ -2,18 +2,22 @@
 
 #include "file_writing.h"
 
-#include <QTextStream>
+#include <QByteArray>
 
 namespace Sd_file_writer {
 
 QString write(const QString &path, const QList<QString> &chunks)
 {
+    // The link keeps each received byte as one Latin-1 character; turning them back gives the
+    // unit's bytes whatever the locale's encoding (a UTF-8 "\xc2\xb0C" stays three bytes).
     const Write_result result = write_file_safely(path, QIODevice::Text, [&](QIODevice &file) {
-        QTextStream out(&file);
-        for (QString chunk : chunks)
-            out << chunk.remove(QLatin1Char('\r'));
-        out.flush();
-        return out.status() == QTextStream::Ok;
+        for (const QString &chunk : chunks) {
+            QByteArray bytes = chunk.toLatin1();
+            bytes.replace('\r', QByteArray());
+            if (file.write(bytes) != bytes.size())
+                return false;
+        }
+        return true;
     });
     return result.ok ? QString() : result.error;
 }

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Writes the local copy of a file read off the unit's SD card: the received chunks one after
-// the other, carriage returns removed, each line feed as the platform's line end. An existing
+// the other as the bytes the unit sent, carriage returns removed, each line feed as the
+// platform's line end. An existing
 // file is replaced only by a complete copy.
 namespace Sd_file_writer {
 

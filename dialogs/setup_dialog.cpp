@@ -3,32 +3,57 @@
 #include "dcct_thread.h"
 #include "dialog_password.h"
 #include "head_model.h"
+#include "ipv4_text.h"
 #include "ipv4_validator.h"
 #include "sd_card_tab.h"
 #include "setup_arguments.h"
 #include "setup_readback.h"
 #include "ui_setup_dialog.h"
+#include "unit_text.h"
 
-#include <QMessageBox>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace arg = Setup_arguments;
 
 namespace {
 const QString program_name = QStringLiteral("KORVEX Viewer");
 constexpr int calibration_tab = 4;
+constexpr int progress_before_answer = 95;
 
 // The read-back queries of Refresh, in the order the unit is asked.
 constexpr int refresh_queries[] = {80, 73, 256, 257, 258, 133, 134, 67, 71, 69, 7, 5, 39, 40, 130,
     131, 117, 82, 4, 136, 144, 146, 148, 262, 264, 272, 274, 32, 103};
 } // namespace
 
+namespace {
+// A number the unit gave back, compared with the one sent at the precision it was sent with.
+bool same_number(const QString &unit_text, double sent, double tolerance)
+{
+    bool ok = false;
+    const double value = unit_text.toDouble(&ok);
+    return ok && std::abs(value - sent) <= tolerance;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+} // namespace
+
 Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Setup_dialog>()), unit(unit)
 {
     ui->setupUi(this);
+    Unit_text::make_labels_plain(this);
     // Enter finishes typing in a field; it must not press a button, let alone one on another
     // tab that sends something to the unit.
     for (QPushButton *button : findChildren<QPushButton *>()) {
@@ -67,6 +92,20 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     toggle_trigger(false);
     on_pushButton_refresh_clicked();
 
+    // Only what the unit can take is typed: a character outside printable ASCII would go out
+    // as '?'.
+    auto *unit_characters = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x20-\\x7e]*")), this);
+    for (QLineEdit *edit : {ui->lineEdit_korvex_name, ui->lineEdit_korvex_des,
+             ui->lineEdit_dcct_des, ui->lineEdit_dcct_model_sn})
+        edit->setValidator(unit_characters);
+
+    ui->label_link_state->hide();
+    // The window opens the dialog on a connected unit only; what matters is a loss while it is
+    // open. Queued like the records, so the loss is seen before the reset record sent with it.
+    connect(unit, &Dcct_thread::connection_changed, this, &Setup_dialog::link_changed,
+        Qt::QueuedConnection);
+
     ui->tabWidget->setTabEnabled(calibration_tab, false);
     ui->checkBox_ACQ_ADC_T->hide();
     ui->checkBox_ACQ_ADC_T->setEnabled(true);
@@ -78,11 +117,16 @@ Setup_dialog::~Setup_dialog() = default;
 
 void Setup_dialog::update_status_conf_dialog(Dcct_data data)
 {
+    // After a loss the record holds its reset values, not the unit's settings.
+    if (link_down)
+        return;
     passwordOn = data.password_on;
     show_password_state();
     readback->show_identity_and_clock(data);
     sd_card->show(data);
     readback->show_settings(data);
+    show_outcomes(data);
+    settings_applied = settings_shown();
     ui->progressBar_refresh->hide();
     ui->progressBar_refresh->setValue(0);
 }
@@ -100,9 +144,47 @@ void Setup_dialog::update_file_read_dialog(Dcct_data data)
     sd_card->save_read_file(data);
 }
 
+void Setup_dialog::link_changed(int, bool connected)
+{
+    if (connected == !link_down)
+        return;
+    if (!connected) {
+        show_link_lost();
+        sd_card->link_lost();
+        return;
+    }
+    link_down = false;
+    ui->label_link_state->hide();
+    for (QWidget *widget : settings_widgets())
+        widget->setEnabled(true);
+    on_pushButton_refresh_clicked();
+}
+
+void Setup_dialog::show_link_lost()
+{
+    link_down = true;
+    progressTimer->stop();
+    ui->progressBar_refresh->hide();
+    ui->progressBar_refresh->setValue(0);
+    ui->label_link_state->setText(QStringLiteral(
+        "KORVEX disconnected: the settings shown are the last ones read. Nothing can be applied "
+        "until the unit is connected again."));
+    ui->label_link_state->show();
+    for (QWidget *widget : settings_widgets())
+        widget->setEnabled(false);
+}
+
+QList<QWidget *> Setup_dialog::settings_widgets() const
+{
+    return {ui->tabWidget, ui->pushButton_refresh, ui->pushButton_password};
+}
+
 void Setup_dialog::startProgress(int factor)
 {
-    estimateMs = factor * unit->queue_length() * unit->period;
+    // Factors and queue lengths come from unit-given sizes; the product must stay an int.
+    const qint64 estimate
+        = qint64(std::max(factor, 0)) * unit->queue_length() * std::max(unit->period, 0);
+    estimateMs = int(std::min<qint64>(estimate, std::numeric_limits<int>::max()));
     progressTimer->start(estimateMs / 20);
     ui->progressBar_refresh->setValue(0);
     ui->progressBar_refresh->show();
@@ -110,7 +192,8 @@ void Setup_dialog::startProgress(int factor)
 
 void Setup_dialog::progress_bar_update()
 {
-    if (ui->progressBar_refresh->value() >= 100)
+    // Only the read-back completes the bar: a silent unit leaves it short of full.
+    if (ui->progressBar_refresh->value() >= progress_before_answer)
         progressTimer->stop();
     else
         ui->progressBar_refresh->setValue(ui->progressBar_refresh->value() + 5);
@@ -118,9 +201,72 @@ void Setup_dialog::progress_bar_update()
 
 void Setup_dialog::finish(int factor, std::initializer_list<int> queries)
 {
+    // What was just applied is no longer an edit to lose; the read-back will say whether it was
+    // taken.
+    if (!settings_applied.isEmpty())
+        settings_applied = settings_shown();
     startProgress(factor);
     for (int query : queries)
         unit->enqueue_command(query);
+}
+
+QMap<QString, QString> Setup_dialog::settings_shown() const
+{
+    QMap<QString, QString> shown;
+    for (QWidget *widget : ui->tabWidget->findChildren<QWidget *>()) {
+        QString value;
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            // A spin box's own line edit is read through the box.
+            if (qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                continue;
+            value = edit->text();
+        } else if (auto *box = qobject_cast<QAbstractSpinBox *>(widget)) {
+            value = box->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget);
+                   button && button->isCheckable()) {
+            value = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        } else if (widget == ui->comboBox_dcct_model) {
+            value = QString::number(ui->comboBox_dcct_model->currentIndex());
+        } else {
+            continue;
+        }
+        shown.insert(widget->objectName(), value);
+    }
+    // The clock runs on in the unit; its fields are applied on purpose, never lost.
+    shown.remove(ui->dateEdit_date->objectName());
+    shown.remove(ui->timeEdit_time->objectName());
+    // Readings, not settings.
+    shown.remove(ui->doubleSpinBox_current->objectName());
+    shown.remove(ui->doubleSpinBox_current_2->objectName());
+    return shown;
+}
+
+void Setup_dialog::reject()
+{
+    if (!link_down && !settings_applied.isEmpty() && settings_shown() != settings_applied
+        && !ask(QStringLiteral("Some settings were changed but not applied. Close the dialog "
+                               "and drop them?")))
+        return;
+    QDialog::reject();
+}
+
+void Setup_dialog::expect(const QString &what, std::function<bool(const Dcct_data &)> took,
+    std::function<QString(const Dcct_data &)> kept)
+{
+    pending_checks.append({what, std::move(took), std::move(kept)});
+}
+
+void Setup_dialog::show_outcomes(const Dcct_data &data)
+{
+    if (pending_checks.isEmpty())
+        return;
+    QStringList lines;
+    for (const Outcome_check &check : qAsConst(pending_checks))
+        lines.append(check.took(data) ? QStringLiteral("%1: taken by the unit.").arg(check.what)
+                                      : QStringLiteral("%1: refused by the unit, which keeps %2.")
+                                            .arg(check.what, Unit_text::shown(check.kept(data))));
+    pending_checks.clear();
+    ui->label_apply_result->setText(lines.join(QLatin1Char('\n')));
 }
 
 void Setup_dialog::toggle_datalogger(bool)
@@ -179,16 +325,27 @@ void Setup_dialog::on_pushButton_refresh_clicked()
 
 void Setup_dialog::on_pushButton_save_name_clicked()
 {
-    if (!ui->lineEdit_korvex_name->text().isEmpty()) {
-        unit->enqueue_command(72, ui->lineEdit_korvex_name->text());
+    const QString name = ui->lineEdit_korvex_name->text();
+    if (!name.isEmpty()) {
+        unit->enqueue_command(72, name);
         ui->lineEdit_korvex_name->clear();
+        expect(
+            QStringLiteral("User Name"),
+            [name](const Dcct_data &d) { return d.korvex_name == name; },
+            [](const Dcct_data &d) { return quoted(d.korvex_name); });
     }
     finish(1, {73});
 }
 
 void Setup_dialog::on_pushButton_apply_date_clicked()
 {
-    unit->enqueue_command(70, arg::date_text(ui->dateEdit_date->date()));
+    const QDate date = ui->dateEdit_date->date();
+    unit->enqueue_command(70, arg::date_text(date));
+    // The unit's clock may pass midnight meanwhile.
+    expect(
+        QStringLiteral("System Date"),
+        [date](const Dcct_data &d) { return d.date == date || d.date == date.addDays(1); },
+        [](const Dcct_data &d) { return d.date.toString(QStringLiteral("dd/MM/yyyy")); });
     finish(1, {71});
 }
 
@@ -217,6 +374,22 @@ void Setup_dialog::on_pushButton_apply_mode_clicked()
             ui->checkBox_ACQ_ADC_T->isChecked()));
     unit->enqueue_command(6, arg::general_number(ui->spinBox_freq->value()));
     unit->enqueue_command(8, QString::number(ui->spinBox_ts->value()));
+    const bool logger = ui->radioButton_datalogger->isChecked();
+    const double frequency = ui->spinBox_freq->value();
+    const int ts = ui->spinBox_ts->value();
+    // The mode's own rate: in oscilloscope mode the unit reports its frequency from Ts.
+    expect(
+        QStringLiteral("Operation Mode"),
+        [=](const Dcct_data &d) {
+            return d.dlog_mode == logger
+                && (logger ? same_number(d.frequency, frequency, 0.05)
+                           : same_number(d.ts, ts, 0.5));
+        },
+        [](const Dcct_data &d) {
+            return d.dlog_mode
+                ? QStringLiteral("Data Logger at %1 Hz").arg(d.frequency)
+                : QStringLiteral("Oscilloscope at Ts %1").arg(d.ts) + QString::fromUtf8(" \u00b5s");
+        });
     finish(2, {80, 5, 7, 103});
 }
 
@@ -231,20 +404,49 @@ void Setup_dialog::on_pushButton_apply_alarm_clicked()
     unit->enqueue_command(41, arg::on_off(ui->checkBox_alarm->isChecked()));
     unit->enqueue_command(37, arg::shown_number(upper->value(), upper->decimals()));
     unit->enqueue_command(38, arg::shown_number(lower->value(), lower->decimals()));
+    const double upper_limit = upper->value();
+    const double lower_limit = lower->value();
+    expect(
+        QStringLiteral("Alarm limits"),
+        [=](const Dcct_data &d) {
+            return same_number(d.alarm_ulim, upper_limit, 0.0005)
+                && same_number(d.alarm_llim, lower_limit, 0.0005);
+        },
+        [](const Dcct_data &d) {
+            return QStringLiteral("%1 A to %2 A").arg(d.alarm_llim, d.alarm_ulim);
+        });
     finish(1, {80, 39, 40});
 }
 
 void Setup_dialog::on_pushButton_apply_triger_clicked()
 {
-    unit->enqueue_command(50,
-        arg::trigger_mode(
-            ui->checkBox_trig_enable->isChecked(), ui->radioButton_trg_internal->isChecked()));
+    const bool enabled = ui->checkBox_trig_enable->isChecked();
+    const bool follows = ui->radioButton_trg_internal->isChecked();
+    unit->enqueue_command(50, arg::trigger_mode(enabled, follows));
+    expect(
+        QStringLiteral("Trigger"),
+        [=](const Dcct_data &d) {
+            return enabled ? (follows ? d.trigger_in : d.trigger_out && !d.trigger_in)
+                           : !d.trigger_in && !d.trigger_out;
+        },
+        [](const Dcct_data &d) {
+            return d.trigger_in ? QStringLiteral("the external trigger")
+                : d.trigger_out ? QStringLiteral("the output trigger")
+                                : QStringLiteral("the trigger off");
+        });
     finish(1, {80});
 }
 
 void Setup_dialog::on_pushButton_apply_cal_clicked()
 {
-    unit->enqueue_command(35, arg::on_off(ui->checkBox_enable_cal->isChecked()));
+    const bool on = ui->checkBox_enable_cal->isChecked();
+    unit->enqueue_command(35, arg::on_off(on));
+    expect(
+        QStringLiteral("Calibration Parameters"),
+        [on](const Dcct_data &d) { return d.cal_on == on; },
+        [](const Dcct_data &d) {
+            return d.cal_on ? QStringLiteral("them enabled") : QStringLiteral("them disabled");
+        });
     finish(1, {80});
 }
 
@@ -261,17 +463,23 @@ void Setup_dialog::on_pushButton_zero_offset_2_clicked()
 
 void Setup_dialog::on_pushButton_apply_gain_pos_clicked()
 {
-    unit->enqueue_command(129,
-        arg::fixed_number(
-            ui->doubleSpinBox_gain_pos->value(), ui->doubleSpinBox_gain_pos->decimals()));
+    const double gain = ui->doubleSpinBox_gain_pos->value();
+    unit->enqueue_command(129, arg::fixed_number(gain, ui->doubleSpinBox_gain_pos->decimals()));
+    expect(
+        QStringLiteral("Gain Positive"),
+        [gain](const Dcct_data &d) { return same_number(d.gain_pos, gain, 0.0000005); },
+        [](const Dcct_data &d) { return d.gain_pos; });
     finish(1, {130});
 }
 
 void Setup_dialog::on_pushButton_apply_gain_neg_clicked()
 {
-    unit->enqueue_command(128,
-        arg::fixed_number(
-            ui->doubleSpinBox_gain_neg->value(), ui->doubleSpinBox_gain_neg->decimals()));
+    const double gain = ui->doubleSpinBox_gain_neg->value();
+    unit->enqueue_command(128, arg::fixed_number(gain, ui->doubleSpinBox_gain_neg->decimals()));
+    expect(
+        QStringLiteral("Gain Negative"),
+        [gain](const Dcct_data &d) { return same_number(d.gain_neg, gain, 0.0000005); },
+        [](const Dcct_data &d) { return d.gain_neg; });
     finish(1, {131});
 }
 
@@ -312,41 +520,95 @@ void Setup_dialog::on_pushButton_calibrate_neg_clicked()
 
 void Setup_dialog::on_pushButton_apply_dcct_model_clicked()
 {
-    unit->enqueue_command(260,
-        arg::head_model(
-            ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text()));
+    const QString model = arg::head_model(
+        ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text());
+    unit->enqueue_command(260, model);
+    expect(
+        QStringLiteral("DCCT Model & Serial Number"),
+        [model](const Dcct_data &d) { return d.dcct_model == model; },
+        [](const Dcct_data &d) { return quoted(d.dcct_model); });
     finish(1, {258});
 }
 
 void Setup_dialog::on_pushButton_apply_korvex_des_clicked()
 {
-    unit->enqueue_command(261, ui->lineEdit_korvex_des->text());
+    const QString text = ui->lineEdit_korvex_des->text();
+    unit->enqueue_command(261, text);
+    expect(
+        QStringLiteral("KORVEX Serial Number"),
+        [text](const Dcct_data &d) { return d.korvex_des == text; },
+        [](const Dcct_data &d) { return quoted(d.korvex_des); });
     finish(1, {134});
 }
 
 void Setup_dialog::on_pushButton_apply_dcct_des_clicked()
 {
-    unit->enqueue_command(259, ui->lineEdit_dcct_des->text());
+    const QString text = ui->lineEdit_dcct_des->text();
+    unit->enqueue_command(259, text);
+    expect(
+        QStringLiteral("Matched Head"), [text](const Dcct_data &d) { return d.dcct_des == text; },
+        [](const Dcct_data &d) { return quoted(d.dcct_des); });
     finish(1, {257});
 }
 
 void Setup_dialog::on_pushButton_apply_ip_clicked()
 {
-    unit->enqueue_command(137, ui->lineEdit_new_ipAddress->text());
-    unit->enqueue_command(145, ui->lineEdit_new_subNet->text());
-    unit->enqueue_command(147, ui->lineEdit_new_gateway->text());
+    // A unit takes and keeps a half-typed address, and may be unreachable after its restart.
+    const struct
+    {
+        QLineEdit *edit;
+        const char *field;
+        bool mask;
+    } fields[] = {{ui->lineEdit_new_ipAddress, "New IP address", false},
+        {ui->lineEdit_new_subNet, "New subnet mask", true},
+        {ui->lineEdit_new_gateway, "New gateway", false}};
+    for (const auto &field : fields) {
+        const QString problem = field.mask ? Ipv4_text::mask_problem(field.edit->text())
+                                           : Ipv4_text::address_problem(field.edit->text());
+        if (!problem.isEmpty()) {
+            warn(QStringLiteral("%1 \"%2\" %3. Nothing was sent.")
+                     .arg(QLatin1String(field.field), Unit_text::shown(field.edit->text()),
+                         problem));
+            field.edit->setFocus();
+            return;
+        }
+    }
+    const QString ip = ui->lineEdit_new_ipAddress->text();
+    const QString mask = ui->lineEdit_new_subNet->text();
+    const QString gate = ui->lineEdit_new_gateway->text();
+    unit->enqueue_command(137, ip);
+    unit->enqueue_command(145, mask);
+    unit->enqueue_command(147, gate);
+    expect(
+        QStringLiteral("New network settings"),
+        [=](const Dcct_data &d) {
+            return d.ip_new == ip && d.mask_new == mask && d.gate_new == gate;
+        },
+        [](const Dcct_data &d) {
+            return QStringLiteral("%1 / %2 / %3").arg(d.ip_new, d.mask_new, d.gate_new);
+        });
     finish(1, {262, 264, 272});
 }
 
 void Setup_dialog::on_pushButton_apply_mac_clicked()
 {
-    unit->enqueue_command(149, ui->lineEdit_new_mac_address->text());
+    const QString mac = ui->lineEdit_new_mac_address->text();
+    unit->enqueue_command(149, mac);
+    expect(
+        QStringLiteral("New MAC address"),
+        [mac](const Dcct_data &d) { return d.mac_new.compare(mac, Qt::CaseInsensitive) == 0; },
+        [](const Dcct_data &d) { return d.mac_new; });
     finish(1, {274});
 }
 
 void Setup_dialog::on_pushButton_apply_pturns_clicked()
 {
-    unit->enqueue_command(33, QString::number(ui->spinBox_pturns->value()));
+    const int turns = ui->spinBox_pturns->value();
+    unit->enqueue_command(33, QString::number(turns));
+    expect(
+        QStringLiteral("Ip-Turns"),
+        [turns](const Dcct_data &d) { return same_number(d.pturns, turns, 0.5); },
+        [](const Dcct_data &d) { return d.pturns; });
     finish(1, {32});
 }
 
@@ -390,11 +652,10 @@ void Setup_dialog::on_pushButton_SD_save_clicked()
 
 void Setup_dialog::warn(const QString &text)
 {
-    QMessageBox::warning(this, program_name, text, QMessageBox::Ok);
+    Unit_text::warn(this, program_name, text);
 }
 
 bool Setup_dialog::ask(const QString &text)
 {
-    return QMessageBox::question(this, program_name, text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return Unit_text::ask(this, program_name, text);
 }

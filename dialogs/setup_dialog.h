@@ -3,7 +3,9 @@
 #include "dcct_data.h"
 
 #include <QDialog>
+#include <QMap>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -26,6 +28,9 @@ public:
     Setup_dialog(Dcct_thread *unit, QWidget *parent = nullptr);
     ~Setup_dialog() override;
 
+    // Closing with settings edited but not applied asks whether to drop them.
+    void reject() override;
+
     // The last progress estimate, for the curious (and the tests).
     int progress_estimate_ms() const { return estimateMs; }
 
@@ -34,6 +39,7 @@ public slots:
     void update_file_read_dialog(Dcct_data data);
 
 private slots:
+    void link_changed(int code, bool connected);
     void progress_bar_update();
     void toggle_datalogger(bool);
     void toggle_trigger(bool);
@@ -75,7 +81,22 @@ private:
     // The common end of an action: the progress display, then the queries that bring the
     // new values back.
     void finish(int factor, std::initializer_list<int> queries);
+    // What the next read-back must hold for the setting just applied to count as taken.
+    struct Outcome_check
+    {
+        QString what;
+        std::function<bool(const Dcct_data &)> took;
+        // What the unit holds instead, as the operator would read it.
+        std::function<QString(const Dcct_data &)> kept;
+    };
+    void expect(const QString &what, std::function<bool(const Dcct_data &)> took,
+        std::function<QString(const Dcct_data &)> kept);
+    void show_outcomes(const Dcct_data &data);
+    // The settings as the form shows them, by widget.
+    QMap<QString, QString> settings_shown() const;
     void show_password_state();
+    void show_link_lost();
+    QList<QWidget *> settings_widgets() const;
     void warn(const QString &text);
     bool ask(const QString &text);
 
@@ -89,4 +110,8 @@ private:
     bool unmountRequested = false;
     bool passwordOn = false;
     bool ts_warning_open = false;
+    bool link_down = false;
+    QList<Outcome_check> pending_checks;
+    // The form as the unit's last read-back or the operator's last Apply left it.
+    QMap<QString, QString> settings_applied;
 };

@@ -3,33 +3,50 @@
 #include "dcct_data.h"
 #include "head_model.h"
 #include "ui_setup_dialog.h"
+#include "unit_text.h"
 
 #include <QtGlobal>
 
+#include <cmath>
+
 namespace {
-// A text that is not a number reads as 0; the box then clamps it into its range.
+// A text that is not a finite number ("nan", "inf", "1e400") reads as 0 like any other text
+// that is not a number: the box's maximum would otherwise go back to the unit at the next Apply.
+double number_of(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+// The box then clamps it into its range.
 void set_number(QDoubleSpinBox *box, const QString &text)
 {
-    box->setValue(text.toDouble());
+    box->setValue(number_of(text));
 }
 
 void set_whole_number(QSpinBox *box, const QString &text)
 {
     // Clamped before the cast, so an absurd answer cannot overflow the integer.
-    const double value = qBound<double>(box->minimum(), text.toDouble(), box->maximum());
+    const double value = qBound<double>(box->minimum(), number_of(text), box->maximum());
     box->setValue(static_cast<int>(value));
+}
+
+void set_reading(QDoubleSpinBox *box, double value)
+{
+    box->setValue(std::isfinite(value) ? value : 0.0);
 }
 } // namespace
 
 void Setup_readback::show_identity_and_clock(const Dcct_data &data)
 {
-    form.lineEdit_korvex_name->setText(data.korvex_name);
-    form.label_korvex_des->setText(data.korvex_des);
-    form.lineEdit_korvex_des->setText(data.korvex_des);
-    form.label_korvex_sn->setText(data.korvex_sn);
-    form.label_korvex_f_ver->setText(data.korvex_f_ver);
-    form.label_dcct_des->setText(data.dcct_des);
-    form.label_dcct_sn->setText(data.dcct_sn);
+    form.lineEdit_korvex_name->setText(Unit_text::shown(data.korvex_name));
+    form.label_korvex_des->setText(Unit_text::shown(data.korvex_des));
+    form.lineEdit_korvex_des->setText(Unit_text::shown(data.korvex_des));
+    form.label_korvex_sn->setText(Unit_text::shown(data.korvex_sn));
+    form.label_korvex_f_ver->setText(Unit_text::shown(data.korvex_f_ver));
+    form.label_dcct_des->setText(Unit_text::shown(data.dcct_des));
+    form.label_dcct_sn->setText(Unit_text::shown(data.dcct_sn));
     show_head_model(data);
     form.dateEdit_date->setDate(data.date);
     form.timeEdit_time->setTime(data.time);
@@ -43,10 +60,11 @@ void Setup_readback::show_identity_and_clock(const Dcct_data &data)
 void Setup_readback::show_head_model(const Dcct_data &data)
 {
     const Head_model::Reading model = Head_model::parse(data.dcct_model);
-    form.label_dcct_model->setText(Head_model::modelPrefix(model.code) + model.serial);
+    form.label_dcct_model->setText(
+        Unit_text::shown(Head_model::modelPrefix(model.code) + model.serial));
     const bool known = model.code >= 0 && model.code < form.comboBox_dcct_model->count();
     form.comboBox_dcct_model->setCurrentIndex(known ? model.code : -1);
-    form.lineEdit_dcct_model_sn->setText(model.serial);
+    form.lineEdit_dcct_model_sn->setText(Unit_text::shown(model.serial));
 }
 
 void Setup_readback::show_settings(const Dcct_data &data)
@@ -97,20 +115,20 @@ void Setup_readback::show_calibration(const Dcct_data &data)
     set_number(form.doubleSpinBox_gain_pos, data.gain_pos);
     set_number(form.doubleSpinBox_gain_neg, data.gain_neg);
     set_number(form.doubleSpinBox_offset, data.offset);
-    form.doubleSpinBox_current->setValue(data.current);
-    form.doubleSpinBox_current_2->setValue(data.current);
+    set_reading(form.doubleSpinBox_current, data.current);
+    set_reading(form.doubleSpinBox_current_2, data.current);
 }
 
 void Setup_readback::show_network(const Dcct_data &data)
 {
-    form.label_ip_address->setText(data.ip);
-    form.label_sub_net->setText(data.mask);
-    form.label_gateway->setText(data.gate);
-    form.label_mac_address->setText(data.mac);
-    form.label_mac_address_2->setText(data.mac);
-    form.lineEdit_new_ipAddress->setText(data.ip_new);
-    form.lineEdit_new_subNet->setText(data.mask_new);
-    form.lineEdit_new_gateway->setText(data.gate_new);
-    form.lineEdit_new_mac_address->setText(data.mac_new);
-    form.lineEdit_dcct_des->setText(data.dcct_des);
+    form.label_ip_address->setText(Unit_text::shown(data.ip));
+    form.label_sub_net->setText(Unit_text::shown(data.mask));
+    form.label_gateway->setText(Unit_text::shown(data.gate));
+    form.label_mac_address->setText(Unit_text::shown(data.mac));
+    form.label_mac_address_2->setText(Unit_text::shown(data.mac));
+    form.lineEdit_new_ipAddress->setText(Unit_text::shown(data.ip_new));
+    form.lineEdit_new_subNet->setText(Unit_text::shown(data.mask_new));
+    form.lineEdit_new_gateway->setText(Unit_text::shown(data.gate_new));
+    form.lineEdit_new_mac_address->setText(Unit_text::shown(data.mac_new));
+    form.lineEdit_dcct_des->setText(Unit_text::shown(data.dcct_des));
 }

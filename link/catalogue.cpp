@@ -11,7 +11,7 @@ namespace {
 template<QString Dcct_data::*field>
 void store(Dcct_data &data, const Exchange &exchange)
 {
-    data.*field = exchange.reply;
+    data.*field = capped_unit_text(exchange.reply);
 }
 
 bool reply_has(const Exchange &exchange, const char *word)
@@ -27,7 +27,7 @@ int dotted_part(const QString &reply, int index)
 
 void apply_version(Dcct_data &data, const Exchange &exchange)
 {
-    data.korvex_f_ver = exchange.reply.section(QLatin1Char(':'), 1, 1);
+    data.korvex_f_ver = capped_unit_text(exchange.reply.section(QLatin1Char(':'), 1, 1));
 }
 
 void apply_time(Dcct_data &data, const Exchange &exchange)
@@ -196,7 +196,7 @@ const QVector<Catalogue_row> rows = {
     {258, "dcct:model:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             if (e.reply_class == Reply_class::data)
-                d.dcct_model = e.reply;
+                d.dcct_model = capped_unit_text(e.reply);
         }},
     {259, "dcct:des:", "dcct:sn:", true, plain, 0, nullptr},
     {260, "dcct:model:", nullptr, true, plain, 0, nullptr},
@@ -209,6 +209,17 @@ const QVector<Catalogue_row> rows = {
 };
 
 } // namespace
+
+const QLatin1String cut_marker("...");
+
+QString capped_unit_text(const QString &text)
+{
+    // Every widget, title and plot legend that shows the text pays for its length on each
+    // paint; no field of the unit needs more than a few dozen characters.
+    if (text.size() <= unit_text_limit)
+        return text;
+    return text.left(unit_text_limit - cut_marker.size()) + cut_marker;
+}
 
 const QVector<Catalogue_row> &catalogue()
 {

@@ -52,5 +52,11 @@ const Catalogue_row *catalogue_row(int number);
 // Firmware of major version 1 ("1.0.4") uses the first set of identity names, later ones
 // ("2.1.0") and those not yet known ("-") the second.
 bool uses_first_name_set(const QString &firmware_version);
+
+// A text the unit gives (name, description, serial, version, SD file name) as the record keeps
+// it: at most unit_text_limit characters, a longer one cut there and marked with cut_marker.
+constexpr int unit_text_limit = 256;
+extern const QLatin1String cut_marker;
+QString capped_unit_text(const QString &text);
 QString request_text(
     const Catalogue_row &row, const QString &argument, const QString &firmware_version);

@@ -335,7 +335,9 @@ void Dcct_thread::perform_sd_listing()
     if (link_lost)
         return;
     QMutexLocker lock(&data_mutex);
-    data.sd_files = listing.names;
+    data.sd_files.reserve(listing.names.size());
+    for (const QString &name : listing.names)
+        data.sd_files.append(capped_unit_text(name));
     data.sd_file_sizes = listing.sizes;
     data.sd_listing_complete = listing.complete;
     data.sd_listing_cut = listing.cut;

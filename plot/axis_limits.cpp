@@ -18,11 +18,15 @@ QCPRange current_range(const QCPRange &wanted, const QCPRange &last_accepted)
     QCPRange range = wanted;
     if (range.upper - range.lower < smallest_current_span)
         return last_accepted;
-    range.upper = qMin(range.upper, current_limit);
-    range.lower = qMax(range.lower, -current_limit);
-    // Cutting at a limit can leave too narrow a range as well.
-    if (range.upper - range.lower < smallest_current_span)
-        return last_accepted;
+    // A range that reaches past a limit stops there with its width kept: a drag against the
+    // limit must not narrow the view step by step.
+    const double span = range.upper - range.lower;
+    if (span >= 2 * current_limit)
+        return QCPRange(-current_limit, current_limit);
+    if (range.upper > current_limit)
+        return QCPRange(current_limit - span, current_limit);
+    if (range.lower < -current_limit)
+        return QCPRange(-current_limit, -current_limit + span);
     return range;
 }
 

@@ -13,7 +13,7 @@ constexpr double smallest_current_span = 0.1; // amperes
 QCPRange time_range(const QCPRange &wanted, double start_time);
 
 // The current axis spans at least 0.1 A within -1250 A to 1250 A; a range too narrow gives way
-// to the last one accepted.
+// to the last one accepted, one reaching past a limit is moved back inside with its width kept.
 QCPRange current_range(const QCPRange &wanted, const QCPRange &last_accepted);
 
 } // namespace Axis_limits

@@ -61,11 +61,20 @@ Updates::~Updates()
         check->wait();
 }
 
+QString Updates::maintenance_tool_file_name()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("maintenancetool.exe");
+#else
+    return QStringLiteral("maintenancetool");
+#endif
+}
+
 QString Updates::installed_tool_path()
 {
     const QDir dir(
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../")));
-    return QFileInfo(dir.filePath(QStringLiteral("maintenancetool"))).canonicalFilePath();
+    return QFileInfo(dir.filePath(maintenance_tool_file_name())).canonicalFilePath();
 }
 
 void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)

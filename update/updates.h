@@ -17,6 +17,8 @@ public:
     explicit Updates(QWidget *main_window);
     ~Updates() override;
 
+    // The maintenance tool beside the installation: its ".exe" name on Windows.
+    static QString maintenance_tool_file_name();
     static QString installed_tool_path();
 
     QString toolPath() const { return tool_path; }

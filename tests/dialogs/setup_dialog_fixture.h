@@ -76,7 +76,8 @@ public:
         if (!dialog)
             return;
         QObject::disconnect(thread.get(), nullptr, dialog.data(), nullptr);
-        dialog->close();
+        // Closed without the question about edits a test may have left.
+        dialog->done(QDialog::Rejected);
         delete dialog.data();
         thread->status_polling = true;
     }

@@ -13,9 +13,10 @@ class Sim_unit
 public:
     static constexpr int wait_ms = 10000;
 
-    bool start(const QString &address)
+    bool start(const QString &address, const QStringList &arguments = {})
     {
-        if (!sim.start({"--port", "0", "--first-address", address}) || sim.units.isEmpty())
+        if (!sim.start(QStringList {"--port", "0", "--first-address", address} + arguments)
+            || sim.units.isEmpty())
             return false;
         thread = std::make_unique<Dcct_thread>(true, sim.units.first().address, 20, QString());
         thread->tcp_port = sim.units.first().port;

@@ -35,6 +35,8 @@ private slots:
     void readings_data();
     void readings();
     void hidden_rows_keep_their_last_text();
+    void every_reading_fits_beside_its_caption_data();
+    void every_reading_fits_beside_its_caption();
     void follows_its_unit_across_a_reconnection();
     void screenshot();
 };
@@ -43,9 +45,12 @@ void TestMonitor::form_before_the_first_batch()
 {
     Monitor monitor(nullptr);
     QCOMPARE(monitor.objectName(), QString("Monitor"));
-    QCOMPARE(monitor.size(), QSize(350, 138));
-    QCOMPARE(monitor.minimumSize(), QSize(350, 47));
-    QCOMPARE(monitor.maximumSize(), QSize(350, 140));
+    // The form's 350 px, or wider where the fonts present need it.
+    const int width = monitor.fixed_width();
+    QVERIFY(width >= 350);
+    QCOMPARE(monitor.size(), QSize(width, 138));
+    QCOMPARE(monitor.minimumSize(), QSize(width, 47));
+    QCOMPARE(monitor.maximumSize(), QSize(width, 140));
     QCOMPARE(monitor.windowTitle(), QString("Dialog"));
     QCOMPARE(monitor.windowModality(), Qt::WindowModal);
     QCOMPARE(label(monitor, "label_curr")->text(), QString("Current [A]:"));
@@ -55,7 +60,7 @@ void TestMonitor::form_before_the_first_batch()
         QCOMPARE(label(monitor, name)->text(), QString("0"));
         QVERIFY(label(monitor, name)->isVisibleTo(&monitor));
     }
-    QCOMPARE(label(monitor, "label_curr")->width(), 150);
+    QVERIFY(label(monitor, "label_curr")->width() >= 150);
     QCOMPARE(label(monitor, "label_current")->font().family(), QString("Arial Black"));
 }
 
@@ -106,8 +111,8 @@ void TestMonitor::readings()
     QCOMPARE(label(monitor, "label_head_temp")->isVisible(), head_shown);
     QCOMPARE(label(monitor, "label_ext")->isVisible(), ext_shown);
     QCOMPARE(label(monitor, "label_ext_temp")->isVisible(), ext_shown);
-    QCOMPARE(monitor.size(), QSize(350, height));
-    QCOMPARE(monitor.windowTitle(), QString("Line-4"));
+    QCOMPARE(monitor.size(), QSize(monitor.fixed_width(), height));
+    QCOMPARE(monitor.windowTitle(), QString("Line-4 Monitor"));
 }
 
 void TestMonitor::hidden_rows_keep_their_last_text()
@@ -128,6 +133,39 @@ void TestMonitor::hidden_rows_keep_their_last_text()
     QCOMPARE(monitor.height(), 95);
 }
 
+void TestMonitor::every_reading_fits_beside_its_caption_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("small negative") << -1.23456789e-05;
+    QTest::newRow("tiny negative") << -1.23456789e-300;
+    QTest::newRow("large negative") << -8.88888e+307;
+    QTest::newRow("plain") << -1234.56;
+}
+
+void TestMonitor::every_reading_fits_beside_its_caption()
+{
+    QFETCH(double, value);
+    Monitor monitor(nullptr);
+    monitor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    monitor.update_data_mon_dialog(reading(value, value, value, 6));
+    QTest::qWait(0);
+    const QStringList captions = {"label_curr", "label_head", "label_ext"};
+    for (int row = 0; row < captions.size(); ++row) {
+        QLabel *caption = label(monitor, captions[row]);
+        QLabel *shown = label(monitor, value_labels[row]);
+        // The captions' text fits in them, and each value in its label, beside the caption.
+        QVERIFY2(caption->contentsRect().width()
+                >= caption->fontMetrics().horizontalAdvance(caption->text()),
+            qPrintable(captions[row]));
+        QVERIFY2(
+            shown->contentsRect().width() >= shown->fontMetrics().horizontalAdvance(shown->text()),
+            qPrintable(shown->text()));
+        QVERIFY(caption->geometry().right() < shown->geometry().left());
+        QVERIFY(shown->geometry().right() < monitor.width());
+    }
+}
+
 void TestMonitor::follows_its_unit_across_a_reconnection()
 {
     Sim_unit unit;
@@ -144,7 +182,7 @@ void TestMonitor::follows_its_unit_across_a_reconnection()
         monitor.setWindowTitle("stale");
         label(monitor, "label_current")->setText("stale");
         QVERIFY(unit.acquire());
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name, Sim_unit::wait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor", Sim_unit::wait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(
             label(monitor, "label_current")->text() != "stale", Sim_unit::wait_ms);
         bool number = false;

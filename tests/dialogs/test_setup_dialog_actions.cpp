@@ -24,6 +24,9 @@ private slots:
     void initTestCase() { qRegisterMetaType<QMessageBox::StandardButton>(); }
     void action_data();
     void action();
+    void apply_says_whether_the_unit_took_it_data();
+    void apply_says_whether_the_unit_took_it();
+    void closing_asks_before_dropping_edits();
 };
 
 void TestSetupDialogActions::action_data()
@@ -149,11 +152,18 @@ void TestSetupDialogActions::action_data()
         {},
         {"lineEdit_new_ipAddress=10.0.0.5", "lineEdit_new_subNet=255.255.0.0",
             "lineEdit_new_gateway=10.0.0.1", "label_ip_address=127.0.0.1"});
-    // Sent as typed; the unit refuses it and keeps what it had.
-    row("incomplete address", v2, {"lineEdit_new_ipAddress=10.0"}, "pushButton_apply_ip", ok,
-        {"ip:10.0", "mask:255.255.255.0", "gate:192.168.1.1", "ip:new:?", "mask:new:?",
-            "gate:new:?"},
-        {}, {"lineEdit_new_ipAddress=192.168.1.100"});
+    // Nothing goes out while one field is not a complete address: the unit would keep it.
+    row("incomplete address", v2, {"lineEdit_new_ipAddress=10.1."}, "pushButton_apply_ip", ok, {},
+        {"KORVEX Viewer|New IP address \"10.1.\" is not a complete IPv4 address (four numbers "
+         "0-255 separated by points). Nothing was sent."},
+        {"lineEdit_new_ipAddress=192.168.1.100"});
+    row("empty gateway", v2, {"lineEdit_new_gateway="}, "pushButton_apply_ip", ok, {},
+        {"KORVEX Viewer|New gateway \"\" is empty. Nothing was sent."},
+        {"lineEdit_new_gateway=192.168.1.1"});
+    row("mask with a gap", v2, {"lineEdit_new_subNet=255.0.255.0"}, "pushButton_apply_ip", ok, {},
+        {"KORVEX Viewer|New subnet mask \"255.0.255.0\" is not a subnet mask (its ones must come "
+         "first, as in 255.255.255.0). Nothing was sent."},
+        {"lineEdit_new_subNet=255.255.255.0"});
     row("mac", v2, {"lineEdit_new_mac_address=02:00:00:00:00:01"}, "pushButton_apply_mac", ok,
         {"mac:02:00:00:00:00:01", "mac:new:?"}, {},
         {"lineEdit_new_mac_address=02:00:00:00:00:01", "label_mac_address=00:1B:C5:0A:30:00"});
@@ -209,6 +219,10 @@ void TestSetupDialogActions::action()
     for (const Modal_box_answerer::Box &box : answerer.boxes)
         asked.append(box.title + "|" + box.text);
     QCOMPARE(asked, boxes);
+    // A hurried Enter answers every question with No.
+    for (const Modal_box_answerer::Box &box : answerer.boxes)
+        if (box.buttons & QMessageBox::No)
+            QCOMPARE(box.default_button, QMessageBox::No);
     // The Ts check: the typed value stays. Enter finished the typing and pressed no button.
     if (button.isEmpty())
         QCOMPARE(dialog->findChild<QSpinBox *>("spinBox_ts")->value(), 15);
@@ -217,6 +231,99 @@ void TestSetupDialogActions::action()
     dialog = unit.open_dialog();
     QVERIFY(dialog);
     COMPARE_SHOWN(dialog, read_back);
+}
+
+void TestSetupDialogActions::apply_says_whether_the_unit_took_it_data()
+{
+    QTest::addColumn<QStringList>("operator_sets");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("name taken") << QStringList {"lineEdit_korvex_name=Bench 9"}
+                                << "pushButton_save_name"
+                                << "User Name: taken by the unit.";
+    // The unit stores at most 64 characters.
+    QTest::newRow("name refused") << QStringList {"lineEdit_korvex_name=" + QString(70, 'A')}
+                                  << "pushButton_save_name"
+                                  << "User Name: refused by the unit, which keeps \"KORVEX-01\".";
+    QTest::newRow("alarm taken") << QStringList {"doubleSpinBox_alaMax=12.5",
+        "doubleSpinBox_alaMin=-3"}
+                                 << "pushButton_apply_alarm"
+                                 << "Alarm limits: taken by the unit.";
+    // This unit takes no blank in a head serial.
+    QTest::newRow("head serial refused")
+        << QStringList {"comboBox_dcct_model=4", "lineEdit_dcct_model_sn=SN 1234"}
+        << "pushButton_apply_dcct_model"
+        << "DCCT Model & Serial Number: refused by the unit, which keeps \"5 S24017\".";
+    QTest::newRow("primary turns taken")
+        << QStringList {"spinBox_pturns=3"} << "pushButton_apply_pturns"
+        << "Ip-Turns: taken by the unit.";
+}
+
+void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
+{
+    QFETCH(QStringList, operator_sets);
+    QFETCH(QString, button);
+    QFETCH(QString, said);
+    Setup_dialog_fixture unit;
+    QVERIFY(unit.connect_unit());
+    unit.thread->enqueue_command(112, "korvex");
+    QVERIFY(unit.wait_for_idle());
+    Setup_dialog *dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    auto *result = dialog->findChild<QLabel *>("label_apply_result");
+    QVERIFY(result->text().isEmpty());
+    for (const QString &assignment : operator_sets)
+        QVERIFY2(Setup_form_driver::set(dialog, assignment), qPrintable(assignment));
+    dialog->findChild<QPushButton *>(button)->click();
+    QVERIFY(unit.wait_for_readback());
+    QCOMPARE(result->text(), said);
+}
+
+void TestSetupDialogActions::closing_asks_before_dropping_edits()
+{
+    Setup_dialog_fixture unit;
+    QVERIFY(unit.connect_unit());
+    Setup_dialog *dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    auto *close = dialog->findChild<QPushButton *>("pushButton_Close");
+    const QString question = "KORVEX Viewer|Some settings were changed but not applied. Close the "
+                             "dialog and drop them?";
+    auto asked = [](const Modal_box_answerer &answerer) {
+        QStringList texts;
+        for (const Modal_box_answerer::Box &box : answerer.boxes)
+            texts.append(box.title + "|" + box.text);
+        return texts;
+    };
+
+    QVERIFY(Setup_form_driver::set(dialog, "spinBox_pturns=9"));
+    {
+        Modal_box_answerer answerer(QMessageBox::No);
+        close->click();
+        QCOMPARE(asked(answerer), QStringList({question}));
+        QCOMPARE(answerer.boxes.first().default_button, QMessageBox::No);
+    }
+    QVERIFY(dialog->isVisible());
+
+    // Applied: nothing to lose any more.
+    dialog->findChild<QPushButton *>("pushButton_apply_pturns")->click();
+    QVERIFY(unit.wait_for_readback());
+    {
+        Modal_box_answerer answerer(QMessageBox::No);
+        QVERIFY(Setup_form_driver::set(dialog, "checkBox_alarm=checked"));
+        QVERIFY(Setup_form_driver::set(dialog, "checkBox_alarm=unchecked"));
+        close->click();
+        QVERIFY(answerer.boxes.isEmpty());
+    }
+    QVERIFY(!dialog->isVisible());
+
+    dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    QVERIFY(Setup_form_driver::set(dialog, "lineEdit_dcct_des=Spare head"));
+    Modal_box_answerer answerer(QMessageBox::Yes);
+    dialog->findChild<QPushButton *>("pushButton_Close")->click();
+    QCOMPARE(asked(answerer), QStringList({question}));
+    QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestSetupDialogActions)

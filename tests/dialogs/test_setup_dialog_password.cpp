@@ -48,7 +48,7 @@ private slots:
 void TestSetupDialogPassword::password_dialog_form()
 {
     Dialog_password dialog;
-    QCOMPARE(dialog.windowTitle(), QString("Dialog"));
+    QCOMPARE(dialog.windowTitle(), QString("KORVEX Viewer - Password"));
     QCOMPARE(dialog.minimumSize(), QSize(280, 80));
     QCOMPARE(dialog.maximumSize(), QSize(280, 80));
     QVERIFY(dialog.findChild<QFormLayout *>("formLayout"));
@@ -66,6 +66,11 @@ void TestSetupDialogPassword::password_dialog_form()
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QVERIFY(!edit->displayText().contains("secret"));
     QVERIFY(!dialog.grab().isNull());
+
+    // The next opening does not offer the last password again.
+    dialog.hide();
+    dialog.show();
+    QCOMPARE(dialog.enteredPassword(), QString());
 }
 
 void TestSetupDialogPassword::set_password_data()

@@ -1,3 +1,4 @@
+#include "../support/modal_box_answerer.h"
 #include "setup_dialog_fixture.h"
 #include "setup_form_driver.h"
 
@@ -46,6 +47,10 @@ void set_field(Dcct_data &data, const QString &assignment)
     else if (field == "sd_file_sizes")
         for (const QString &size : value.split(';'))
             data.sd_file_sizes.append(size.toDouble());
+    else if (field == "sd_listing_cut")
+        data.sd_listing_cut = on;
+    else if (field == "sd_listing_complete")
+        data.sd_listing_complete = on;
     else if (field == "sd_status")
         data.sd_status = value;
     else if (field == "trigger_in")
@@ -62,6 +67,12 @@ void set_field(Dcct_data &data, const QString &assignment)
         data.frequency = value;
     else if (field == "alarm_ulim")
         data.alarm_ulim = value;
+    else if (field == "alarm_llim")
+        data.alarm_llim = value;
+    else if (field == "gain_pos")
+        data.gain_pos = value;
+    else if (field == "current")
+        data.current = value.toDouble();
     else if (field == "dcct_not_matched")
         data.dcct_not_matched = on;
     else if (field == "alarm_on")
@@ -85,6 +96,7 @@ private slots:
     void opening_reads_the_unit_back();
     void readback_of_record_data();
     void readback_of_record();
+    void progress_shows_the_real_state();
     void progress_estimate_follows_the_queue();
     void screenshots_of_every_tab();
 };
@@ -127,6 +139,24 @@ void TestSetupDialogReadback::form_layout()
     QTest::keyClicks(ip, "192.168.300.1x");
     QCOMPARE(ip->text(), QString("192.168.30.1"));
     QVERIFY(!find_widget<QLineEdit>(&dialog, "lineEdit_new_mac_address")->validator());
+    // What the unit cannot take is refused while typing, not sent as '?'.
+    for (const char *name : {"lineEdit_korvex_name", "lineEdit_korvex_des", "lineEdit_dcct_des",
+             "lineEdit_dcct_model_sn"}) {
+        auto *edit = find_widget<QLineEdit>(&dialog, name);
+        edit->clear();
+        // Those of the calibration tab take keys once it is unlocked.
+        find_widget<QTabWidget>(&dialog, "tabWidget")->setTabEnabled(4, true);
+        auto type_key = [edit](const QString &text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+            QApplication::sendEvent(edit, &press);
+        };
+        QTest::keyClicks(edit, "Caf");
+        type_key(QString::fromUtf8("\u00e9"));
+        QTest::keyClicks(edit, " ");
+        type_key(QString::fromUtf8("\u00b0"));
+        QTest::keyClicks(edit, "C 1");
+        QCOMPARE(edit->text(), QString("Caf C 1"));
+    }
 }
 
 void TestSetupDialogReadback::spin_boxes_data()
@@ -266,6 +296,15 @@ void TestSetupDialogReadback::readback_of_record_data()
         << QStringList {"dcct_model=9 Q1"}
         << QStringList {"label_dcct_model=Q1",
                "comboBox_dcct_model=-1:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000"};
+    QTest::newRow("serial with a blank")
+        << QStringList {"dcct_model=4 SN 1234"}
+        << QStringList {"label_dcct_model=HX-400 X SN 1234", "lineEdit_dcct_model_sn=SN 1234",
+               "comboBox_dcct_model=4:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000"};
+    // Too large for any code: unknown, not the first model.
+    QTest::newRow("model code out of range")
+        << QStringList {"dcct_model=99999999999 x"}
+        << QStringList {"label_dcct_model=x", "lineEdit_dcct_model_sn=x",
+               "comboBox_dcct_model=-1:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000"};
     QTest::newRow("head and adc") << QStringList {"acq_type=5"}
                                   << QStringList {"checkBox_ACQ_headT=checked",
                                          "checkBox_ACQ_extT=unchecked",
@@ -275,6 +314,15 @@ void TestSetupDialogReadback::readback_of_record_data()
                "sd_file_sizes=2048;12595", "sd_status=Mounted"}
         << QStringList {"comboBox_SD_files=0:LOG1.TXT   Size: 2.0 kB|DATA01.txt   Size: 12.3 kB",
                "label_SD_log=Mounted", "pushButton_SD_mount_unmount=Unmount"};
+    // The link kept only the first names of a longer listing: the tab says so.
+    QTest::newRow("listing cut")
+        << QStringList {"sd_mounted=true", "sd_files=A.TXT;B.TXT", "sd_file_sizes=2048;2048",
+               "sd_listing_complete=true", "sd_listing_cut=true"}
+        << QStringList {"label_SD_listing=The card holds more files than can be listed: only "
+                        "the first 2 are shown."};
+    QTest::newRow("listing whole") << QStringList {"sd_mounted=true", "sd_files=A.TXT",
+        "sd_file_sizes=2048", "sd_listing_complete=true"}
+                                   << QStringList {"label_SD_listing="};
     QTest::newRow("size unknown")
         << QStringList {"sd_mounted=true", "sd_files=A.TXT;B.TXT;C.TXT", "sd_file_sizes=-1;1024"}
         << QStringList {
@@ -298,6 +346,13 @@ void TestSetupDialogReadback::readback_of_record_data()
         << QStringList {"ts=-", "frequency=0", "alarm_ulim=NAK", "pturns=1e12"}
         << QStringList {"spinBox_ts=10", "spinBox_freq=0.1", "doubleSpinBox_alaMax=0.000",
                "spinBox_pturns=100"};
+    // Not finite: read as any other text that is not a number, not as the box's maximum.
+    QTest::newRow("numbers that are not finite")
+        << QStringList {"frequency=nan", "ts=inf", "alarm_ulim=1e400", "alarm_llim=-inf",
+               "gain_pos=nan", "pturns=inf", "current=nan"}
+        << QStringList {"spinBox_freq=0.1", "spinBox_ts=10", "doubleSpinBox_alaMax=0.000",
+               "doubleSpinBox_alaMin=0.000", "doubleSpinBox_gain_pos=0.000000", "spinBox_pturns=1",
+               "doubleSpinBox_current=0.000000000"};
     QTest::newRow("scope mode") << QStringList {"dlog_mode=false"}
                                 << QStringList {"radioButton_scope=checked",
                                        "radioButton_datalogger=unchecked"};
@@ -331,6 +386,29 @@ void TestSetupDialogReadback::readback_of_record()
     QCOMPARE(find_widget<QWidget>(&dialog, "spinBox_ts")->isEnabled(), !data.dlog_mode);
     QCOMPARE(find_widget<QTabWidget>(&dialog, "tabWidget")->isTabEnabled(4), data.password_on);
     QCOMPARE(!find_widget<QWidget>(&dialog, "checkBox_ACQ_ADC_T")->isHidden(), data.password_on);
+}
+
+// Only an answer fills the bar: a unit that never answers leaves it short of full, and a list
+// asked of a card that is not mounted shows no progress at all.
+void TestSetupDialogReadback::progress_shows_the_real_state()
+{
+    Dcct_thread silent_unit(true, "127.0.0.1", 1, QString());
+    QWidget window;
+    Setup_dialog dialog(&silent_unit, &window);
+    dialog.show();
+    auto *timer = dialog.findChild<QTimer *>("progressTimer");
+    auto *bar = find_widget<QProgressBar>(&dialog, "progressBar_refresh");
+    QTRY_VERIFY(!timer->isActive());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), 95);
+
+    dialog.update_status_conf_dialog(Dcct_data());
+    QVERIFY(bar->isHidden());
+    Modal_box_answerer answerer;
+    find_widget<QPushButton>(&dialog, "pushButton_SD_list_update")->click();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().text, QString("SD-Card not Mounted"));
+    QVERIFY(bar->isHidden());
 }
 
 void TestSetupDialogReadback::progress_estimate_follows_the_queue()

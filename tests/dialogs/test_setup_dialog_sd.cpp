@@ -1,13 +1,18 @@
+#include "../support/modal_box_answerer.h"
 #include "sd_file_entry.h"
 #include "setup_dialog_fixture.h"
 #include "setup_form_driver.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -100,6 +105,10 @@ private slots:
     void failed_transfer_keeps_the_old_file();
     void unwritable_target_keeps_the_old_file();
     void growing_log_shows_in_the_listing();
+    void second_save_waits_for_the_first();
+    void silent_listing_is_said();
+    void link_lost_amid_a_copy();
+    void link_lost_amid_a_readback();
 
 private:
     QPushButton *button(const char *name)
@@ -148,15 +157,32 @@ void TestSetupDialogSd::list_and_delete()
     for (const QString &name : names) {
         wire.append("SD:SIZE:" + name);
         const double size = Sim_process::sd_dump(name).size();
-        expected.append(name + "   Size: " + QString::number(size / 1024, 'f', 1) + " kB");
+        // Below a kilobyte in bytes, so a small file does not read "0.7 kB" or "0.0 kB".
+        expected.append(name + "   Size: "
+            + (size < 1024 ? QString::number(size) + " B"
+                           : QString::number(size / 1024, 'f', 1) + " kB"));
     }
     QCOMPARE(unit->wire_since_mark(), wire);
     QCOMPARE(entries(files()), expected);
+    QVERIFY(expected.at(2).endsWith(" B"));
 
+    // Declined: nothing is deleted.
     QVERIFY(select("EVENTS.TXT"));
     unit->mark_wire();
+    {
+        Modal_box_answerer answerer(QMessageBox::No);
+        button("pushButton_SD_delete")->click();
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes.first().text, QString("Delete EVENTS.TXT from the SD-Card?"));
+        QCOMPARE(answerer.boxes.first().default_button, QMessageBox::No);
+    }
+    QTest::qWait(20 * Setup_dialog_fixture::period_ms);
+    QCOMPARE(unit->wire_since_mark(), QStringList());
+
+    Modal_box_answerer answerer(QMessageBox::Yes);
     button("pushButton_SD_delete")->click();
     QVERIFY(unit->wait_for_readback());
+    QCOMPARE(answerer.boxes.size(), 1);
     wire = QStringList {"SD:RM:EVENTS.TXT", "SD:LS"};
     for (const QString &name : names.mid(0, 3))
         wire.append("SD:SIZE:" + name);
@@ -361,6 +387,93 @@ void TestSetupDialogSd::growing_log_shows_in_the_listing()
     QVERIFY2(second > first, qPrintable(QString("%1 then %2 kB").arg(first).arg(second)));
     unit->thread->enqueue_command(3, "OFF");
     QVERIFY(unit->wait_for_idle());
+}
+
+// A file's content carries no name: with two reads in flight the first copy would be proposed
+// under the second file's name.
+void TestSetupDialogSd::second_save_waits_for_the_first()
+{
+    QVERIFY(open({"--sd-pace", "100"}));
+    QVERIFY(list());
+    QVERIFY(select("LOG0001.TXT"));
+    const QString target = folder.filePath("first.copy");
+    Save_dialog_answerer answerer(target);
+    unit->mark_wire();
+    button("pushButton_SD_save")->click();
+    QVERIFY(!button("pushButton_SD_save")->isEnabled());
+    QVERIFY(select("LOG0003.TXT"));
+    button("pushButton_SD_save")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 20000);
+    QTRY_COMPARE(answerer.captions.size(), 1);
+    QCOMPARE(answerer.proposed_names, QStringList({"LOG0001.TXT"}));
+    QCOMPARE(file_content(target), without_carriage_returns(Sim_process::sd_dump("LOG0001.TXT")));
+    QVERIFY(button("pushButton_SD_save")->isEnabled());
+    QVERIFY(unit->wait_for_idle());
+    QCOMPARE(unit->wire_since_mark(), QStringList({"SD:READ:LOG0001.TXT"}));
+}
+
+void TestSetupDialogSd::silent_listing_is_said()
+{
+    QVERIFY(open({"--control"}, 300));
+    auto *note = unit->dialog->findChild<QLabel *>("label_SD_listing");
+    QVERIFY(note->text().isEmpty());
+    QVERIFY(unit->sim.order("0 silence 3000"));
+    QVERIFY(list());
+    QCOMPARE(files()->count(), 0);
+    QCOMPARE(note->text(),
+        QString("The file list could not be read completely from the unit: files may be missing. "
+                "Press Update to read it again."));
+    unit->dialog->findChild<QTabWidget *>("tabWidget")->setCurrentIndex(3);
+    QVERIFY(note->isVisible());
+
+    // Answered again: the note goes.
+    QTRY_VERIFY_WITH_TIMEOUT(unit->wait_for_idle() && list() && files()->count() == 4, 20000);
+    QVERIFY(note->text().isEmpty());
+}
+
+void TestSetupDialogSd::link_lost_amid_a_copy()
+{
+    QVERIFY(open({"--control", "--sd-pace", "5"}));
+    QVERIFY(list());
+    QVERIFY(select("LOG0002.TXT"));
+    Modal_box_answerer answerer;
+    unit->mark_wire();
+    button("pushButton_SD_save")->click();
+    QTRY_COMPARE(unit->wire_since_mark(), QStringList({"SD:READ:LOG0002.TXT"}));
+    QVERIFY(unit->sim.order("0 close"));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, 10000);
+    QCOMPARE(answerer.boxes.first().text,
+        QString("Reading LOG0002.TXT from the SD-Card was interrupted: the link to the unit was "
+                "lost. Nothing was saved."));
+    QCOMPARE(unit->file_reads, 0);
+    QVERIFY(unit->dialog->findChild<QLabel *>("label_link_state")->isVisible());
+}
+
+// The record a lost link leaves behind is its reset one: the dialog keeps what it read last and
+// takes no settings until the unit is back.
+void TestSetupDialogSd::link_lost_amid_a_readback()
+{
+    QVERIFY(open({"--control"}));
+    auto *name = unit->dialog->findChild<QLineEdit *>("lineEdit_korvex_name");
+    auto *date = unit->dialog->findChild<QDateEdit *>("dateEdit_date");
+    const QString shown_name = name->text();
+    const QDate shown_date = date->date();
+    QVERIFY(shown_name != "-");
+    button("pushButton_refresh")->click();
+    QVERIFY(unit->sim.order("0 close"));
+    QTRY_VERIFY_WITH_TIMEOUT(!unit->thread->is_connected, 10000);
+    auto *state = unit->dialog->findChild<QLabel *>("label_link_state");
+    QTRY_VERIFY(state->isVisible());
+    QVERIFY(state->text().startsWith("KORVEX disconnected"));
+    // Whatever the thread still reports is its reset record.
+    QTRY_VERIFY(unit->readbacks > 0 && unit->last.korvex_name == "-");
+    QCOMPARE(name->text(), shown_name);
+    QCOMPARE(date->date(), shown_date);
+    QVERIFY(unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+    for (const char *pressable : {"pushButton_apply_date", "pushButton_apply_mode",
+             "pushButton_SD_save", "pushButton_refresh", "pushButton_password"})
+        QVERIFY2(!button(pressable)->isEnabled(), pressable);
+    QVERIFY(button("pushButton_Close")->isEnabled());
 }
 
 QTEST_MAIN(TestSetupDialogSd)

@@ -4,6 +4,7 @@
 #include "setup_arguments.h"
 
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 // The texts the setup dialog sends and shows, and the way back from the SD list entries.
@@ -21,6 +22,8 @@ private slots:
     void proposed_names_data();
     void proposed_names();
     void saved_file_has_no_carriage_returns();
+    void saved_file_holds_the_units_bytes_data();
+    void saved_file_holds_the_units_bytes();
 };
 
 void TestSetupTexts::numbers_data()
@@ -82,6 +85,10 @@ void TestSetupTexts::head_models_data()
                                   << "";
     QTest::newRow("negative code") << "-1 E4" << -1 << "E4"
                                    << "";
+    QTest::newRow("code too large for any model") << "99999999999 x" << -1 << "x"
+                                                  << "";
+    QTest::newRow("serial with blanks") << "4 SN 1234" << 4 << "SN 1234"
+                                        << "HX-400 X ";
 }
 
 void TestSetupTexts::head_models()
@@ -108,8 +115,13 @@ void TestSetupTexts::sd_entries_data()
     QTest::newRow("upper-case extension")
         << "LOG0001.TXT" << 2048.0 << "LOG0001.TXT   Size: 2.0 kB" << 2.0;
     QTest::newRow("size unknown") << "LOG0002.TXT" << -1.0 << "LOG0002.TXT   Size: ? kB" << 0.0;
-    QTest::newRow("blank in the name") << "RUN 7.TXT" << 100.0 << "RUN 7.TXT   Size: 0.1 kB" << 0.1;
-    QTest::newRow("no extension") << "README" << 0.0 << "README   Size: 0.0 kB" << 0.0;
+    // Below a kilobyte the size is given in bytes.
+    QTest::newRow("blank in the name")
+        << "RUN 7.TXT" << 100.0 << "RUN 7.TXT   Size: 100 B" << 100.0 / 1024;
+    QTest::newRow("no extension") << "README" << 0.0 << "README   Size: 0 B" << 0.0;
+    QTest::newRow("just below a kilobyte")
+        << "E.TXT" << 1023.0 << "E.TXT   Size: 1023 B" << 1023.0 / 1024;
+    QTest::newRow("a kilobyte") << "K.TXT" << 1024.0 << "K.TXT   Size: 1.0 kB" << 1.0;
 }
 
 void TestSetupTexts::sd_entries()
@@ -159,6 +171,35 @@ void TestSetupTexts::saved_file_has_no_carriage_returns()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("first line\nsecond part\nlast"));
     QVERIFY(!Sd_file_writer::write(folder.filePath("missing/copy.txt"), {"x"}).isEmpty());
+}
+
+void TestSetupTexts::saved_file_holds_the_units_bytes_data()
+{
+    QTest::addColumn<QByteArray>("locale_codec");
+    QTest::newRow("UTF-8 locale") << QByteArray("UTF-8");
+    QTest::newRow("Latin-1 locale") << QByteArray("ISO-8859-1");
+}
+
+void TestSetupTexts::saved_file_holds_the_units_bytes()
+{
+    QFETCH(QByteArray, locale_codec);
+    QTextCodec *was = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName(locale_codec));
+    // Each received byte arrives as one Latin-1 character: E9 alone, a UTF-8 degree sign, and
+    // every byte above 0x7F.
+    QByteArray unit_bytes("caf\xe9 21.5 \xc2\xb0"
+                          "C\r\n");
+    for (int byte = 0x80; byte <= 0xff; ++byte)
+        unit_bytes.append(char(byte));
+    const QString received = QString::fromLatin1(unit_bytes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("copy.txt");
+    const QString error = Sd_file_writer::write(path, {received.left(7), received.mid(7)});
+    QTextCodec::setCodecForLocale(was);
+    QCOMPARE(error, QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(unit_bytes).replace('\r', QByteArray()));
 }
 
 QTEST_GUILESS_MAIN(TestSetupTexts)

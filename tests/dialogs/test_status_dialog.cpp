@@ -1,5 +1,6 @@
 #include "dcct_thread.h"
 #include "dialog_status.h"
+#include "monitor.h"
 #include "sim_unit.h"
 
 #include "../support/modal_box_answerer.h"
@@ -100,11 +101,12 @@ private slots:
     void form();
     void indicators_data();
     void indicators();
-    void update_overwrites_a_users_click();
+    void clicks_do_not_toggle_an_indicator();
     void reset_button_is_offered_only_when_asked();
     void reset_sends_its_three_requests_in_order();
     void reset_works_again_after_a_reconnection();
     void reset_leaves_a_deleted_thread_alone();
+    void status_and_monitor_say_a_lost_link();
     void screenshot();
 };
 
@@ -175,24 +177,22 @@ void TestStatusDialog::indicators()
     data.korvex_name = "Line-4";
     dialog.update_data_status_dialog(data);
     QCOMPARE(checked_indicators(dialog), checked);
-    QCOMPARE(dialog.windowTitle(), QString("Line-4"));
+    QCOMPARE(dialog.windowTitle(), QString("Line-4 Status"));
 }
 
-void TestStatusDialog::update_overwrites_a_users_click()
+void TestStatusDialog::clicks_do_not_toggle_an_indicator()
 {
     Dialog_status dialog(nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.update_data_status_dialog(record_with({"error", "sd_error"}));
     auto *sd_full = dialog.findChild<QRadioButton *>("radioButton_sd_full");
-    auto *under = dialog.findChild<QRadioButton *>("radioButton_alarm_down");
+    auto *sd_error = dialog.findChild<QRadioButton *>("radioButton_sd_err");
     // On the indicator itself: a radio button takes clicks only on its circle and text.
     QTest::mouseClick(sd_full, Qt::LeftButton, {}, QPoint(8, sd_full->height() / 2));
-    QTest::mouseClick(under, Qt::LeftButton, {}, QPoint(8, under->height() / 2));
-    // Independent indicators: the second click did not clear the first.
-    QCOMPARE(
-        checked_indicators(dialog), QStringList({"radioButton_sd_full", "radioButton_alarm_down"}));
-    dialog.update_data_status_dialog(record_with({}));
-    QVERIFY(checked_indicators(dialog).isEmpty());
+    QTest::mouseClick(sd_error, Qt::LeftButton, {}, QPoint(8, sd_error->height() / 2));
+    QTest::keyClick(sd_full, Qt::Key_Space);
+    QCOMPARE(checked_indicators(dialog), QStringList({"radioButton_sd_err"}));
 }
 
 void TestStatusDialog::reset_button_is_offered_only_when_asked()
@@ -223,7 +223,8 @@ void TestStatusDialog::reset_sends_its_three_requests_in_order()
     QTest::mouseClick(reset_button(dialog), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(unit.requests_after(before), reset_requests, wait_ms);
     // The status query owes an update, and the indicators follow the unit.
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.windowTitle(), unit.thread->snapshot().korvex_name, wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        dialog.windowTitle(), unit.thread->snapshot().korvex_name + " Status", wait_ms);
     QVERIFY(dialog.windowTitle() != "-");
     QVERIFY(checked_indicators(dialog).isEmpty());
 }
@@ -267,6 +268,39 @@ void TestStatusDialog::reset_leaves_a_deleted_thread_alone()
     QTest::mouseClick(reset_button(dialog), Qt::LeftButton);
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].text, QString("Connect to KORVEX first"));
+}
+
+// After a dropped link the thread's record is reset ("KORVEX Not Ready", name "-"): both windows
+// keep the unit's last state and say it is disconnected.
+void TestStatusDialog::status_and_monitor_say_a_lost_link()
+{
+    Sim_unit unit;
+    QVERIFY(unit.start("127.0.40.7", {"--control", "--head-fault"}));
+    Dialog_status status(unit.thread.get());
+    Monitor monitor(nullptr);
+    // As the window wires them.
+    connect(unit.thread.get(), &Dcct_thread::status_updated, &status,
+        &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
+    connect(unit.thread.get(), &Dcct_thread::connection_changed, &monitor, &Monitor::link_changed,
+        Qt::QueuedConnection);
+    connect(unit.thread.get(), &Dcct_thread::data_updated, &monitor,
+        &Monitor::update_data_mon_dialog, Qt::QueuedConnection);
+    status.show();
+    monitor.show();
+    const QString name = unit.thread->snapshot().korvex_name;
+    unit.thread->enqueue_command(80);
+    QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status", wait_ms);
+    QVERIFY(unit.acquire());
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor", wait_ms);
+    const QStringList before = checked_indicators(status);
+    QVERIFY(before.contains("radioButton_head_fault"));
+
+    QVERIFY(unit.sim.order("0 close"));
+    QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status - disconnected", wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor - disconnected", wait_ms);
+    QTRY_VERIFY(unit.thread->snapshot().korvex_name == "-");
+    QCoreApplication::processEvents();
+    QCOMPARE(checked_indicators(status), before);
 }
 
 void TestStatusDialog::screenshot()

@@ -76,6 +76,9 @@ private slots:
     void unusable_frequency_counts_samples();
     void file_sizes_are_validated_data();
     void file_sizes_are_validated();
+    void unit_texts_are_capped_data();
+    void unit_texts_are_capped();
+    void sd_names_are_capped();
 };
 
 void TestHostileUnit::link_lost_during_an_exchange_data()
@@ -437,6 +440,73 @@ void TestHostileUnit::file_sizes_are_validated()
     QFETCH(QString, reply);
     QFETCH(double, size);
     QCOMPARE(parse_file_size(reply_class, reply), size);
+}
+
+void TestHostileUnit::unit_texts_are_capped_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("prefix"); // of the reply, not part of the text
+    QTest::addColumn<QString>("field");
+    QTest::newRow("name") << 73 << QByteArray("korvex:name:?") << QByteArray() << "korvex_name";
+    QTest::newRow("head description")
+        << 257 << QByteArray("dcct:sn:?") << QByteArray() << "dcct_des";
+    QTest::newRow("unit serial") << 133 << QByteArray("korvex:snint:?") << QByteArray()
+                                 << "korvex_sn";
+    QTest::newRow("firmware") << 67 << QByteArray("ver:?") << QByteArray("ver:") << "korvex_f_ver";
+    QTest::newRow("head model") << 258 << QByteArray("dcct:model:?") << QByteArray("3 ")
+                                << "dcct_model";
+    QTest::newRow("mac") << 148 << QByteArray("mac:?") << QByteArray() << "mac";
+}
+
+// A megabyte of name would be laid out again at every paint of every widget showing it.
+void TestHostileUnit::unit_texts_are_capped()
+{
+    QFETCH(int, number);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QString, field);
+    Unit_link link(true);
+    QVERIFY(link.start_greeted());
+    const QByteArray text = QByteArray(1024 * 1024, 'N');
+    link.unit.answer(request, prefix + text + "\r");
+    link.thread->enqueue_command(number);
+    QVERIFY(link.wait_for_idle());
+    const Dcct_data data = link.thread->snapshot();
+    const QMap<QString, QString> fields = {{"korvex_name", data.korvex_name},
+        {"dcct_des", data.dcct_des}, {"korvex_sn", data.korvex_sn},
+        {"korvex_f_ver", data.korvex_f_ver}, {"dcct_model", data.dcct_model}, {"mac", data.mac}};
+    const QString stored = fields.value(field);
+    QVERIFY2(stored.size() <= 256, qPrintable(QString::number(stored.size())));
+    // Cut, and said so.
+    QVERIFY(stored.endsWith("..."));
+    QVERIFY(stored.size() > 200);
+
+    // A short text stays as it is.
+    link.unit.answer(request, prefix + "Bench 7\r");
+    link.thread->enqueue_command(number);
+    QVERIFY(link.wait_for_idle());
+    const Dcct_data again = link.thread->snapshot();
+    const QMap<QString, QString> short_fields = {{"korvex_name", again.korvex_name},
+        {"dcct_des", again.dcct_des}, {"korvex_sn", again.korvex_sn},
+        {"korvex_f_ver", again.korvex_f_ver}, {"dcct_model", again.dcct_model}, {"mac", again.mac}};
+    QCOMPARE(short_fields.value(field), QString(field == "dcct_model" ? "3 Bench 7" : "Bench 7"));
+}
+
+void TestHostileUnit::sd_names_are_capped()
+{
+    Unit_link link(true);
+    QVERIFY(link.start_greeted());
+    const QByteArray long_name = QByteArray(100000, 'L') + ".TXT";
+    link.unit.answer("SD:LS", "A.TXT\r\n" + long_name + "\r\nACK\r");
+    link.unit.otherwise("12\r");
+    link.thread->enqueue_command(96);
+    QVERIFY(link.wait_for_idle());
+    const Dcct_data data = link.thread->snapshot();
+    QCOMPARE(data.sd_files.size(), 2);
+    QCOMPARE(data.sd_files.at(0), QString("A.TXT"));
+    QVERIFY(data.sd_files.at(1).size() <= 256);
+    QVERIFY(data.sd_files.at(1).endsWith("..."));
 }
 
 QTEST_GUILESS_MAIN(TestHostileUnit)

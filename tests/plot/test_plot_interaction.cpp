@@ -226,9 +226,11 @@ void TestPlotInteraction::current_axis_limits_data()
     QTest::newRow("exactly 0.1 A") << QCPRange(1, 1.1) << QCPRange(1, 1.1);
     QTest::newRow("too narrow") << QCPRange(1, 1.05) << QCPRange(-10, 10);
     QTest::newRow("beyond both limits") << QCPRange(-2000, 3000) << QCPRange(-1250, 1250);
-    QTest::newRow("beyond the upper") << QCPRange(1000, 1300) << QCPRange(1000, 1250);
-    QTest::newRow("beyond the lower") << QCPRange(-1400, -1200) << QCPRange(-1250, -1200);
-    QTest::newRow("too narrow once cut") << QCPRange(1249.95, 1300) << QCPRange(-10, 10);
+    // Past one limit the range stops there and keeps its width.
+    QTest::newRow("beyond the upper") << QCPRange(1000, 1300) << QCPRange(950, 1250);
+    QTest::newRow("beyond the lower") << QCPRange(-1400, -1200) << QCPRange(-1250, -1050);
+    QTest::newRow("narrow beyond the upper") << QCPRange(1249.95, 1300) << QCPRange(1199.95, 1250);
+    QTest::newRow("wholly beyond the upper") << QCPRange(1300, 1400) << QCPRange(1150, 1250);
 }
 
 void TestPlotInteraction::current_axis_limits()
@@ -264,10 +266,11 @@ void TestPlotInteraction::dragging_the_current_stops_at_the_limit()
     QVERIFY(select_by_click(f, Selected::y_axis));
     f.plot->yAxis->setRange(1000, 1200);
     f.plot->replot();
-    // Downwards by half the rect: the view would rise by 100 A.
+    // Downwards by half the rect: the view would rise by 100 A, in the many small steps of a
+    // real drag; it stops at the limit as wide as it was.
     drag(f.plot, f.centre(), f.centre() + QPoint(0, f.plot->axisRect()->height() / 2));
     QCOMPARE(f.plot->yAxis->range().upper, 1250.0);
-    QVERIFY(f.plot->yAxis->range().lower > 1000);
+    QCOMPARE(f.plot->yAxis->range().size(), 200.0);
 }
 
 void TestPlotInteraction::selecting_a_graph_selects_its_legend_item()

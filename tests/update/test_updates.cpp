@@ -16,6 +16,7 @@ class TestUpdates : public QObject
 private slots:
     void initTestCase();
     void init();
+    void tool_has_the_platforms_name();
     void check_outcomes_data();
     void check_outcomes();
     void missing_tool_is_reported_also_at_startup_data();
@@ -187,6 +188,16 @@ void TestUpdates::accepting_an_update_starts_the_updater()
     run_check(updates, false);
     QCOMPARE(answerer.boxes.size(), 1);
     QTRY_VERIFY(updater_started());
+}
+
+// The installer leaves "maintenancetool.exe" on Windows and "maintenancetool" elsewhere.
+void TestUpdates::tool_has_the_platforms_name()
+{
+#ifdef Q_OS_WIN
+    QCOMPARE(Updates::maintenance_tool_file_name(), QString("maintenancetool.exe"));
+#else
+    QCOMPARE(Updates::maintenance_tool_file_name(), QString("maintenancetool"));
+#endif
 }
 
 QTEST_MAIN(TestUpdates)
