@@ -271,8 +271,12 @@ void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost()
     const int descriptors = entries(QStringLiteral("/proc/self/fd"));
     for (int attempts : {8, 13, 18, 23}) {
         QVERIFY(between_attempts(attempts));
-        QVERIFY(entries(QStringLiteral("/proc/self/task")) <= threads);
-        QVERIFY(entries(QStringLiteral("/proc/self/fd")) <= descriptors);
+        const int threads_now = entries(QStringLiteral("/proc/self/task"));
+        const int descriptors_now = entries(QStringLiteral("/proc/self/fd"));
+        qInfo("after %d attempts: %d threads, %d descriptors (after 3: %d, %d)", starts,
+            threads_now, descriptors_now, threads, descriptors);
+        QVERIFY(threads_now <= threads);
+        QVERIFY(descriptors_now <= descriptors);
     }
     // One box for the loss, none for the failed attempts.
     QCOMPARE(open_boxes(window).size(), 1);
