@@ -57,5 +57,5 @@ void TestReconnectBackoff::a_restart_begins_with_the_first_wait()
     QCOMPARE(backoff.take_wait(), 2000);
 }
 
-QTEST_MAIN(TestReconnectBackoff)
+QTEST_APPLESS_MAIN(TestReconnectBackoff)
 #include "test_reconnect_backoff.moc"
