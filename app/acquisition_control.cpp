@@ -149,10 +149,14 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
 void Acquisition_control::acquisition_all_clicked()
 {
     if (all_acquiring_) {
+        // A member whose link was lost meanwhile has nothing left to stop.
+        auto stop = [this](int r) {
+            if (r >= 0 && r < table.row_count() && table.row(r).thread->is_connected)
+                table.row(r).acquisition_button->click();
+        };
         for (int slave : slave_rows_)
-            table.row(slave).acquisition_button->click();
-        if (master_row_ >= 0 && master_row_ < table.row_count())
-            table.row(master_row_).acquisition_button->click();
+            stop(slave);
+        stop(master_row_);
         ++checks_pending;
         QTimer::singleShot(check_delay_ms, this, &Acquisition_control::check_all_are_acquiring);
         return;

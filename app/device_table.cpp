@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <memory>
@@ -46,8 +47,28 @@ QTableWidgetItem *centred_item(const QString &text)
     // The cell may be too narrow for a long head description; the tooltip shows all of it.
     // Tooltips render rich text, and the text comes from the unit.
     if (!text.isEmpty() && text != QLatin1String("-"))
-        item->setToolTip(text.toHtmlEscaped());
+        item->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     return item;
+}
+
+// What a row button does, for its tooltip and for assistive clients.
+void describe(QPushButton *button, const QString &what)
+{
+    if (button->accessibleName() != what) {
+        button->setAccessibleName(what);
+        button->setToolTip(Qt::convertFromPlainText(what, Qt::WhiteSpaceNormal));
+    }
+}
+
+// Two names of one serial port: equal, or links to the same device.
+bool same_port(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a == b)
+        return true;
+    const QString canonical_a = QFileInfo(a).canonicalFilePath();
+    return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
 }
 
 // Tab goes through the row buttons row by row, left to right, and the Add New row last,
@@ -62,24 +83,6 @@ void order_tab_stops(QTableWidget *table)
                     QWidget::setTabOrder(previous, cell);
                 previous = cell;
             }
-}
-
-// What a row button does, for its tooltip and for assistive clients.
-void describe(QPushButton *button, const QString &what)
-{
-    if (button->accessibleName() != what) {
-        button->setAccessibleName(what);
-        button->setToolTip(what.toHtmlEscaped());
-    }
-}
-
-// Two names of one serial port: equal, or links to the same device.
-bool same_port(const QString &a, const QString &b)
-{
-    if (a == b)
-        return true;
-    const QString canonical_a = QFileInfo(a).canonicalFilePath();
-    return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
 }
 } // namespace
 
@@ -135,16 +138,15 @@ int Device_table::row_of_monitor(const QObject *monitor) const
 
 void Device_table::discard_cell_widget(int r, int column)
 {
-    // A widget leaves the table hidden and without a parent before it is deleted: deleted while
-    // shown, it would hide itself in its destructor and have the accessibility bridge question
-    // an object that is half gone.
+    // A widget leaves the table hidden before it is deleted: deleted while shown, it would hide
+    // itself in its destructor and have the accessibility bridge question an object that is
+    // half gone. It keeps its parent, so that one still pending at shutdown goes with the window.
     QWidget *widget = table->cellWidget(r, column);
     if (!widget)
         return;
     widget->disconnect();
     widget->hide();
     table->removeCellWidget(r, column); // deletes it later
-    widget->setParent(nullptr);
 }
 
 void Device_table::critical(const QString &title, const QString &text)
@@ -170,8 +172,9 @@ int Device_table::row_using(bool is_tcp, const QString &host, const QString &tcp
         const Dcct_thread *t = rows[i]->thread;
         if (t == except || t->is_tcp != is_tcp)
             continue;
-        const bool same = is_tcp ? t->host_address == host && t->tcp_port == tcp_port
-                                 : same_port(t->port_name, port);
+        const bool same = is_tcp
+            ? !host.isEmpty() && t->host_address == host && t->tcp_port == tcp_port
+            : same_port(t->port_name, port);
         if (same)
             return int(i);
     }
@@ -521,6 +524,9 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // vanished) is told as well.
         if (!is_conn && row(r).link_up && row(r).thread->greeted)
             text = "Connection Lost";
+        // Closed is the run's last word: whatever it was doing, it is not connecting any more.
+        if (!is_conn)
+            set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
         break;
     default:
         break;

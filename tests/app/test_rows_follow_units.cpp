@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace window_driver;
@@ -26,6 +27,7 @@ private slots:
     void nothing_from_a_run_let_go_reaches_the_row_data();
     void nothing_from_a_run_let_go_reaches_the_row();
     void an_address_change_stops_the_old_acquisition();
+    void stop_all_with_a_lost_member_stops_the_others();
     void an_address_in_use_is_refused_data();
     void an_address_in_use_is_refused();
     void a_vanished_serial_port_is_kept();
@@ -229,6 +231,35 @@ void TestRowsFollowUnits::an_address_change_stops_the_old_acquisition()
     QVERIFY(sim.logged_requests(1).contains("acq:ON"));
 }
 
+void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
+{
+    Sim_process sim;
+    QVERIFY(sim.start({"--control", "--units", "2", "--port", "0", "--trigger-master", "1"}));
+    MainWindow window;
+    window.show();
+    for (int unit = 0; unit < 2; ++unit) {
+        add_unit(window, sim, false, unit);
+        QVERIFY(connect_and_settle(window, unit));
+        Dcct_thread *thread = window.dcct_threads().at(unit);
+        thread->enqueue_command(6, QStringLiteral("200"));
+        QTRY_VERIFY(thread->all_performed());
+    }
+    QPushButton *all = button(window, 2, Column::acquire);
+    all->click();
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 5000);
+
+    Modal_box_answerer boxes;
+    QVERIFY(sim.order("0 close")); // the slave's link goes
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QVERIFY(wait_for_end(window.dcct_threads().at(0)));
+    const int before = sim.logged_requests(1).size();
+    all->click();
+    // The master is stopped; the lost member has nothing to stop and no box about it.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).mid(before).contains("acq:OFF"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 5000);
+    QCOMPARE(boxes.boxes.size(), 1);
+}
+
 void TestRowsFollowUnits::an_address_in_use_is_refused_data()
 {
     QTest::addColumn<bool>("serial");
@@ -342,7 +373,7 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     const QString address = sim.units[0].address;
     QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Connect " + address);
     QCOMPARE(button(window, 0, Column::cancel)->accessibleName(), QString("Remove row"));
-    QCOMPARE(button(window, 0, Column::cancel)->toolTip(), QString("Remove row"));
+    QVERIFY(button(window, 0, Column::cancel)->toolTip().contains("Remove row"));
     QVERIFY(connect_and_settle(window, 0));
     const QString name = window.dcct_threads().first()->snapshot().korvex_name;
     QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Disconnect " + name);
@@ -358,7 +389,9 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     emit window.dcct_threads().first()->status_updated(d);
     QTRY_COMPARE(cell_text(window, 0, Column::model), d.dcct_des);
     const QString tip = table(window)->item(0, Column::model)->toolTip();
-    QCOMPARE(tip, d.dcct_des.toHtmlEscaped());
+    QTextDocument shown;
+    shown.setHtml(tip);
+    QCOMPARE(shown.toPlainText().trimmed(), d.dcct_des);
 }
 
 void TestRowsFollowUnits::table_and_plot_share_the_window()

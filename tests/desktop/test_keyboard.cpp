@@ -226,10 +226,10 @@ void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()
     });
     window_driver::button(window, 0, window_driver::address)->click();
     QVERIFY(answered);
-    // Add New makes the row either way; only an accepted dialog gives it the address.
-    QCOMPARE(window.row_count(), 1);
+    // An accepted dialog makes the row with the address; a cancelled one makes none.
+    QCOMPARE(window.row_count(), accepted ? 1 : 0);
     QCOMPARE(window_driver::button(window, 0, window_driver::address)->text(),
-        accepted ? QString("192.168.100.209") : QString("Address"));
+        accepted ? QString("192.168.100.209") : QString("Add New"));
 }
 
 void TestKeyboard::password_dialog_enter_accepts_escape_cancels()
