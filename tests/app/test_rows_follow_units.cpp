@@ -21,7 +21,13 @@ class TestRowsFollowUnits : public QObject
 
 private slots:
     void initTestCase();
-    void init() { forget_remembered_rows(); }
+    void init()
+    {
+        forget_remembered_rows();
+        // Reconnection is on unless a test switches it off through the menu.
+        QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
+            .remove(QStringLiteral("reconnectLostLinks"));
+    }
     void a_lost_link_leaves_the_row_disconnected_data();
     void a_lost_link_leaves_the_row_disconnected();
     void nothing_from_a_run_let_go_reaches_the_row_data();
@@ -237,6 +243,8 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
     QVERIFY(sim.start({"--control", "--units", "2", "--port", "0", "--trigger-master", "1"}));
     MainWindow window;
     window.show();
+    // Without reconnection the lost member stays lost.
+    window.findChild<QAction *>(QStringLiteral("actionReconnect_Lost_Links"))->trigger();
     for (int unit = 0; unit < 2; ++unit) {
         add_unit(window, sim, false, unit);
         QVERIFY(connect_and_settle(window, unit));
@@ -250,14 +258,15 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
 
     Modal_box_answerer boxes;
     QVERIFY(sim.order("0 close")); // the slave's link goes
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, 10000);
     QVERIFY(wait_for_end(window.dcct_threads().at(0)));
     const int before = sim.logged_requests(1).size();
     all->click();
     // The master is stopped; the lost member has nothing to stop and no box about it.
     QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).mid(before).contains("acq:OFF"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 5000);
-    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(open_boxes(window).size(), 1);
 }
 
 void TestRowsFollowUnits::an_address_in_use_is_refused_data()
