@@ -83,6 +83,8 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
         ui->radioButton_datalogger, &QRadioButton::toggled, this, &Setup_dialog::toggle_datalogger);
     connect(ui->radioButton_scope, &QRadioButton::toggled, this, &Setup_dialog::toggle_datalogger);
     connect(ui->spinBox_ts, &QSpinBox::editingFinished, this, &Setup_dialog::chack_ts_value);
+    connect(ui->spinBox_ts, qOverload<int>(&QSpinBox::valueChanged), this,
+        [this] { ts_value_warned = -1; });
     connect(ui->checkBox_trig_enable, &QCheckBox::toggled, this, &Setup_dialog::toggle_trigger);
     connect(ui->checkBox_alarm, &QCheckBox::toggled, this, &Setup_dialog::toggle_alarm);
     // clicked, not toggled: only the operator's click asks the question, never a read-back.
@@ -307,13 +309,12 @@ void Setup_dialog::ask_for_unmount(bool)
 
 void Setup_dialog::chack_ts_value()
 {
-    // The box loses focus to the warning, which finishes its editing a second time.
-    if (ts_warning_open || ui->spinBox_ts->value() % 10 == 0)
+    const int ts = ui->spinBox_ts->value();
+    if (ts % 10 == 0 || ts == ts_value_warned)
         return;
-    ts_warning_open = true;
+    ts_value_warned = ts;
     warn(QStringLiteral("Sampling Time must be multiple of 10 ") + QChar(0x00B5)
         + QStringLiteral("s"));
-    ts_warning_open = false;
 }
 
 void Setup_dialog::on_pushButton_refresh_clicked()

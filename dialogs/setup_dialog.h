@@ -109,7 +109,9 @@ private:
     int estimateMs = 0;
     bool unmountRequested = false;
     bool passwordOn = false;
-    bool ts_warning_open = false;
+    // The Ts value last warned about, until it changes: editing also finishes each time the box
+    // merely loses focus, and an unchanged value is not warned about again.
+    int ts_value_warned = -1;
     bool link_down = false;
     QList<Outcome_check> pending_checks;
     // The form as the unit's last read-back or the operator's last Apply left it.

@@ -2,6 +2,8 @@
 #include "setup_dialog_fixture.h"
 #include "setup_form_driver.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPushButton>
 
 using Answer = QMessageBox::StandardButton;
@@ -224,8 +226,15 @@ void TestSetupDialogActions::action()
         if (box.buttons & QMessageBox::No)
             QCOMPARE(box.default_button, QMessageBox::No);
     // The Ts check: the typed value stays. Enter finished the typing and pressed no button.
-    if (button.isEmpty())
-        QCOMPARE(dialog->findChild<QSpinBox *>("spinBox_ts")->value(), 15);
+    if (button.isEmpty()) {
+        auto *ts = dialog->findChild<QSpinBox *>("spinBox_ts");
+        QCOMPARE(ts->value(), 15);
+        // Focus leaving the box with its value unchanged (another window taking it, say) is no
+        // new edit: the warning does not come again.
+        QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(ts, &focus_out);
+        QCOMPARE(answerer.boxes.size(), boxes.size());
+    }
 
     // What the unit now holds, read back by a new dialog.
     dialog = unit.open_dialog();
