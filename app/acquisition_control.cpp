@@ -89,6 +89,7 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
         check_all_are_acquiring();
         return;
     }
+    u.resume_trace = false;
     u.thread->status_polling = true;
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
@@ -124,7 +125,14 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
     const Dcct_data record = u.thread->snapshot();
-    plot.take_over_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    if (u.resume_trace) {
+        // It kept acquiring while the link was down: the trace goes on, whatever acquisition.
+        u.resume_trace = false;
+        plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
+    } else {
+        plot.take_over_unit_trace(
+            u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    }
     u.plotting = true;
     table.show_text_cells(r, d.dcct_des, d.korvex_name);
     if (!u.data_connection)
@@ -147,6 +155,13 @@ void Acquisition_control::start_unit_trace(int r)
 {
     Unit_row &u = table.row(r);
     const Dcct_data record = u.thread->snapshot();
+    if (u.resume_trace) {
+        // Resumed after a lost link: the trace goes on where it was, on the same time axis.
+        u.resume_trace = false;
+        plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
+        u.plotting = true;
+        return;
+    }
     plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
     u.plotting = true;
 }
@@ -348,4 +363,14 @@ void Acquisition_control::row_removed(int r)
     forget_awaited(nullptr);
     start_master_when_slaves_answered();
     check_all_are_acquiring();
+}
+
+void Acquisition_control::resume_acquisition(int r)
+{
+    Unit_row &u = table.row(r);
+    u.resume_trace = true;
+    // A unit that kept acquiring is taken over by korvex_acquiring, whose report follows.
+    if (u.thread->snapshot().acquiring)
+        return;
+    request_start(r);
 }

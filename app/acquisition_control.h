@@ -39,6 +39,9 @@ public:
     void status_arrived(int r, const Dcct_data &d);
     void connection_changed(int r, bool is_conn);
     void row_removed(int r);
+    // The row reaches its unit again after a link lost while the unit acquired: the acquisition
+    // is started again (a unit that kept acquiring is taken over instead) and its trace goes on.
+    void resume_acquisition(int r);
 
     bool synchronised_start() const { return synchronised_start_; }
     int master_row() const { return master_row_; }

@@ -202,7 +202,8 @@ void Device_table::describe_row(int r)
     describe(u.ip_com_button, QStringLiteral("Address of %1").arg(unit));
     describe(u.connect_button, QStringLiteral("%1 %2").arg(u.connect_button->text(), unit));
     describe(u.configure_button, QStringLiteral("Setup %1").arg(unit));
-    describe(u.status_button, QStringLiteral("Status of %1").arg(unit));
+    describe(u.status_button,
+        u.reconnecting ? u.reconnect_note : QStringLiteral("Status of %1").arg(unit));
     describe(u.acquisition_button, QStringLiteral("Acquisition of %1").arg(unit));
     describe(u.monitor_button, QStringLiteral("Monitor %1").arg(unit));
     describe(u.cancel_button, QStringLiteral("Remove row"));
@@ -214,11 +215,23 @@ void Device_table::add_row()
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
-    const bool is_tcp = connection_dialog->isEthernet();
-    const QString host = connection_dialog->ipAddress();
-    const QString port = connection_dialog->serialPortName();
-    if (refuse_if_used(is_tcp, host, QStringLiteral("10001"), port, nullptr))
+    Remembered_unit unit;
+    unit.is_tcp = connection_dialog->isEthernet();
+    unit.host_address = connection_dialog->ipAddress();
+    unit.port_name = connection_dialog->serialPortName();
+    if (refuse_if_used(
+            unit.is_tcp, unit.host_address, QStringLiteral("10001"), unit.port_name, nullptr))
         return;
+    add_unit_row(unit);
+}
+
+int Device_table::add_unit_row(const Remembered_unit &unit)
+{
+    const bool is_tcp = unit.is_tcp;
+    const QString &host = unit.host_address;
+    const QString &port = unit.port_name;
+    if (row_using(is_tcp, host, QStringLiteral("10001"), port, nullptr) >= 0)
+        return -1;
 
     const int r = row_count();
     table->insertRow(r);
@@ -228,6 +241,9 @@ void Device_table::add_row()
     table->setCellWidget(r, Column::address, u.ip_com_button);
     u.connect_button = new QPushButton(QStringLiteral("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
+    u.link_is_tcp = is_tcp;
+    u.link_host = host;
+    u.link_port = port;
     u.thread = new Dcct_thread(is_tcp, host, thread_period_ms, port, window);
     // After the thread's own onFinished, whose report is then queued ahead of any new start.
     QObject::connect(
@@ -262,8 +278,28 @@ void Device_table::add_row()
         table->setCellWidget(r + 1, Column::acquisition, button_acquisition_all);
         wiring->wire_acquisition_all(button_acquisition_all);
     }
+    u.backoff = Reconnect_backoff(first_wait_ms, longest_wait_ms);
+    u.reconnect_timer = new QTimer(this);
+    u.reconnect_timer->setSingleShot(true);
+    QObject::connect(u.reconnect_timer, &QTimer::timeout, this,
+        [this, thread = u.thread] { attempt_reconnection(thread); });
     wiring->wire_row(u);
     order_tab_stops(table);
+    emit rows_changed();
+    return r;
+}
+
+QList<Remembered_unit> Device_table::remembered_units() const
+{
+    QList<Remembered_unit> units;
+    for (const auto &u : rows) {
+        Remembered_unit unit;
+        unit.is_tcp = u->link_is_tcp;
+        unit.host_address = u->link_host;
+        unit.port_name = u->link_port;
+        units.append(unit);
+    }
+    return units;
 }
 
 void Device_table::run_ended(Dcct_thread *thread)
@@ -271,10 +307,14 @@ void Device_table::run_ended(Dcct_thread *thread)
     // Queued once more, so that the report of the run that ended reaches the row first.
     QTimer::singleShot(0, this, [this, thread = QPointer<Dcct_thread>(thread)] {
         const int r = row_of_thread(thread);
-        if (r < 0 || !row(r).start_pending || thread->isRunning())
+        if (r < 0 || thread->isRunning())
             return;
-        row(r).start_pending = false;
-        start_run(r);
+        if (row(r).start_pending) {
+            row(r).start_pending = false;
+            start_run(r);
+        } else if (row(r).reconnecting) {
+            schedule_attempt(r);
+        }
     });
 }
 
@@ -284,7 +324,8 @@ void Device_table::start_run(int r)
     u.takes_reports = true;
     u.link_up = false;
     u.ran = true;
-    set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+    if (!u.reconnecting)
+        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
     describe_row(r);
     u.thread->start();
     u.thread->status_polling = true;
@@ -336,6 +377,11 @@ void Device_table::stop_then_quit(Dcct_thread *thread)
 void Device_table::change_address(int r)
 {
     Dcct_thread *thread = row(r).thread;
+    if (row(r).reconnecting) {
+        // The operator takes the row in hand: the unit lost is no longer sought.
+        stop_reconnecting(r);
+        show_disconnected(r);
+    }
     if (thread->is_connected && row(r).takes_reports) {
         // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
         // with nobody watching while the row shows the new unit.
@@ -362,6 +408,9 @@ void Device_table::change_address(int r)
     row(r).ip_com_button->setText(is_tcp ? host : port);
     if (is_tcp != thread->is_tcp || host != thread->host_address || port != thread->port_name)
         row(r).unit_name.clear();
+    row(r).link_is_tcp = is_tcp;
+    row(r).link_host = host;
+    row(r).link_port = port;
     auto store = [thread, is_tcp, host, port] {
         thread->is_tcp = is_tcp;
         thread->host_address = host;
@@ -385,6 +434,7 @@ void Device_table::change_address(int r)
         store();
     }
     describe_row(r);
+    emit rows_changed();
 }
 
 void Device_table::show_text_cells(int r, const QString &model, const QString &name)
@@ -401,6 +451,17 @@ void Device_table::connect_or_disconnect(int r)
 {
     Unit_row &u = row(r);
     Dcct_thread *thread = u.thread;
+    if (u.reconnecting) {
+        // Disconnect while the row tries to reach its unit again: it stops trying.
+        stop_reconnecting(r);
+        if (thread->isRunning()) {
+            thread->quit();
+            let_go(r);
+        } else {
+            show_disconnected(r);
+        }
+        return;
+    }
     if (thread->isRunning() && u.takes_reports) {
         // A thread that has just ended may not have reported it yet: its link is gone all the
         // same. One still connecting is left to finish.
@@ -425,6 +486,16 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     // A run the row has let go reports nothing to it; the row shows Connect already.
     if (!row(r).takes_reports || row(r).start_pending)
         return;
+    if (row(r).reconnecting) {
+        // An attempt to reach the unit again: a failure is followed by the next attempt, not by
+        // a box; the row shows the attempts already. The unit's answer ends them
+        // (update_status).
+        if (!is_conn)
+            row(r).link_up = false;
+        else if (error == Connection_code::connected)
+            row(r).link_up = true;
+        return;
+    }
     const char *text = nullptr;
     switch (error) {
     case Connection_code::serial_open_error:
@@ -467,6 +538,16 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         row(r).link_up = true;
     if (!is_conn && was_up)
         show_disconnected(r);
+    if (!is_conn && was_up && row(r).thread->greeted) {
+        // The link went away without the operator. The box does not hold anything up: the row
+        // may be trying to reach the unit again while it is open.
+        show_loss_box(r, QString::fromLatin1(text ? text : "Connection Lost"));
+        if (reconnection)
+            begin_reconnecting(r);
+        else
+            show_link_face(r, false);
+        return;
+    }
     if (text) {
         set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
         describe_row(r);
@@ -512,6 +593,8 @@ void Device_table::update_status(int r, const Dcct_data &d)
         return;
     if (!d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-"))
         u.unit_name = d.korvex_name;
+    if (live && u.reconnecting)
+        reconnected(r);
     if (live)
         show_link_face(r, true);
     show_text_cells(r, d.dcct_des, d.korvex_name);
@@ -595,6 +678,9 @@ void Device_table::remove_row(int r)
     Unit_row &u = row(r);
     if (u.thread->is_connected)
         quit_soon(u.thread);
+    delete u.reconnect_timer;
+    u.reconnect_timer = nullptr;
+    u.reconnecting = false;
     plot->remove_unit_graphs(u.graphs);
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
              Column::monitor, Column::connect, Column::status})
@@ -617,6 +703,7 @@ void Device_table::remove_row(int r)
     table->removeRow(r);
     place_add_new();
     order_tab_stops(table);
+    emit rows_changed();
 }
 
 void Device_table::retire_thread(Dcct_thread *thread)
@@ -647,4 +734,146 @@ void Device_table::stop_all_threads()
             thread->wait();
         }
     }
+}
+
+QString Device_table::unit_and_address(int r) const
+{
+    const Unit_row &u = *rows[size_t(r)];
+    const QString address = u.thread->is_tcp ? u.thread->host_address : u.thread->port_name;
+    if (u.unit_name.isEmpty() || u.unit_name == address)
+        return address;
+    return QStringLiteral("%1 (%2)").arg(u.unit_name, address);
+}
+
+void Device_table::show_loss_box(int r, const QString &what)
+{
+    Unit_row &u = row(r);
+    const QString text = QStringLiteral("%1: %2").arg(unit_and_address(r), what);
+    if (u.loss_box) {
+        // One box per row at most: a link that keeps failing must not bury the window.
+        u.loss_box->setText(text);
+        u.loss_box->raise();
+        return;
+    }
+    auto *box = new QMessageBox(
+        QMessageBox::Critical, QStringLiteral("Critical Error"), text, QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    u.loss_box = box;
+    box->show();
+}
+
+void Device_table::set_reconnection(bool on)
+{
+    reconnection = on;
+    if (on)
+        return;
+    for (int r = 0; r < row_count(); ++r) {
+        if (!row(r).reconnecting)
+            continue;
+        stop_reconnecting(r);
+        if (row(r).thread->isRunning()) {
+            row(r).thread->quit();
+            let_go(r);
+        } else {
+            show_disconnected(r);
+        }
+    }
+}
+
+void Device_table::set_reconnect_waits(int first_ms, int longest_ms)
+{
+    first_wait_ms = first_ms;
+    longest_wait_ms = longest_ms;
+    for (const auto &u : rows)
+        if (!u->reconnecting)
+            u->backoff = Reconnect_backoff(first_ms, longest_ms);
+}
+
+void Device_table::begin_reconnecting(int r)
+{
+    Unit_row &u = row(r);
+    u.reconnecting = true;
+    // A start made to resume and not yet confirmed is owed still.
+    u.resume_acquisition = (u.plotting && !u.acq_stop_pending) || u.resume_trace;
+    u.resume_trace = false;
+    u.lost_at = QDateTime::currentDateTime();
+    u.backoff.restart();
+    show_reconnecting(r, -1);
+    // The run that lost the link is ending; the first attempt waits for its end.
+    schedule_attempt(r);
+}
+
+void Device_table::schedule_attempt(int r)
+{
+    Unit_row &u = row(r);
+    if (!u.reconnecting || u.thread->isRunning() || u.reconnect_timer->isActive())
+        return;
+    const int wait = u.backoff.take_wait();
+    u.reconnect_timer->start(wait);
+    show_reconnecting(r, wait);
+}
+
+void Device_table::attempt_reconnection(Dcct_thread *thread)
+{
+    const int r = row_of_thread(thread);
+    // A run still ending schedules the attempt again when it has ended.
+    if (r < 0 || !row(r).reconnecting || thread->isRunning())
+        return;
+    start_run(r);
+    show_reconnecting(r, 0);
+}
+
+void Device_table::reconnected(int r)
+{
+    Unit_row &u = row(r);
+    const bool resume = u.resume_acquisition;
+    u.reconnecting = false;
+    u.resume_acquisition = false;
+    u.reconnect_timer->stop();
+    u.backoff.restart();
+    status_bar->showMessage(QStringLiteral("%1: link restored").arg(unit_and_address(r)), 10000);
+    set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
+    describe_row(r);
+    emit unit_reconnected(r, resume);
+}
+
+void Device_table::stop_reconnecting(int r)
+{
+    Unit_row &u = row(r);
+    u.reconnecting = false;
+    u.resume_acquisition = false;
+    u.resume_trace = false;
+    u.reconnect_timer->stop();
+    u.backoff.restart();
+    status_bar->showMessage(
+        QStringLiteral("%1: no longer reconnecting").arg(unit_and_address(r)), 10000);
+}
+
+QString Device_table::reconnecting_text(int r, int wait_ms) const
+{
+    const Unit_row &u = *rows[size_t(r)];
+    const QString lost
+        = QStringLiteral("%1: link lost at %2")
+              .arg(unit_and_address(r), u.lost_at.toString(QStringLiteral("HH:mm:ss")));
+    if (wait_ms < 0)
+        return lost + QStringLiteral(", reconnecting");
+    if (wait_ms == 0)
+        return lost + QStringLiteral(", reconnecting (attempt %1)").arg(u.backoff.attempts());
+    return lost
+        + QStringLiteral(", next attempt in %1 s (attempt %2)")
+              .arg(QString::number(wait_ms / 1000.0, 'g', 3))
+              .arg(u.backoff.attempts());
+}
+
+void Device_table::show_reconnecting(int r, int wait_ms)
+{
+    Unit_row &u = row(r);
+    // Disconnect stays on offer: it stops the attempts.
+    set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
+    set_button_face(u.status_button, QStringLiteral("Reconnecting"), Qt::red);
+    u.reconnect_note = reconnecting_text(r, wait_ms);
+    describe_row(r);
+    status_bar->showMessage(u.reconnect_note);
 }

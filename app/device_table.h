@@ -2,6 +2,7 @@
 
 #include "dcct_data.h"
 #include "unit_row.h"
+#include "viewer_settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,15 @@ public:
     QPushButton *add_new_button() const { return button_add_new; }
 
     void add_row();
+    // A row as Add New makes it for the unit reached so, not connected; nothing when another
+    // row uses that address already or there is no address. Returns the row, or -1.
+    int add_unit_row(const Remembered_unit &unit);
+    // How each row reaches its unit, in table order.
+    QList<Remembered_unit> remembered_units() const;
+    // Whether a link lost without the operator is tried again; switched off, rows trying stop.
+    void set_reconnection(bool on);
+    void set_reconnect_waits(int first_ms, int longest_ms);
+    bool reconnecting(int r) const { return rows[size_t(r)]->reconnecting; }
     void change_address(int r);
     void connect_or_disconnect(int r);
     void open_setup(int r);
@@ -70,6 +80,12 @@ public:
     // Ends every row's thread and waits for it; then nothing queued reaches a unit any more.
     void stop_all_threads();
 
+signals:
+    // A row was added or removed, or its address changed.
+    void rows_changed();
+    // A row whose link was lost reaches its unit again; resume: the unit acquired at the loss.
+    void unit_reconnected(int r, bool resume);
+
 private:
     void place_add_new();
     void discard_cell_widget(int r, int column);
@@ -87,6 +103,16 @@ private:
     bool check_connected(int r);
     void retire_thread(Dcct_thread *thread);
     void critical(const QString &title, const QString &text);
+    // The unit with its address, as the loss box names it.
+    QString unit_and_address(int r) const;
+    void show_loss_box(int r, const QString &what);
+    void begin_reconnecting(int r);
+    void schedule_attempt(int r);
+    void attempt_reconnection(Dcct_thread *thread);
+    void reconnected(int r);
+    void stop_reconnecting(int r);
+    QString reconnecting_text(int r, int wait_ms) const;
+    void show_reconnecting(int r, int wait_ms);
 
     QTableWidget *table;
     QWidget *window;
@@ -98,6 +124,9 @@ private:
     QPointer<QPushButton> button_acquisition_all;
     QPointer<Setup_dialog> setup_dialog;
     std::vector<std::unique_ptr<Unit_row>> rows;
+    bool reconnection = true;
+    int first_wait_ms = 1000;
+    int longest_wait_ms = 30000;
     // Threads of removed rows, deleted once they have finished.
     QList<QPointer<Dcct_thread>> retired_threads;
 };

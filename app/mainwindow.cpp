@@ -65,10 +65,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         Viewer_settings().automatic_updates_enabled(!Updates::installed_tool_path().isEmpty()));
 
     updates = new Updates(this);
+
+    restore_rows();
 }
 
 MainWindow::~MainWindow()
 {
+    // The rows go with the window, not by the operator: they stay remembered.
+    disconnect(device_table, &Device_table::rows_changed, this, nullptr);
     // Threads first: nothing that a removal queues may reach a unit at shutdown.
     device_table->stop_all_threads();
     while (device_table->row_count() > 0) {
@@ -76,6 +80,37 @@ MainWindow::~MainWindow()
         acquisition->row_removed(0);
     }
     delete ui;
+}
+
+void MainWindow::restore_rows()
+{
+    const Viewer_settings settings;
+    ui->actionConnect_Units_at_Start->setChecked(settings.connect_units_at_start());
+    ui->actionReconnect_Lost_Links->setChecked(settings.reconnect_lost_links());
+    device_table->set_reconnection(settings.reconnect_lost_links());
+    device_table->set_reconnect_waits(
+        settings.reconnect_first_delay_ms(), settings.reconnect_longest_delay_ms());
+    connect(device_table, &Device_table::unit_reconnected, this, [this](int r, bool resume) {
+        if (resume)
+            acquisition->resume_acquisition(r);
+    });
+
+    for (const Remembered_unit &unit : settings.unit_rows())
+        device_table->add_unit_row(unit);
+    connect(device_table, &Device_table::rows_changed, this, &MainWindow::remember_rows);
+    if (settings.connect_units_at_start()) {
+        // Once the window is up, so that a failure's box has it to stand on.
+        QTimer::singleShot(0, this, [this] {
+            for (int r = 0; r < device_table->row_count(); ++r)
+                if (!device_table->row(r).thread->isRunning())
+                    device_table->connect_or_disconnect(r);
+        });
+    }
+}
+
+void MainWindow::remember_rows()
+{
+    Viewer_settings().set_unit_rows(device_table->remembered_units());
 }
 
 void MainWindow::setup_plot()
@@ -341,4 +376,16 @@ void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
 void MainWindow::on_actionAutomatic_Updates_Enabled_changed()
 {
     ui->actionCheck_for_Updates->setEnabled(ui->actionAutomatic_Updates_Enabled->isChecked());
+}
+
+void MainWindow::on_actionConnect_Units_at_Start_triggered()
+{
+    Viewer_settings().set_connect_units_at_start(ui->actionConnect_Units_at_Start->isChecked());
+}
+
+void MainWindow::on_actionReconnect_Lost_Links_triggered()
+{
+    const bool on = ui->actionReconnect_Lost_Links->isChecked();
+    Viewer_settings().set_reconnect_lost_links(on);
+    device_table->set_reconnection(on);
 }

@@ -66,12 +66,16 @@ private slots:
     void on_actionWebsite_Updates_triggered();
     void on_actionAutomatic_Updates_Enabled_triggered();
     void on_actionAutomatic_Updates_Enabled_changed();
+    void on_actionConnect_Units_at_Start_triggered();
+    void on_actionReconnect_Lost_Links_triggered();
 
 private:
     void wire_row(Unit_row &row) override;
     void wire_acquisition_all(QPushButton *button) override;
     void setup_plot();
     void run_startup_update_check();
+    void restore_rows();
+    void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
 

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "live_plot.h"
+#include "reconnect_backoff.h"
 
+#include <QDateTime>
 #include <QMetaObject>
+#include <QPointer>
 
 class Dcct_thread;
 class Dialog_status;
 class Monitor;
+class QMessageBox;
 class QPushButton;
+class QTimer;
 
 // Everything one row of the device table owns: its buttons, its device thread, its dialogs and
 // its traces, so that a row is added and removed in one place.
@@ -50,4 +55,26 @@ struct Unit_row
     bool ran = false;
     // The unit's last known name, for messages once the record has been reset.
     QString unit_name;
+
+    // How the unit is reached as the operator chose it last; the thread takes it at its next
+    // start.
+    bool link_is_tcp = true;
+    QString link_host;
+    QString link_port;
+
+    // The link went away without the operator: from the loss until the unit has answered again,
+    // or the operator has pressed Disconnect, the row tries to reach it again.
+    bool reconnecting = false;
+    Reconnect_backoff backoff;
+    // Starts the next attempt; owned by the table.
+    QTimer *reconnect_timer = nullptr;
+    QDateTime lost_at;
+    // What the row says about the attempts, in its status button's tooltip and the status bar.
+    QString reconnect_note;
+    // The unit acquired when the link went: its acquisition is started again once it answers.
+    bool resume_acquisition = false;
+    // A start made to resume an acquisition: its trace goes on instead of starting anew.
+    bool resume_trace = false;
+    // The box that told of the last loss, while it is open.
+    QPointer<QMessageBox> loss_box;
 };

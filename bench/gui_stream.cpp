@@ -490,6 +490,7 @@ int main(int argc, char *argv[])
     QDir(recordings).removeRecursively();
     qputenv("XDG_DATA_HOME", recordings.toLocal8Bit());
     window_driver::switch_off_update_checks();
+    window_driver::forget_remembered_rows();
 
     const double f = parser.value(scale).toDouble();
     const QStringList chosen = parser.value(only).split(',');

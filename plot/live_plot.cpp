@@ -239,6 +239,15 @@ void Live_plot::take_over_unit_trace(
     setup_temperature_graphs(graphs, name, acq_type);
 }
 
+void Live_plot::resume_unit_trace(Unit_graphs &graphs, const QString &name, quint32 acq_type)
+{
+    show_in_legend(graphs.current, name);
+    graphs.time_base.reset();
+    graphs.shared_base.reset();
+    graphs.continuation_pending = false;
+    setup_temperature_graphs(graphs, name, acq_type);
+}
+
 bool Live_plot::continues(const Unit_graphs &graphs, double time_base)
 {
     // The same acquisition has the same counter origin, up to how well the link could tell it

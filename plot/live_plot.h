@@ -55,6 +55,9 @@ public:
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
     // An acquisition found running at connection: a trace still drawn may be its own, which
     // then goes on.
+    // A lost link's unit acquires again: the traces keep their points, and the new samples go
+    // on at their own wall-clock times.
+    void resume_unit_trace(Unit_graphs &graphs, const QString &name, quint32 acq_type);
     void take_over_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
     void setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type);

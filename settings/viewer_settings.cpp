@@ -6,17 +6,36 @@ const QString plot_budget_key = QStringLiteral("plotMemoryBudgetMB");
 const QString save_folder_key = QStringLiteral("saveFolder");
 const QString repository_page_key = QStringLiteral("updateRepositoryPage");
 const QString repository_root_key = QStringLiteral("updateRepositoryRoot");
+const QString unit_rows_key = QStringLiteral("unitRows");
+const QString unit_link_key = QStringLiteral("link");
+const QString unit_address_key = QStringLiteral("address");
+const QString unit_port_key = QStringLiteral("serialPort");
+const QString connect_at_start_key = QStringLiteral("connectUnitsAtStart");
+const QString reconnect_key = QStringLiteral("reconnectLostLinks");
+const QString first_delay_key = QStringLiteral("reconnectFirstDelayMs");
+const QString longest_delay_key = QStringLiteral("reconnectLongestDelayMs");
+const QString tcp_link = QStringLiteral("tcp");
+const QString serial_link = QStringLiteral("serial");
+constexpr int default_first_delay_ms = 1000;
+constexpr int default_longest_delay_ms = 30000;
 
 const QString default_repository_page
     = QStringLiteral("https://updates.korvex.example.com/viewer/");
 const QString default_repository_root = QStringLiteral("https://updates.korvex.example.com/");
+
+int positive_or(const QSettings &settings, const QString &key, int fallback)
+{
+    bool ok = false;
+    const int value = settings.value(key).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
 } // namespace
 
 const QString Viewer_settings::organisation = QStringLiteral("Halvorn");
 const QString Viewer_settings::application = QStringLiteral("KORVEX Viewer");
 
 // The names are given here rather than taken from the application object, so
-// that tools and tests without one read and write the same store.
+// that tools and tests without one read and write the same settings.
 Viewer_settings::Viewer_settings() : settings(organisation, application) { }
 
 bool Viewer_settings::automatic_updates_enabled(bool maintenance_tool_installed) const
@@ -65,4 +84,70 @@ QUrl Viewer_settings::repository_root_page() const
 {
     return QUrl(settings.value(repository_root_key, default_repository_root).toString(),
         QUrl::TolerantMode);
+}
+
+QList<Remembered_unit> Viewer_settings::unit_rows() const
+{
+    QList<Remembered_unit> rows;
+    const int count = settings.beginReadArray(unit_rows_key);
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        Remembered_unit unit;
+        const QString link = settings.value(unit_link_key).toString();
+        if (link != tcp_link && link != serial_link)
+            continue;
+        unit.is_tcp = link == tcp_link;
+        unit.host_address = settings.value(unit_address_key).toString();
+        unit.port_name = settings.value(unit_port_key).toString();
+        if ((unit.is_tcp ? unit.host_address : unit.port_name).isEmpty())
+            continue;
+        rows.append(unit);
+    }
+    settings.endArray();
+    return rows;
+}
+
+void Viewer_settings::set_unit_rows(const QList<Remembered_unit> &rows)
+{
+    // An array written shorter keeps its old entries beyond the new size.
+    settings.remove(unit_rows_key);
+    settings.beginWriteArray(unit_rows_key, rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(unit_link_key, rows[i].is_tcp ? tcp_link : serial_link);
+        settings.setValue(unit_address_key, rows[i].host_address);
+        settings.setValue(unit_port_key, rows[i].port_name);
+    }
+    settings.endArray();
+}
+
+bool Viewer_settings::connect_units_at_start() const
+{
+    return settings.value(connect_at_start_key, false).toBool();
+}
+
+void Viewer_settings::set_connect_units_at_start(bool on)
+{
+    settings.setValue(connect_at_start_key, on);
+}
+
+bool Viewer_settings::reconnect_lost_links() const
+{
+    return settings.value(reconnect_key, true).toBool();
+}
+
+void Viewer_settings::set_reconnect_lost_links(bool on)
+{
+    settings.setValue(reconnect_key, on);
+}
+
+int Viewer_settings::reconnect_first_delay_ms() const
+{
+    return positive_or(settings, first_delay_key, default_first_delay_ms);
+}
+
+int Viewer_settings::reconnect_longest_delay_ms() const
+{
+    return qMax(reconnect_first_delay_ms(),
+        positive_or(settings, longest_delay_key, default_longest_delay_ms));
 }

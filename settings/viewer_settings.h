@@ -1,10 +1,25 @@
 #pragma once
 
+#include <QList>
 #include <QSettings>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
+
+// How one row of the device table reaches its unit.
+struct Remembered_unit
+{
+    bool is_tcp = true;
+    QString host_address;
+    QString port_name;
+
+    bool operator==(const Remembered_unit &other) const
+    {
+        return is_tcp == other.is_tcp && host_address == other.host_address
+            && port_name == other.port_name;
+    }
+};
 
 // Every persistent setting of the viewer goes through this class: one place
 // for the keys, their types and their defaults. Each object opens the
@@ -35,6 +50,26 @@ public:
     QString save_folder() const;
     void set_save_folder(const QString &folder);
 
+    // unitRows: how each row of the device table reaches its unit, in table order. Entries
+    // without an address are left out when read.
+    QList<Remembered_unit> unit_rows() const;
+    void set_unit_rows(const QList<Remembered_unit> &rows);
+
+    // connectUnitsAtStart: the remembered rows are connected when the window opens (off when
+    // absent).
+    bool connect_units_at_start() const;
+    void set_connect_units_at_start(bool on);
+
+    // reconnectLostLinks: a link lost without the operator is tried again (on when absent).
+    bool reconnect_lost_links() const;
+    void set_reconnect_lost_links(bool on);
+
+    // reconnectFirstDelayMs, reconnectLongestDelayMs: the wait before the first attempt after a
+    // loss, doubled after each failed one up to the longest (1 s and 30 s when absent or not a
+    // positive whole number); read only.
+    int reconnect_first_delay_ms() const;
+    int reconnect_longest_delay_ms() const;
+
     // The maker's page listing the program's updates, and the root of the
     // repository the maintenance tool downloads from; read with defaults so
     // that an installation can point them elsewhere, never written.
@@ -45,5 +80,6 @@ public:
     QString file_name() const;
 
 private:
-    QSettings settings;
+    // Reading an array moves the store's current group, so const readers change it too.
+    mutable QSettings settings;
 };

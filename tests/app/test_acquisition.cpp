@@ -173,6 +173,7 @@ void TestAcquisition::initTestCase()
 
 void TestAcquisition::init()
 {
+    forget_remembered_rows();
     sim_process = std::make_unique<Sim_process>();
     QVERIFY(
         sim_process->start({"--units", "3", "--port", "0", "--trigger-master", "2", "--control"}));

@@ -17,6 +17,7 @@ class TestDeviceTable : public QObject
 
 private slots:
     void initTestCase();
+    void init() { forget_remembered_rows(); }
     void add_new_data();
     void add_new();
     void a_cancelled_add_new_adds_no_row();

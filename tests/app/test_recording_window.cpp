@@ -25,6 +25,8 @@ private slots:
         Record_settings::set_enabled(true);
         QDir(Record_settings::folder()).removeRecursively();
     }
+    // Each window starts with an empty table, not the rows the last one left behind.
+    void init() { forget_remembered_rows(); }
     void acquisition_is_recorded_sample_for_sample();
     void recording_switched_off_writes_no_file();
 
@@ -115,6 +117,7 @@ void TestRecordingWindow::recording_switched_off_writes_no_file()
     }
     // The choice is kept for the next start, and on again records.
     QVERIFY(!Record_settings::enabled());
+    forget_remembered_rows();
     MainWindow window;
     QVERIFY(!window.recording_control()->enabled_action()->isChecked());
     window.recording_control()->enabled_action()->trigger();

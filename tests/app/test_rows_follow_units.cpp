@@ -3,6 +3,7 @@
 #include "../support/modal_box_answerer.h"
 #include "sim_process.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QSplitter>
@@ -20,6 +21,13 @@ class TestRowsFollowUnits : public QObject
 
 private slots:
     void initTestCase();
+    void init()
+    {
+        forget_remembered_rows();
+        // Reconnection is on unless a test switches it off through the menu.
+        QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
+            .remove(QStringLiteral("reconnectLostLinks"));
+    }
     void a_lost_link_leaves_the_row_disconnected_data();
     void a_lost_link_leaves_the_row_disconnected();
     void nothing_from_a_run_let_go_reaches_the_row_data();
@@ -128,33 +136,44 @@ void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected()
     QVERIFY(start_sim(sim, serial));
     MainWindow window;
     window.show();
+    // Without reconnection the row waits for the operator.
+    QAction *reconnect = window.findChild<QAction *>(QStringLiteral("actionReconnect_Lost_Links"));
+    QVERIFY(reconnect->isChecked());
+    reconnect->trigger();
+    QVERIFY(!reconnect->isChecked());
     add_unit(window, sim, serial);
     QVERIFY(connect_and_settle(window, 0));
     Dcct_thread *thread = window.dcct_threads().first();
     const QString name = thread->snapshot().korvex_name;
+    const QString address = serial ? sim.units[0].link : sim.units[0].address;
     QVERIFY(acquire_fast(window, 0));
 
     Modal_box_answerer boxes;
     QVERIFY(sim.order(order));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
-    QCOMPARE(boxes.boxes[0].title, QString("Critical Error"));
-    QCOMPARE(boxes.boxes[0].text, name + ": " + message);
+    // The loss is told in a box that holds nothing up, naming the unit and its address.
+    QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, 10000);
+    QCOMPARE(open_boxes(window)[0]->windowTitle(), QString("Critical Error"));
+    QCOMPARE(open_boxes(window)[0]->text(), name + " (" + address + "): " + message);
     // The run has ended: nothing can come over the lost link.
     QVERIFY(wait_for_end(thread));
     verify_disconnected_row(window, 0);
-    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(open_boxes(window).size(), 1);
+    QVERIFY(boxes.boxes.isEmpty());
+    open_boxes(window)[0]->close();
 
     // The acquisition cell says what is true: pressing it asks for a connection.
     button(window, 0, Column::acquire)->click();
-    QCOMPARE(boxes.boxes.size(), 2);
-    QCOMPARE(boxes.boxes[1].text, QString("Connect to KORVEX first"));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, QString("Connect to KORVEX first"));
 
     // Connect connects again: the unit, still acquiring, is greeted anew and shows itself.
     const int before = sim.logged_requests(0).size();
     QVERIFY(connect_row(window, 0));
     QVERIFY(sim.logged_requests(0).size() > before);
     QTRY_COMPARE_WITH_TIMEOUT(cell_text(window, 0, Column::name), name, 10000);
-    QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(open_boxes(window).isEmpty());
+    reconnect->trigger();
 }
 
 void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row_data()
@@ -224,6 +243,8 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
     QVERIFY(sim.start({"--control", "--units", "2", "--port", "0", "--trigger-master", "1"}));
     MainWindow window;
     window.show();
+    // Without reconnection the lost member stays lost.
+    window.findChild<QAction *>(QStringLiteral("actionReconnect_Lost_Links"))->trigger();
     for (int unit = 0; unit < 2; ++unit) {
         add_unit(window, sim, false, unit);
         QVERIFY(connect_and_settle(window, unit));
@@ -237,14 +258,15 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
 
     Modal_box_answerer boxes;
     QVERIFY(sim.order("0 close")); // the slave's link goes
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, 10000);
     QVERIFY(wait_for_end(window.dcct_threads().at(0)));
     const int before = sim.logged_requests(1).size();
     all->click();
     // The master is stopped; the lost member has nothing to stop and no box about it.
     QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).mid(before).contains("acq:OFF"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window.synchronised_start(), false, 5000);
-    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(open_boxes(window).size(), 1);
 }
 
 void TestRowsFollowUnits::an_address_in_use_is_refused_data()

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyle>
@@ -42,6 +43,23 @@ inline void switch_off_update_checks()
 {
     QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
         .setValue(QStringLiteral("automaticUpdatesEnabled"), false);
+}
+
+// The message boxes shown over the window without holding it up (a lost link's), oldest first.
+inline QList<QMessageBox *> open_boxes(MainWindow &window)
+{
+    QList<QMessageBox *> shown;
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (box->isVisible() && !box->isModal())
+            shown.append(box);
+    return shown;
+}
+
+// The window keeps its rows for the next start; a test's window starts with an empty table.
+inline void forget_remembered_rows()
+{
+    QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
+        .remove(QStringLiteral("unitRows"));
 }
 
 inline QTableWidget *table(MainWindow &window)

@@ -29,6 +29,7 @@ class TestHighDpi : public QObject
 
 private slots:
     void initTestCase();
+    void init() { window_driver::forget_remembered_rows(); }
     void screen_is_scaled();
     void main_window_with_rows();
     void dialogs_data();

@@ -25,6 +25,7 @@ class TestKeyboard : public QObject
 
 private slots:
     void initTestCase();
+    void init() { window_driver::forget_remembered_rows(); }
     void menu_shortcuts_data();
     void menu_shortcuts();
     void ctrl_q_quits();

@@ -109,3 +109,21 @@ bool Sim_process::order(const QByteArray &line)
     }
     return process.readLine().startsWith("ok ");
 }
+
+QByteArray Sim_process::ask(const QByteArray &line)
+{
+    process.write(line + '\n');
+    if (!process.waitForBytesWritten(5000))
+        return {};
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(5000))
+            return {};
+    }
+    return process.readLine().trimmed();
+}
+
+void Sim_process::kill()
+{
+    process.kill();
+    process.waitForFinished(5000);
+}

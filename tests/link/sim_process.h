@@ -39,6 +39,10 @@ public:
     // With --control among the arguments: sends one order to the simulator's control channel
     // and waits for its answer; true when the order was carried out.
     bool order(const QByteArray &line);
+    // With --control: sends one order and returns the first line of its answer.
+    QByteArray ask(const QByteArray &line);
+    // Ends the simulator at once, as a power cut ends a unit: nothing more goes over any link.
+    void kill();
 
 private:
     QTemporaryDir dir;
