@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the graph text file and CSV exports of two traces of 2 M and 20 M points (a unit at
 // 100 kHz for 20 s and 200 s) with TZ unset, the case in which every local-time lookup of
 // the system reads the zone files. Prints one line per export; optional arguments give other

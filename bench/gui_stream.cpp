@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GUI streaming benchmark: the real main window, driven through its buttons, with korvex-sim
 // streaming into it over loopback. Prints per scenario the points plotted against the samples
 // sent per unit, the GUI thread's event-loop lag, replots per second, GUI-thread CPU, resident

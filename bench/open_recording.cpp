@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a long recording: writes a recording of 20 M samples (time, counter, current, three
 // temperatures, status) with the HDF5 library, then prints the time the reader alone takes, and
 // the time the real main window takes from "Open Recording..." to the traces in the plot, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of continuous recording: the recorder alone on synthetic 100 kHz batches (CPU per
 // sample, bytes on disk per sample, plain and with shuffle+deflate), then 8 simulated units at
 // 100 kHz recorded end to end with every file checked sample for sample.

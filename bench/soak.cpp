@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak run: several simulated units stream to their links while a random fault
 // hits one of them every few seconds. Prints the faults survived by kind, the
 // samples sent against those filed (a gap is allowed only in a declared

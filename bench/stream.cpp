@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streaming benchmark: korvex-sim streams at 1 kHz, 10 kHz and 100 kHz over loopback into a real
 // Dcct_thread; prints, per rate, samples filed / sent, the receiving thread's and the
 // simulator's CPU use, and the receiving thread's CPU cost per line (everything it does while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "changelog.h"
 
 // Newest entry first. Shown as plain text, so the '#' lines appear literally.

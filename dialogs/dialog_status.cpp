@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialog_status.h"
 #include "ui_dialog_status.h"
 

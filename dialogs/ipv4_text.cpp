@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ipv4_text.h"
 
 #include "ipv4_validator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "new_connection_dialog.h"
 #include "ui_new_connection_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sd_card_tab.h"
 
 #include "dcct_thread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sd_file_writer.h"
 
 #include "file_writing.h"

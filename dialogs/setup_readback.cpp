@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup_readback.h"
 
 #include "dcct_data.h"

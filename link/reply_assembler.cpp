@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reply_assembler.h"
 
 void Reply_assembler::take(const QByteArray &bytes)

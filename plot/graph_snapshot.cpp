@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "graph_snapshot.h"
 
 Graph_points::Graph_points(const QCPGraph *graph)

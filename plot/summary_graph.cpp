@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "summary_graph.h"
 
 #include "trace_storage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fault_control.h"
 #include "korvex_version.h"
 #include "sd_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sd_transfer.h"
 
 #include "sd_files.h"

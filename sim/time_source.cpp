@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "time_source.h"
 
 System_time_source::System_time_source()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Troubles of the hardware around a unit that the simulator can be told to have, each seen

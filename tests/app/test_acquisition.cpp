@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_driver.h"
 
 #include "../support/modal_box_answerer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex-cli against scripted units that misbehave: whatever failed never exits 0, every wait
 // ends, and text from the unit reaches the terminal escaped.
 

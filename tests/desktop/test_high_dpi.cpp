@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aboutdialog.h"
 #include "application_setup.h"
 #include "changelog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts from a unit that look like markup, name local files or hold control characters, shown by
 // every dialog that shows unit texts: they are shown as they stand, nothing is loaded, nothing
 // blocks, and each dialog is kept as a screenshot.

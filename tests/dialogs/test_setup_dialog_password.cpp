@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialog_password.h"
 #include "setup_dialog_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "../support/modal_box_answerer.h"
 #include "sd_file_entry.h"
 #include "setup_dialog_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "head_model.h"
 #include "sd_file_entry.h"
 #include "sd_file_writer.h"

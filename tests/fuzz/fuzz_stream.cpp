@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample stream as the reads deliver it, with or without a reply awaited amid it: every
 // sample line filed once and in order whatever the cuts, none invented, the awaited reply never
 // lost however much stream surrounds it, the buffer within its cap.

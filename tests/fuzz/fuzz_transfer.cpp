@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An SD listing or file read as the reads deliver it: the transfer ends exactly where a read
 // ends on the unit's ACK line (not before the size the unit reported), keeps every other byte in
 // order, NUL bytes included, counts every byte it received, gives up past its size cap and

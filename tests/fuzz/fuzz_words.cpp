@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status word, the error word and the sample status byte as the unit sends them, in
 // reads cut anywhere: decoded to the record's flags exactly as the bit tables say, the same for
 // every cut, and flags outside a table left alone. Likewise the numbers the unit sends that the

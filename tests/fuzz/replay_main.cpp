@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every stored input of a fuzz harness's corpus: the ordinary build runs the harnesses
 // as tests without libFuzzer.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex-cli against a simulated unit that floods it: 100 000 samples a second for seconds on
 // end, over TCP and over a pseudo-terminal. The run ends as asked with exit status 0, every
 // sample from the first is in the file once and in order, and the program's resident memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reply, sample line and SD chunk of a simulated unit cut in two at one byte, for every
 // byte from the first to past the longest reply, over TCP and over a pseudo-terminal: the
 // replies are read whole and every sample is filed once.

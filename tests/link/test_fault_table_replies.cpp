@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link against a simulated unit whose replies misbehave, over TCP and over a
 // pseudo-terminal: late, duplicated, unsolicited, widened or missing replies, and a link that
 // drops in the middle of an SD listing or file read. No crash, the specified codes, no reply

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link against a simulated unit that misbehaves while it streams, over TCP and over a
 // pseudo-terminal: no crash, the link stays up, every sample received is filed once, memory
 // stays bounded, and the link answers requests again after the stop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Four simulated units streaming to four links while one of them misbehaves in every way the
 // simulator knows: the other three stream on undisturbed, and the faulty one files every sample
 // it received once, reports its hang-up and keeps nothing of the lost link.

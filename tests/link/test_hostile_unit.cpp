@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link against units that misbehave: lost links mid-exchange, late replies, endless or
 // huge SD transfers, unusable numbers. Each case is a small scripted unit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a recording in single-writer/multiple-reader mode, flushes it and dies by SIGKILL
 // without closing it, as a recorder killed mid-acquisition leaves its file.
 // Usage: recording_crash_writer <file> <samples>

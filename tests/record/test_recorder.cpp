@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "h5_reader.h"
 #include "recorder.h"
 #include "sample_batch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fault_gate.h"
 #include "garbage_injector.h"
 #include "request_framer.h"

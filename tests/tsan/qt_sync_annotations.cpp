@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThreadSanitizer builds only. The distribution's Qt is not instrumented: when a QMutex is
 // contended, the lock is taken and given back inside Qt, where the sanitizer cannot see it, and
 // every access the mutex guards would be reported as a race; likewise a QThread::wait() that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deliberate data races, built only for the ThreadSanitizer run: each must be reported with
 // the suppressions of tests/tsan/tsan.supp in force, or those would hide the program's own
 // races. CTest expects the three reports (see tests/tsan/CMakeLists.txt).
