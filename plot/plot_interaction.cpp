@@ -8,6 +8,7 @@
 #include "plot_image_file.h"
 #include "save_folder.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -65,6 +66,13 @@ Plot_interaction::Plot_interaction(
     connect(plot, &QCustomPlot::mouseWheel, this, &Plot_interaction::mouseWheel);
     connect(plot, &QCustomPlot::customContextMenuRequested, this,
         &Plot_interaction::contextMenuRequest);
+    // The desktop's Save keys (Ctrl+S) anywhere in the window: the traces clicked go to a
+    // file, or else the plot to a picture.
+    auto *save_keys = new QAction(tr_window("Save"), window);
+    save_keys->setShortcuts(QKeySequence::Save);
+    save_keys->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(save_keys);
+    connect(save_keys, &QAction::triggered, this, &Plot_interaction::save_with_keys);
 }
 
 Plot_interaction::~Plot_interaction() = default;
@@ -239,6 +247,14 @@ void Plot_interaction::save_to_file()
     run_export(path, [path, graphs](Export_progress &progress) {
         return Graph_text_file::write(path, graphs, &progress);
     });
+}
+
+void Plot_interaction::save_with_keys()
+{
+    if (plot->selectedGraphs().isEmpty())
+        save_image();
+    else
+        save_to_file();
 }
 
 void Plot_interaction::save_image()

@@ -52,6 +52,7 @@ signals:
     void export_finished(bool written);
 
 private:
+    void save_with_keys();
     void add_legend_actions(QMenu *menu);
     void add_graph_and_axis_actions(QMenu *menu);
     // The graphs "Save Data..." writes: the selected ones, or else every visible one.

@@ -211,6 +211,8 @@ void TestOpenRecording::init()
 {
     QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
         .remove(QStringLiteral("plotMemoryBudgetMB"));
+    // Each window starts with an empty table, not the rows the last one left behind.
+    window_driver::forget_remembered_rows();
 }
 
 void TestOpenRecording::opens_through_the_menu()

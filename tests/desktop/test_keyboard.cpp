@@ -31,6 +31,7 @@ private slots:
     void menu_shortcuts();
     void ctrl_q_quits();
     void f1_shows_the_about_box();
+    void ctrl_s_saves_the_plot();
     void tab_walks_the_row_buttons_and_skips_empty_cells();
     void connection_dialog_enter_accepts_escape_cancels_data();
     void connection_dialog_enter_accepts_escape_cancels();
@@ -162,6 +163,23 @@ void TestKeyboard::f1_shows_the_about_box()
     QTRY_VERIFY(about->isActiveWindow());
     QTest::keyClick(about, Qt::Key_Escape);
     QTRY_VERIFY(!about->isVisible());
+}
+
+void TestKeyboard::ctrl_s_saves_the_plot()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+    // No trace clicked: the keys save a picture of the plot; the dialog asks where.
+    QString asked;
+    when_modal([&asked](QWidget *modal) {
+        asked = modal->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(asked, QString("Save Image"));
 }
 
 void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
