@@ -308,15 +308,20 @@ void Acquisition_control::share_time_base()
 
 void Acquisition_control::check_all_are_acquiring()
 {
-    // STOP ALL while every connected, error-free unit acquires; Acquire All otherwise.
+    // STOP ALL while every connected, error-free unit acquires; Acquire All otherwise. A unit
+    // counts as its row shows it: a start or stop the window has not had the answer to yet
+    // leaves its row, and so the group, as it was.
     bool any = false;
     bool all = true;
     for (int r = 0; r < table.row_count(); ++r) {
-        const Dcct_data record = table.row(r).thread->snapshot();
+        const Unit_row &u = table.row(r);
+        const Dcct_data record = u.thread->snapshot();
         if (!usable(r, record))
             continue;
         any = true;
-        all = all && record.acquiring;
+        const bool shown_acquiring
+            = u.acq_stop_pending || (record.acquiring && !u.acq_start_pending);
+        all = all && shown_acquiring;
     }
     all_acquiring_ = any && all;
     show_acquisition_all_face();

@@ -338,15 +338,16 @@ void TestSetupDialogSd::cancelled_save_writes_nothing()
 
 void TestSetupDialogSd::copy_of_unknown_size_shows_a_busy_bar()
 {
-    QVERIFY(open({"--control", "--sd-pace", "5"}, 300));
+    QVERIFY(open({"--control", "--sd-pace", "5"}, 1000));
     // A file not listed yet sends the link to ask the unit for its size, and the answer comes
-    // too late.
+    // too late: half a time-out after it, so that the link's wait for the owed line before the
+    // next request takes it with half a time-out to spare.
     QVERIFY(unit->thread->snapshot().sd_files.isEmpty());
     files()->insertItem(0, "LOG0002.TXT");
     files()->setCurrentIndex(0);
     const QString target = folder.filePath("unknown-size.copy");
     Save_dialog_answerer answerer(target);
-    QVERIFY(unit->sim.order("0 late 600 1"));
+    QVERIFY(unit->sim.order("0 late 1500 1"));
     unit->mark_wire();
     button("pushButton_SD_save")->click();
     auto *bar = unit->dialog->findChild<QProgressBar *>("progressBar_refresh");
