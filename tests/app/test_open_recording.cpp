@@ -493,7 +493,9 @@ void TestOpenRecording::recording_older_than_the_live_traces()
     QCustomPlot *plot = plot_of(window);
     QTRY_VERIFY(plot->graph(0)->dataCount() > 0);
     button(window, row, acquire)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
+    // The row shows the stop once the window has had its answer, and every batch published
+    // before it is drawn by then.
+    QTRY_COMPARE(button(window, row, acquire)->text(), QString("Acquire"));
     const int live_points = plot->graph(0)->dataCount();
     QVERIFY(window.start_time() > Recording_files::value_of("time", 99));
 

@@ -49,7 +49,7 @@ private:
         QTest::qWait(ms);
         button(window, row, Column::acquire)->click();
         return QTest::qWaitFor(
-            [&] { return !window.dcct_threads().at(row)->snapshot().acquiring; }, 10000);
+            [&] { return button(window, row, Column::acquire)->text() == "Acquire"; }, 10000);
     }
 };
 
@@ -76,6 +76,10 @@ void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
     button(window, row, Column::acquire)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!files_label(window)->text().contains(".h5"), 10000);
+    // The row shows the stop once the window has had its answer, and every batch published
+    // before it is drawn by then.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, Column::acquire)->text(), QString("Acquire"), 10000);
 
     const QStringList files = recordings();
     QCOMPARE(files.size(), 1);
