@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link_address.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,10 +19,7 @@ struct Cli_options
 {
     enum class Action { info, run, acquire, sd_list, sd_read };
 
-    bool tcp = true;
-    QString address; // TCP
-    QString port_name; // serial
-    QString tcp_port = QStringLiteral("10001");
+    Link_address address;
     int reply_timeout_ms = 3000;
     int period_ms = 80;
 
