@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <cmath>
 #include <memory>
 
@@ -14,7 +15,7 @@ using Reports = QList<QPair<int, bool>>;
 
 namespace {
 
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = Event_wait::ms;
 
 // A Dcct_thread connected to one unit of a running simulator.
 class Sim_link

@@ -3,6 +3,7 @@
 
 #include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -38,7 +39,7 @@ private:
 void TestUpdates::initTestCase()
 {
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 }
 
 void TestUpdates::init()
