@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link_address.h"
-#include "live_plot.h"
-#include "reconnect_backoff.h"
+#include "app/reconnect_backoff.h"
+#include "link/link_address.h"
+#include "plot/live_plot.h"
 
 #include <QDateTime>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link_address.h"
+#include "link/link_address.h"
 
 #include <QList>
 #include <QString>

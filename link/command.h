@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link_transport.h"
-#include "reply_assembler.h"
-#include "stream_splitter.h"
-#include "transfer_assembler.h"
+#include "link/link_transport.h"
+#include "link/reply_assembler.h"
+#include "link/stream_splitter.h"
+#include "link/transfer_assembler.h"
 
 #include <QByteArray>
 #include <QList>

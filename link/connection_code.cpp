@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "connection_code.h"
+#include "link/connection_code.h"
 
 QString connection_error_text(int code)
 {

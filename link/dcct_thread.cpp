@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
+#include "link/dcct_thread.h"
 
-#include "catalogue.h"
-#include "command.h"
-#include "link_transport.h"
-#include "sample_buffers.h"
-#include "sd_transfers.h"
+#include "link/catalogue.h"
+#include "link/command.h"
+#include "link/link_transport.h"
+#include "link/sample_buffers.h"
+#include "link/sd_transfers.h"
 
 #include <QAbstractSocket>
 #include <QDateTime>

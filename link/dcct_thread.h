@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "connection_code.h"
-#include "dcct_data.h"
-#include "link_address.h"
-#include "sample_batch.h"
-#include "transfer_assembler.h"
+#include "link/connection_code.h"
+#include "link/dcct_data.h"
+#include "link/link_address.h"
+#include "link/sample_batch.h"
+#include "link/transfer_assembler.h"
 
 #include <QList>
 #include <QMutex>

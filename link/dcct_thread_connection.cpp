@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
+#include "link/dcct_thread.h"
 
-#include "command.h"
-#include "link_transport.h"
+#include "link/command.h"
+#include "link/link_transport.h"
 
 #include <QMutexLocker>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link_address.h"
+#include "link/link_address.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link_transport.h"
+#include "link/link_transport.h"
 
-#include "link_address.h"
-#include "serial_link_transport.h"
-#include "tcp_link_transport.h"
+#include "link/link_address.h"
+#include "link/serial_link_transport.h"
+#include "link/tcp_link_transport.h"
 
 std::unique_ptr<Link_transport> make_link_transport(const Link_address &address)
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serial_link_transport.h"
+#include "link/serial_link_transport.h"
 
-#include "connection_code.h"
-#include "link_read_buffer.h"
+#include "link/connection_code.h"
+#include "link/link_read_buffer.h"
 
 Serial_link_transport::Serial_link_transport(const QString &port_name, QObject *parent)
     : Link_transport(parent), port_name(port_name)

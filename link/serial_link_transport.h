@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link_transport.h"
+#include "link/link_transport.h"
 
 #include <QSerialPort>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tcp_link_transport.h"
+#include "link/tcp_link_transport.h"
 
-#include "connection_code.h"
-#include "link_read_buffer.h"
+#include "link/connection_code.h"
+#include "link/link_read_buffer.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
-#include "start_order_relay.h"
+#include "tests/app/start_order_relay.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QTcpSocket>
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include "tests/support/event_waits.h"
 #include <cmath>
 
 using namespace window_driver;
@@ -819,7 +820,7 @@ void TestAcquisition::screenshot_of_two_live_units()
     MainWindow window;
     window.setWindowTitle("KORVEX Viewer 2.0.0");
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QCOMPARE(add_connected(window, sim, 0), 0);
     QCOMPARE(add_connected(window, sim, 2), 1);
     QVERIFY(acquire(window, 0));

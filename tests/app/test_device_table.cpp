@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QAccessible>
 #include <QStatusBar>
 #include <QtTest>
@@ -394,7 +395,7 @@ void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QAccessible::setActive(true);
     Shown_deletions shown;
     for (int round = 0; round < 2; ++round) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -408,7 +409,7 @@ void TestRowsFollowUnits::table_and_plot_share_the_window()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     for (int i = 0; i < 7; ++i)
         add_row(window, {false, QStringLiteral("10.0.0.%1").arg(i + 1)});
     auto *splitter = qobject_cast<QSplitter *>(table(window)->parentWidget());

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "updates.h"
-#include "viewer_settings.h"
+#include "app/mainwindow.h"
+#include "settings/viewer_settings.h"
+#include "update/updates.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,7 +67,7 @@ void TestStartupUpdateCheck::runs_once_at_the_second_paint_event()
     main_window.findChild<Updates *>()->setToolPath(tool_path);
     main_window.installEventFilter(this);
     main_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main_window));
+    QVERIFY(QTest::qWaitForWindowExposed(&main_window, Event_wait::ms));
 
     QTRY_VERIFY(paints >= 2);
     QTRY_COMPARE(tool_calls(), 1);

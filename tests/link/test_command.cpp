@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "command.h"
-#include "scripted_peer.h"
-#include "serial_link_transport.h"
-#include "tcp_link_transport.h"
+#include "link/command.h"
+#include "link/serial_link_transport.h"
+#include "link/tcp_link_transport.h"
+#include "tests/link/scripted_peer.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command channel on a scripted wire: replies and sample lines that arrive in exactly the
 // pieces given, and a peer that goes away in the middle of a line.
-#include "command.h"
-#include "scripted_transport.h"
+#include "link/command.h"
+#include "tests/link/scripted_transport.h"
 
 #include <QtTest>
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
-#include "record_fields.h"
-#include "sim_process.h"
-#include "thread_recorder.h"
+#include "link/dcct_thread.h"
+#include "tests/link/record_fields.h"
+#include "tests/link/sim_process.h"
+#include "tests/link/thread_recorder.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <cmath>
 #include <memory>
 
@@ -14,7 +15,7 @@ using Reports = QList<QPair<int, bool>>;
 
 namespace {
 
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = Event_wait::ms;
 
 // A Dcct_thread connected to one unit of a running simulator.
 class Sim_link

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "updates.h"
+#include "update/updates.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -38,7 +39,7 @@ private:
 void TestUpdates::initTestCase()
 {
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 }
 
 void TestUpdates::init()
