@@ -228,7 +228,7 @@ void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
         if (closed.can_create())
             QSKIP("no way to close a folder here");
         automatic->trigger();
-        QTRY_COMPARE(answerer.boxes.size(), boxes_before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), boxes_before + 1, Event_wait::ms);
         automatic->trigger();
         automatic->trigger();
     }

@@ -457,7 +457,7 @@ void TestOpenRecording::cancelled_load_adds_nothing()
     QVERIFY(finished.wait(60000));
     QVERIFY(!opener.loading());
     QCOMPARE(plot->graphCount(), graphs);
-    QTRY_VERIFY(!window.findChild<QProgressDialog *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<QProgressDialog *>(), Event_wait::ms);
 
     // The next load of the same file is whole.
     opener.open_files({file});
@@ -490,13 +490,15 @@ void TestOpenRecording::recording_older_than_the_live_traces()
     const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
     QVERIFY(connect_row(window, row));
     button(window, row, acquire)->click();
-    QTRY_COMPARE(button(window, row, acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCustomPlot *plot = plot_of(window);
-    QTRY_VERIFY(plot->graph(0)->dataCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(plot->graph(0)->dataCount() > 0, Event_wait::ms);
     button(window, row, acquire)->click();
     // The row shows the stop once the window has had its answer, and every batch published
     // before it is drawn by then.
-    QTRY_COMPARE(button(window, row, acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, acquire)->text(), QString("Acquire"), Event_wait::ms);
     const int live_points = plot->graph(0)->dataCount();
     QVERIFY(window.start_time() > Recording_files::value_of("time", 99));
 

@@ -132,7 +132,7 @@ void TestFirstStart::manual_check_still_reports_the_missing_tool()
     automatic->trigger();
     QVERIFY(check->isEnabled());
     check->trigger();
-    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, Event_wait::ms);
     QCOMPARE(answerer.boxes[0].title, QString("Updates"));
     QVERIFY(answerer.boxes[0].text.startsWith("Cannot start maintancetool , please reinstall"));
 }

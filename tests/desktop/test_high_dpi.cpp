@@ -92,9 +92,9 @@ void TestHighDpi::main_window_with_rows()
     QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     // Two rows, so the table holds every row button and Acquire All.
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
-    QTRY_COMPARE(window.row_count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 1, Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.202")});
-    QTRY_COMPARE(window.row_count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 2, Event_wait::ms);
     check_window(&window, QStringLiteral("main-window"));
 }
 

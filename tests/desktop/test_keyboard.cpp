@@ -142,10 +142,10 @@ void TestKeyboard::ctrl_q_quits()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window, Event_wait::ms));
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), Event_wait::ms);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     // Closed: the program's only window, so the event loop ends with it.
-    QTRY_VERIFY(alive.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), Event_wait::ms);
 }
 
 void TestKeyboard::f1_shows_the_about_box()
@@ -154,16 +154,16 @@ void TestKeyboard::f1_shows_the_about_box()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     window.activateWindow();
-    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     auto *about = window.findChild<AboutDialog *>();
     QVERIFY(about && !about->isVisible());
     QTest::keyClick(&window, Qt::Key_F1);
-    QTRY_VERIFY(about->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(about->isVisible(), Event_wait::ms);
     // Escape closes it again.
     about->activateWindow();
-    QTRY_VERIFY(about->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(about->isActiveWindow(), Event_wait::ms);
     QTest::keyClick(about, Qt::Key_Escape);
-    QTRY_VERIFY(!about->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), Event_wait::ms);
 }
 
 void TestKeyboard::ctrl_s_saves_the_plot()
@@ -172,7 +172,7 @@ void TestKeyboard::ctrl_s_saves_the_plot()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     window.activateWindow();
-    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     // No trace clicked: the keys save a picture of the plot; the dialog asks where.
     QString asked;
     when_modal([&asked](QWidget *modal) {
@@ -180,7 +180,7 @@ void TestKeyboard::ctrl_s_saves_the_plot()
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    QTRY_COMPARE(asked, QString("Save Image"));
+    QTRY_COMPARE_WITH_TIMEOUT(asked, QString("Save Image"), Event_wait::ms);
 }
 
 void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
@@ -189,11 +189,11 @@ void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     window.activateWindow();
-    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
-    QTRY_COMPARE(window.row_count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 1, Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.202")});
-    QTRY_COMPARE(window.row_count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 2, Event_wait::ms);
 
     QTableWidget *table = window_driver::table(window);
     QList<QWidget *> expected;
@@ -322,7 +322,7 @@ void TestKeyboard::tab_reaches_every_field_of_every_dialog()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.data(), Event_wait::ms));
     dialog->activateWindow();
-    QTRY_VERIFY(dialog->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow(), Event_wait::ms);
 
     QList<QTabWidget *> tab_widgets = dialog->findChildren<QTabWidget *>();
     const int pages = tab_widgets.isEmpty() ? 1 : tab_widgets.first()->count();

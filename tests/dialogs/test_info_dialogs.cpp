@@ -117,7 +117,7 @@ void TestInfoDialogs::about_links_open_with_the_system_handler()
     }
     QVERIFY(!link_point.isNull());
     QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, link_point);
-    QTRY_COMPARE(recorder.opened.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.opened.size(), 1, Event_wait::ms);
     QCOMPARE(recorder.opened[0].scheme(), scheme);
     QDesktopServices::unsetUrlHandler(scheme);
 }

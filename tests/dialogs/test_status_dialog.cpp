@@ -300,7 +300,7 @@ void TestStatusDialog::status_and_monitor_say_a_lost_link()
     QVERIFY(unit.sim.order("0 close"));
     QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status - disconnected", wait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor - disconnected", wait_ms);
-    QTRY_VERIFY(unit.thread->snapshot().korvex_name == "-");
+    QTRY_VERIFY_WITH_TIMEOUT(unit.thread->snapshot().korvex_name == "-", Event_wait::ms);
     QCoreApplication::processEvents();
     QCOMPARE(checked_indicators(status), before);
 }

@@ -367,7 +367,7 @@ void TestPlotInteraction::context_menu_entries()
     QVERIFY(menu->testAttribute(Qt::WA_DeleteOnClose));
     QPointer<QMenu> closed = menu;
     menu->close();
-    QTRY_VERIFY(!closed);
+    QTRY_VERIFY_WITH_TIMEOUT(!closed, Event_wait::ms);
 }
 
 void TestPlotInteraction::legend_moves_where_the_menu_says()

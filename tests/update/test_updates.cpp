@@ -189,7 +189,7 @@ void TestUpdates::accepting_an_update_starts_the_updater()
     Modal_box_answerer answerer(QMessageBox::Yes);
     run_check(updates, false);
     QCOMPARE(answerer.boxes.size(), 1);
-    QTRY_VERIFY(updater_started());
+    QTRY_VERIFY_WITH_TIMEOUT(updater_started(), Event_wait::ms);
 }
 
 // The installer leaves "maintenancetool.exe" on Windows and "maintenancetool" elsewhere.
