@@ -352,7 +352,7 @@ void Device_table::show_disconnected(int r)
 
 void Device_table::quit_soon(Dcct_thread *thread)
 {
-    thread->enqueue_command(16, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     QTimer::singleShot(quit_delay_ms, thread, [thread] { thread->quit(); });
 }
 
@@ -360,8 +360,8 @@ void Device_table::stop_then_quit(Dcct_thread *thread)
 {
     // The stop is acknowledged before the link ends: quit once both requests are performed,
     // or after the longest either may take.
-    thread->enqueue_command(3, QStringLiteral("OFF"));
-    thread->enqueue_command(16, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     auto *poll = new QTimer(thread);
     const int give_up = 2 * thread->reply_timeout + 3 * thread->period;
     auto waited = std::make_shared<QElapsedTimer>();
