@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link_reconnection.h"
+#include "app/link_reconnection.h"
 
-#include "button_face.h"
-#include "dcct_thread.h"
-#include "unit_row.h"
+#include "app/button_face.h"
+#include "app/unit_row.h"
+#include "link/dcct_thread.h"
 
 #include <QMessageBox>
 #include <QPushButton>

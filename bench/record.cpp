@@ -2,8 +2,8 @@
 // Figures of continuous recording: the recorder alone on synthetic 100 kHz batches (CPU per
 // sample, bytes on disk per sample, plain and with shuffle+deflate), then 8 simulated units at
 // 100 kHz recorded end to end with every file checked sample for sample.
-#include "recorder.h"
-#include "sample_batch.h"
+#include "link/sample_batch.h"
+#include "record/recorder.h"
 
 #include <hdf5.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stream_run.h"
+#include "bench/stream_run.h"
 
-#include "dcct_thread.h"
-#include "sim_launcher.h"
+#include "bench/sim_launcher.h"
+#include "link/dcct_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

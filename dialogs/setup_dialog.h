@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "catalogue.h"
-#include "dcct_data.h"
+#include "link/catalogue.h"
+#include "link/dcct_data.h"
 
 #include <QDialog>
 #include <QMap>
