@@ -15,6 +15,7 @@
 
 #include "app/mainwindow.h"
 #include "bench/baseline_parser.h"
+#include "bench/event_waits.h"
 #include "bench/sim_launcher.h"
 #include "bench/stream_run.h"
 #include "link/dcct_thread.h"
@@ -50,22 +51,6 @@ double resident_bytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0.0;
     return statm.readAll().split(' ').value(1).toDouble() * double(::sysconf(_SC_PAGESIZE));
-}
-
-void run_events_for(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool wait_for(const std::function<bool()> &done, int timeout_ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < timeout_ms)
-        run_events_for(20);
-    return done();
 }
 
 double percentile(std::vector<double> values, double fraction)

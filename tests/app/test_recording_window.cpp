@@ -6,6 +6,7 @@
 #include "tests/link/sim_process.h"
 #include "tests/record/h5_reader.h"
 
+#include "tests/support/event_waits.h"
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -65,7 +66,7 @@ void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
     thread->enqueue_command(Command_id::set_frequency, QStringLiteral("500"));
     thread->enqueue_command(Command_id::set_acq_type, QStringLiteral("101"));
     thread->enqueue_command(Command_id::query_status);
-    QTRY_VERIFY(thread->queue_length() == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     QVERIFY(window.recording_control()->enabled_action()->isChecked());
 
     button(window, row, Column::acquire)->click();

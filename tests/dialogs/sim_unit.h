@@ -3,6 +3,7 @@
 
 #include "link/dcct_thread.h"
 #include "tests/link/sim_process.h"
+#include "tests/support/event_waits.h"
 
 #include <QtTest>
 
@@ -12,7 +13,7 @@
 class Sim_unit
 {
 public:
-    static constexpr int wait_ms = 10000;
+    static constexpr int wait_ms = Event_wait::ms;
 
     bool start(const QString &address, const QStringList &arguments = {})
     {

@@ -6,6 +6,7 @@
 #include "tests/link/test_fault_table_fixture.h"
 #include "tests/support/process_memory.h"
 
+#include "tests/support/event_waits.h"
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -274,8 +275,8 @@ void TestFaultTableReplies::silent_after_greeting()
     QVERIFY(link.thread().wait(10000));
     QVERIFY2(quitting.elapsed() < timeout + 500, qPrintable(QString::number(quitting.elapsed())));
     QCoreApplication::processEvents();
-    QTRY_COMPARE(link.events().connections(),
-        (QList<QPair<int, bool>> {connected, {Connection_code::closed, false}}));
+    QTRY_COMPARE_WITH_TIMEOUT(link.events().connections(),
+        (QList<QPair<int, bool>> {connected, {Connection_code::closed, false}}), Event_wait::ms);
     QVERIFY(link.events().count(Link_events::Event::data) == 0);
 }
 
