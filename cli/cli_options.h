@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/catalogue.h"
 #include "link/link_address.h"
 
 #include <QList>
@@ -10,7 +11,7 @@
 // One command for the device thread's queue, as given on the command line: N or N=ARGUMENT.
 struct Queued_command
 {
-    int number = 0;
+    Command_id id {};
     bool has_argument = false;
     QString argument;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/catalogue.h"
 #include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/link_address.h"
@@ -18,7 +19,6 @@
 class Command;
 class Link_transport;
 class QTimer;
-struct Catalogue_row;
 
 // The link to one unit. Its worker thread opens the transport, greets the unit and then, on
 // every timer tick, reads the sample stream or performs one queued command. The owner only
@@ -31,8 +31,8 @@ public:
     Dcct_thread(const Link_address &address, int period, QObject *parent = nullptr);
     ~Dcct_thread() override;
 
-    void enqueue_command(int number);
-    void enqueue_command(int number, QString argument);
+    void enqueue_command(Command_id id);
+    void enqueue_command(Command_id id, QString argument);
     Dcct_data snapshot() const;
     int queue_length() const;
     // Owes a status_updated at the next idle tick, as a plain enqueue_command does.
@@ -131,7 +131,7 @@ private:
     mutable QMutex queue_mutex;
     mutable QMutex data_mutex;
     Dcct_data data;
-    QList<int> command_queue;
+    QList<Command_id> command_queue;
     QList<QString> argument_queue;
     std::atomic<int> connection_state {Connection_code::connected};
     // Made, used and taken down in the worker thread.
