@@ -21,18 +21,6 @@
 
 namespace {
 
-// The queries the setup dialog reads back, in its order.
-const Command_id read_back[] = {Command_id::query_status, Command_id::query_korvex_name,
-    Command_id::query_dcct_sn, Command_id::query_dcct_des, Command_id::query_dcct_model,
-    Command_id::query_korvex_sn, Command_id::query_korvex_des, Command_id::query_version,
-    Command_id::query_date, Command_id::query_time, Command_id::query_ts,
-    Command_id::query_frequency, Command_id::query_alarm_ulim, Command_id::query_alarm_llim,
-    Command_id::query_gain_pos, Command_id::query_gain_neg, Command_id::query_offset,
-    Command_id::query_errors, Command_id::read_current, Command_id::query_ip,
-    Command_id::query_mask, Command_id::query_gate, Command_id::query_mac, Command_id::query_ip_new,
-    Command_id::query_mask_new, Command_id::query_gate_new, Command_id::query_mac_new,
-    Command_id::query_pturns, Command_id::query_sd_mounted};
-
 QTextStream &error_out()
 {
     static QTextStream err(stderr);
@@ -116,7 +104,7 @@ QString size_text(double size)
 int action_info(Link_session &session)
 {
     QList<Queued_command> commands;
-    for (Command_id id : read_back)
+    for (Command_id id : read_back_queries)
         commands.append({id, false, {}});
     return record_result(session, session.perform(commands));
 }

@@ -30,17 +30,6 @@ const QString program_name = QStringLiteral("KORVEX Viewer");
 constexpr int calibration_tab = 4;
 constexpr int progress_before_answer = 95;
 
-// The read-back queries of Refresh, in the order the unit is asked.
-constexpr Command_id refresh_queries[] = {Command_id::query_status, Command_id::query_korvex_name,
-    Command_id::query_dcct_sn, Command_id::query_dcct_des, Command_id::query_dcct_model,
-    Command_id::query_korvex_sn, Command_id::query_korvex_des, Command_id::query_version,
-    Command_id::query_date, Command_id::query_time, Command_id::query_ts,
-    Command_id::query_frequency, Command_id::query_alarm_ulim, Command_id::query_alarm_llim,
-    Command_id::query_gain_pos, Command_id::query_gain_neg, Command_id::query_offset,
-    Command_id::query_errors, Command_id::read_current, Command_id::query_ip,
-    Command_id::query_mask, Command_id::query_gate, Command_id::query_mac, Command_id::query_ip_new,
-    Command_id::query_mask_new, Command_id::query_gate_new, Command_id::query_mac_new,
-    Command_id::query_pturns, Command_id::query_sd_mounted};
 } // namespace
 
 namespace {
@@ -340,7 +329,7 @@ void Setup_dialog::chack_ts_value()
 
 void Setup_dialog::on_pushButton_refresh_clicked()
 {
-    for (Command_id query : refresh_queries)
+    for (Command_id query : read_back_queries)
         unit->enqueue_command(query);
     startProgress(1);
 }

@@ -227,6 +227,17 @@ QString capped_unit_text(const QString &text)
     return text.left(unit_text_limit - cut_marker.size()) + cut_marker;
 }
 
+const QVector<Command_id> read_back_queries = {Command_id::query_status,
+    Command_id::query_korvex_name, Command_id::query_dcct_sn, Command_id::query_dcct_des,
+    Command_id::query_dcct_model, Command_id::query_korvex_sn, Command_id::query_korvex_des,
+    Command_id::query_version, Command_id::query_date, Command_id::query_time, Command_id::query_ts,
+    Command_id::query_frequency, Command_id::query_alarm_ulim, Command_id::query_alarm_llim,
+    Command_id::query_gain_pos, Command_id::query_gain_neg, Command_id::query_offset,
+    Command_id::query_errors, Command_id::read_current, Command_id::query_ip,
+    Command_id::query_mask, Command_id::query_gate, Command_id::query_mac, Command_id::query_ip_new,
+    Command_id::query_mask_new, Command_id::query_gate_new, Command_id::query_mac_new,
+    Command_id::query_pturns, Command_id::query_sd_mounted};
+
 const QVector<Catalogue_row> &catalogue()
 {
     return rows;

@@ -135,6 +135,10 @@ const QVector<Catalogue_row> &catalogue();
 // The row of a command, or null when its number has none.
 const Catalogue_row *catalogue_row(Command_id id);
 
+// Every query that reads the unit's settings and identity back, in the order it is asked: the
+// set-up dialog's Refresh and korvex-cli's info.
+extern const QVector<Command_id> read_back_queries;
+
 // Firmware of major version 1 ("1.0.4") uses the first set of identity names, later ones
 // ("2.1.0") and those not yet known ("-") the second.
 bool uses_first_name_set(const QString &firmware_version);
