@@ -117,8 +117,10 @@ void TestKeyboard::menu_shortcuts_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QKeySequence>("keys");
+    // clang-format off
     QTest::newRow("quit") << "actionQuit" << QKeySequence(QKeySequence::Quit);
     QTest::newRow("about") << "actionAbout" << QKeySequence(Qt::Key_F1);
+    // clang-format on
 }
 
 void TestKeyboard::menu_shortcuts()
@@ -222,9 +224,11 @@ void TestKeyboard::connection_dialog_enter_accepts_escape_cancels_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("accepted");
+    // clang-format off
     QTest::newRow("enter") << int(Qt::Key_Return) << true;
     QTest::newRow("keypad enter") << int(Qt::Key_Enter) << true;
     QTest::newRow("escape") << int(Qt::Key_Escape) << false;
+    // clang-format on
 }
 
 void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()

@@ -249,25 +249,23 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("said");
 
-    QTest::newRow("name taken") << QStringList {"lineEdit_korvex_name=Bench 9"}
-                                << "pushButton_save_name"
-                                << "User Name: taken by the unit.";
+    // clang-format off
+    QTest::newRow("name taken")
+        << QStringList {"lineEdit_korvex_name=Bench 9"} << "pushButton_save_name" << "User Name: taken by the unit.";
     // The unit stores at most 64 characters.
-    QTest::newRow("name refused") << QStringList {"lineEdit_korvex_name=" + QString(70, 'A')}
-                                  << "pushButton_save_name"
-                                  << "User Name: refused by the unit, which keeps \"KORVEX-01\".";
-    QTest::newRow("alarm taken") << QStringList {"doubleSpinBox_alaMax=12.5",
-        "doubleSpinBox_alaMin=-3"}
-                                 << "pushButton_apply_alarm"
-                                 << "Alarm limits: taken by the unit.";
+    QTest::newRow("name refused")
+        << QStringList {"lineEdit_korvex_name=" + QString(70, 'A')} << "pushButton_save_name"
+        << "User Name: refused by the unit, which keeps \"KORVEX-01\".";
+    QTest::newRow("alarm taken")
+        << QStringList {"doubleSpinBox_alaMax=12.5", "doubleSpinBox_alaMin=-3"} << "pushButton_apply_alarm"
+        << "Alarm limits: taken by the unit.";
     // This unit takes no blank in a head serial.
     QTest::newRow("head serial refused")
-        << QStringList {"comboBox_dcct_model=4", "lineEdit_dcct_model_sn=SN 1234"}
-        << "pushButton_apply_dcct_model"
+        << QStringList {"comboBox_dcct_model=4", "lineEdit_dcct_model_sn=SN 1234"} << "pushButton_apply_dcct_model"
         << "DCCT Model & Serial Number: refused by the unit, which keeps \"5 S24017\".";
     QTest::newRow("primary turns taken")
-        << QStringList {"spinBox_pturns=3"} << "pushButton_apply_pturns"
-        << "Ip-Turns: taken by the unit.";
+        << QStringList {"spinBox_pturns=3"} << "pushButton_apply_pturns" << "Ip-Turns: taken by the unit.";
+    // clang-format on
 }
 
 void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
