@@ -45,7 +45,7 @@ private slots:
 namespace {
 
 // Runs answer inside the next modal dialog's own event loop.
-void when_modal(std::function<void(QWidget *)> answer)
+void when_modal(const std::function<void(QWidget *)> &answer)
 {
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {

@@ -206,7 +206,7 @@ void TestDcctData::travels_through_queued_signal()
     int calls = 0;
     connect(
         &emitter, &Emitter::record, this,
-        [&](Dcct_data d) {
+        [&](const Dcct_data &d) {
             received = d;
             ++calls;
         },

@@ -52,7 +52,8 @@ public:
         getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
         if (use_summary)
             getOptimizedLineData(&lines, begin, end);
-        else
+        else // QCustomPlot's own sampling, the reference the summary is held to.
+            // NOLINTNEXTLINE(bugprone-parent-virtual-call)
             QCPGraph::getOptimizedLineData(&lines, begin, end);
         return lines;
     }
@@ -130,7 +131,7 @@ void TestLivePlot::summary_draws_what_every_point_draws()
                               const QMap<int, QPair<double, double>> &reference) {
         int outside = 0;
         for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-            double low = INFINITY, high = -INFINITY;
+            double low = qInf(), high = -qInf();
             for (int column = it.key() - 1; column <= it.key() + 1; ++column) {
                 if (reference.contains(column)) {
                     low = qMin(low, reference[column].first);
