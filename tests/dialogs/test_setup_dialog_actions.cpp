@@ -53,6 +53,7 @@ void TestSetupDialogActions::action_data()
         QTest::newRow(name) << sim << sets << button << answer << wire << boxes << read_back;
     };
 
+    // clang-format off
     row("name", v2, {"lineEdit_korvex_name=Bench A"}, "pushButton_save_name", ok,
         {"korvex:name:Bench A", "korvex:name:?"}, {}, {"lineEdit_korvex_name=Bench A"});
     row("empty name", v2, {"lineEdit_korvex_name="}, "pushButton_save_name", ok, {"korvex:name:?"},
@@ -127,8 +128,7 @@ void TestSetupDialogActions::action_data()
         "pushButton_calibrate_neg", ok, {"scale:neg:-100.000000000", "gain:neg:?"}, {},
         {"doubleSpinBox_gain_neg=1.000843"});
     row("read current", v2, {}, "pushButton_read_curr", ok, {"get", "date:?"}, {}, {});
-    row("read current from acquisition", v2, {}, "pushButton_read_curr_2", ok, {"get", "status:?"},
-        {}, {});
+    row("read current from acquisition", v2, {}, "pushButton_read_curr_2", ok, {"get", "status:?"}, {}, {});
     row("force match", {"--head-not-matched"}, {}, "pushButton_match", ok,
         {"match:force", "err:clr", "err:?"}, {}, {"label_matched=Yes", "label_matched_2=Yes"});
     row("head model", v2, {"comboBox_dcct_model=3", "lineEdit_dcct_model_sn=A1234"},
@@ -180,6 +180,7 @@ void TestSetupDialogActions::action_data()
     // Only typing can leave the grid; the value stays and nothing is sent.
     row("ts off the grid", v2, {"radioButton_scope=checked", "spinBox_ts=type:15"}, "", ok, {},
         {QString("KORVEX Viewer|Sampling Time must be multiple of 10 ") + QChar(0xB5) + "s"}, {});
+    // clang-format on
 }
 
 void TestSetupDialogActions::action()

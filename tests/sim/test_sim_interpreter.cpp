@@ -73,6 +73,7 @@ void TestSimInterpreter::catalogue_data()
                    const QByteArray &request, const QString &reply) {
         QTest::newRow(name) << firmware << setup << request << reply;
     };
+    // clang-format off
     row("greeting", v2, {}, " ", "KORVEX\r");
     row("print off upper case", v2, {}, "PRINT:OFF", "ACK\r");
     row("print on lower case", v2, {}, "print:ON", "ACK\r");
@@ -162,8 +163,7 @@ void TestSimInterpreter::catalogue_data()
     row("gain set", v2, {"gain:pos:1.000000"}, "gain:pos:?", "1\\.000000\r");
     row("gain refused", v2, {}, "gain:neg:-1", "NAK\r");
     row("scale", v2, {"gain:pos:1.5", "scale:pos:100.000000"}, "gain:pos:?", "1\\.001272\r");
-    row("scale negative", v2, {"gain:neg:1.5", "scale:neg:-100.000000000"}, "gain:neg:?",
-        "1\\.000843\r");
+    row("scale negative", v2, {"gain:neg:1.5", "scale:neg:-100.000000000"}, "gain:neg:?", "1\\.000843\r");
     row("scale bad", v2, {}, "scale:pos:zero", "NAK\r");
     row("ip in use", v2, {}, "ip:?", "127\\.0\\.0\\.1\r");
     row("mask in use", v2, {}, "mask:?", "255\\.255\\.255\\.0\r");
@@ -200,6 +200,7 @@ void TestSimInterpreter::catalogue_data()
     row("unknown", v2, {}, "frobnicate", "NAK\r");
     row("empty", v2, {}, "", "NAK\r");
     row("nul inside", v2, {}, QByteArray("status:?\0x", 10), "NAK\r");
+    // clang-format on
 }
 
 void TestSimInterpreter::catalogue()
