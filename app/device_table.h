@@ -36,7 +36,7 @@ protected:
 // last row with Add New (and Acquire All from two units on). It adds, connects, shows and
 // removes rows; starting and stopping acquisitions is the acquisition control's, trying a lost
 // link again the reconnection's.
-class Device_table : public QObject, private Reconnection_rows
+class Device_table final : public QObject, private Reconnection_rows
 {
     Q_OBJECT
 

@@ -382,7 +382,7 @@ void replot_in_view(QTextStream &out)
     double ten_k = 0.0;
     for (const qint64 in_view :
         {qint64(10'000), qint64(1'000'000), qint64(10'000'000), qint64(100'000'000)}) {
-        plot->xAxis->setRange(end - in_view / 4 * step, end);
+        plot->xAxis->setRange(end - in_view / 4.0 * step, end);
         const double ms = median_replot_ms(*plot, 9);
         if (in_view == 10'000)
             ten_k = ms;
@@ -393,7 +393,7 @@ void replot_in_view(QTextStream &out)
     for (Summary_graph *trace : traces)
         trace->set_vertex_thinning(false);
     for (const qint64 in_view : {qint64(10'000), qint64(100'000'000)}) {
-        plot->xAxis->setRange(end - in_view / 4 * step, end);
+        plot->xAxis->setRange(end - in_view / 4.0 * step, end);
         out << "   " << in_view << " points in view, every vertex stroked: "
             << QString::number(median_replot_ms(*plot, 9), 'f', 2) << " ms\n";
     }

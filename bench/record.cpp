@@ -104,6 +104,7 @@ void recorder_alone(bool compressed, int units, double seconds)
 {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<Dcct_thread>> threads;
+    threads.reserve(size_t(units));
     for (int u = 0; u < units; ++u)
         threads.push_back(
             std::make_unique<Dcct_thread>(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80));

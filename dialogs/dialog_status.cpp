@@ -65,7 +65,7 @@ void Dialog_status::show_reset_button()
     ui->pushButton_reset->setVisible(true);
 }
 
-void Dialog_status::update_data_status_dialog(Dcct_data data)
+void Dialog_status::update_data_status_dialog(const Dcct_data &data)
 {
     // A lost link's record holds reset values, not the unit's flags: the last ones stay.
     if (link_down)

@@ -27,7 +27,7 @@ public:
     void show_reset_button();
 
 public slots:
-    void update_data_status_dialog(Dcct_data data);
+    void update_data_status_dialog(const Dcct_data &data);
 
 protected:
     // Keeps the operator's clicks and keys off the indicators.

@@ -61,7 +61,7 @@ Monitor::Monitor(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Mon
 
 Monitor::~Monitor() = default;
 
-void Monitor::update_data_mon_dialog(Dcct_data data)
+void Monitor::update_data_mon_dialog(const Dcct_data &data)
 {
     show_reading(data.korvex_name, data.acq_type, data.current, data.head_temp, data.ext_temp);
 }

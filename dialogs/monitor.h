@@ -22,7 +22,7 @@ public:
     ~Monitor() override;
 
 public slots:
-    void update_data_mon_dialog(Dcct_data data);
+    void update_data_mon_dialog(const Dcct_data &data);
     // The unit's link came or went: a lost one is said in the title, the last readings stay.
     void link_changed(int code, bool connected);
 

@@ -117,7 +117,7 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
 
 Setup_dialog::~Setup_dialog() = default;
 
-void Setup_dialog::update_status_conf_dialog(Dcct_data data)
+void Setup_dialog::update_status_conf_dialog(const Dcct_data &data)
 {
     // After a loss the record holds its reset values, not the unit's settings.
     if (link_down)
@@ -141,7 +141,7 @@ void Setup_dialog::show_password_state()
         passwordOn ? QStringLiteral("Reset Password") : QStringLiteral("Set Password"));
 }
 
-void Setup_dialog::update_file_read_dialog(Dcct_data data)
+void Setup_dialog::update_file_read_dialog(const Dcct_data &data)
 {
     sd_card->save_read_file(data);
 }

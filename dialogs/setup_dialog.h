@@ -37,8 +37,8 @@ public:
     int progress_estimate_ms() const { return estimateMs; }
 
 public slots:
-    void update_status_conf_dialog(Dcct_data data);
-    void update_file_read_dialog(Dcct_data data);
+    void update_status_conf_dialog(const Dcct_data &data);
+    void update_file_read_dialog(const Dcct_data &data);
 
 private slots:
     void link_changed(int code, bool connected);

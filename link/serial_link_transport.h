@@ -7,7 +7,7 @@
 
 // A unit reached over a serial port (a USB virtual COM port), with the port's default line
 // settings.
-class Serial_link_transport : public Link_transport
+class Serial_link_transport final : public Link_transport
 {
     Q_OBJECT
 

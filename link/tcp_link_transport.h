@@ -8,7 +8,7 @@
 class QTcpSocket;
 
 // A unit reached over TCP.
-class Tcp_link_transport : public Link_transport
+class Tcp_link_transport final : public Link_transport
 {
     Q_OBJECT
 

@@ -58,8 +58,8 @@ qint64 Plot_memory_budget::enforce()
 {
     const QList<Summary_graph *> all = traces(plot);
     // Dropping a little more than the excess keeps a full plot from moving on every batch.
-    const int step = qMax<qint64>(Summary_graph::block_size,
-        points_ / 128 / Summary_graph::block_size * Summary_graph::block_size);
+    const int step = int(qMax<qint64>(Summary_graph::block_size,
+        points_ / 128 / Summary_graph::block_size * Summary_graph::block_size));
     qint64 dropped = 0;
     qint64 total = 0;
     for (Summary_graph *graph : all) {
@@ -85,7 +85,7 @@ qint64 Plot_memory_budget::enforce()
         if (!oldest)
             break;
         // Never the newest point of a trace.
-        const int went = oldest->drop_oldest(qMin<qint64>(step, oldest->dataCount() - 1));
+        const int went = oldest->drop_oldest(qMin(step, oldest->dataCount() - 1));
         if (went == 0)
             break;
         dropped += went;

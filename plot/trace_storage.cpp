@@ -78,6 +78,8 @@ void Trace_storage::release(int from, int to)
     const quintptr last = (base + quintptr(to) * sizeof(QCPGraphData)) / page_size * page_size;
     if (last <= first)
         return;
+    // Page boundaries are arithmetic on the address; the pointer is only handed to the kernel.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
     // The page the range ends in is still in use by the points after it: released next time.
     if (from <= released_up_to)

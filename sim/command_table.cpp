@@ -5,14 +5,14 @@
 
 Command_table::Command_table(const QByteArray &line_end) : line_end(line_end) { }
 
-void Command_table::add_query(const QByteArray &request, Query query)
+void Command_table::add_query(const QByteArray &request, const Query &query)
 {
-    queries.insert(request, std::move(query));
+    queries.insert(request, query);
 }
 
-void Command_table::add_setter(const QByteArray &prefix, Setter setter)
+void Command_table::add_setter(const QByteArray &prefix, const Setter &setter)
 {
-    setters.append({prefix, std::move(setter)});
+    setters.append({prefix, setter});
 }
 
 void Command_table::add_setting(const QByteArray &prefix, Check apply)

@@ -20,8 +20,8 @@ public:
     Q_DISABLE_COPY_MOVE(Command_table)
 
     // request and prefix in lower case.
-    void add_query(const QByteArray &request, Query query);
-    void add_setter(const QByteArray &prefix, Setter setter);
+    void add_query(const QByteArray &request, const Query &query);
+    void add_setter(const QByteArray &prefix, const Setter &setter);
     // A setter that answers ACK when apply takes the value and NAK when it refuses it.
     void add_setting(const QByteArray &prefix, Check apply);
 

@@ -7,7 +7,7 @@
 #include "sim/unit_settings.h"
 
 void add_sd_commands(Command_table &table, Sd_card &card, Sd_transfer &transfers,
-    Unit_settings &settings, Sd_hooks hooks)
+    Unit_settings &settings, const Sd_hooks &hooks)
 {
     const std::function<bool()> busy = hooks.busy;
     table.add_query("sd:mount", [&table, &card, mount_failed = hooks.mount_failed] {

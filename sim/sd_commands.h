@@ -20,4 +20,4 @@ struct Sd_hooks
 // mounting answer NAK on an unmounted card; listing, reading and removing
 // also while busy().
 void add_sd_commands(Command_table &table, Sd_card &card, Sd_transfer &transfers,
-    Unit_settings &settings, Sd_hooks hooks);
+    Unit_settings &settings, const Sd_hooks &hooks);

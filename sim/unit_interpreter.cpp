@@ -210,7 +210,7 @@ void Unit_interpreter::add_acquisition_commands()
 {
     // Settings that decide the shape of the sample stream stay as they are
     // while an acquisition runs.
-    auto stream_setting = [this](const QByteArray &prefix, Command_table::Check apply) {
+    auto stream_setting = [this](const QByteArray &prefix, const Command_table::Check &apply) {
         commands.add_setting(prefix, [this, apply](const QByteArray &value) {
             return !acquisition.active() && apply(value);
         });

@@ -466,8 +466,10 @@ void TestAcquisition::acquire_all_face_follows_a_late_master()
 void TestAcquisition::unconfirmed_stop_says_so_data()
 {
     QTest::addColumn<bool>("serial");
+    // clang-format off
     QTest::newRow("TCP") << false;
     QTest::newRow("pseudo-terminal") << true;
+    // clang-format on
 }
 
 void TestAcquisition::unconfirmed_stop_says_so()
@@ -519,8 +521,10 @@ void TestAcquisition::unconfirmed_stop_says_so()
 void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples_data()
 {
     QTest::addColumn<bool>("another_acquires");
+    // clang-format off
     QTest::newRow("alone") << false;
     QTest::newRow("while another unit acquires") << true;
+    // clang-format on
 }
 
 void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
@@ -594,8 +598,10 @@ void TestAcquisition::unit_started_beside_a_slow_one_is_drawn_now()
 void TestAcquisition::reconnection_continues_the_trace_data()
 {
     QTest::addColumn<bool>("serial");
+    // clang-format off
     QTest::newRow("TCP") << false;
     QTest::newRow("pseudo-terminal") << true;
+    // clang-format on
 }
 
 void TestAcquisition::reconnection_continues_the_trace()
@@ -757,11 +763,12 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set_data()
     QTest::addColumn<QString>("channels");
     QTest::addColumn<quint32>("acq_type");
     QTest::addColumn<QStringList>("legend_suffixes");
+    // clang-format off
     QTest::newRow("current only") << "000" << 0u << QStringList {""};
     QTest::newRow("head and external") << "110" << 6u << QStringList {"", " Head.T", " Ext.T"};
-    QTest::newRow("external and ADC: ADC first")
-        << "011" << 3u << QStringList {"", " ADC T", " Ext.T"};
+    QTest::newRow("external and ADC: ADC first") << "011" << 3u << QStringList {"", " ADC T", " Ext.T"};
     QTest::newRow("all three") << "111" << 7u << QStringList {"", " Head.T", " Ext.T", " ADC T"};
+    // clang-format on
 }
 
 void TestAcquisition::temperature_graphs_follow_the_channel_set()

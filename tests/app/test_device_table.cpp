@@ -54,10 +54,10 @@ void TestDeviceTable::add_new_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("button_text");
-    QTest::newRow("OK, Ethernet") << true << false << "10.0.0.7"
-                                  << "10.0.0.7";
-    QTest::newRow("OK, typed serial port") << true << true << "/tmp/no-such-port"
-                                           << "/tmp/no-such-port";
+    // clang-format off
+    QTest::newRow("OK, Ethernet") << true << false << "10.0.0.7" << "10.0.0.7";
+    QTest::newRow("OK, typed serial port") << true << true << "/tmp/no-such-port" << "/tmp/no-such-port";
+    // clang-format on
 }
 
 void TestDeviceTable::add_new()
@@ -127,8 +127,10 @@ void TestDeviceTable::acquire_all_button_follows_the_row_count()
 void TestDeviceTable::connect_shows_the_unit_data()
 {
     QTest::addColumn<bool>("serial");
+    // clang-format off
     QTest::newRow("TCP") << false;
     QTest::newRow("pseudo-terminal") << true;
+    // clang-format on
 }
 
 void TestDeviceTable::connect_shows_the_unit()
@@ -185,10 +187,12 @@ void TestDeviceTable::status_priorities_data()
     QTest::addColumn<bool>("dlog");
     QTest::addColumn<QString>("face");
     QTest::addColumn<QColor>("colour");
+    // clang-format off
     QTest::newRow("error over everything") << true << true << true << "Error" << QColor(Qt::red);
     QTest::newRow("alarm over data log") << false << true << true << "Alarm" << QColor(Qt::blue);
     QTest::newRow("data log") << false << false << true << "Data Log" << QColor(Qt::black);
     QTest::newRow("scope") << false << false << false << "Scope" << QColor(Qt::black);
+    // clang-format on
 }
 
 void TestDeviceTable::status_priorities()
@@ -226,10 +230,12 @@ void TestDeviceTable::status_priorities()
 void TestDeviceTable::dialogs_need_a_connection_data()
 {
     QTest::addColumn<int>("column");
+    // clang-format off
     QTest::newRow("Setup") << int(Column::setup);
     QTest::newRow("Status") << int(Column::status);
     QTest::newRow("Monitor") << int(Column::monitor);
     QTest::newRow("Acquire") << int(Column::acquire);
+    // clang-format on
 }
 
 void TestDeviceTable::dialogs_need_a_connection()
@@ -252,10 +258,11 @@ void TestDeviceTable::connection_errors_data()
     QTest::addColumn<QStringList>("sim_arguments");
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("refused") << QStringList() << false << "Connection Refused";
-    QTest::newRow("silent unit over TCP")
-        << QStringList {"--silent", "--port", "0"} << false << "Network Error";
+    QTest::newRow("silent unit over TCP") << QStringList {"--silent", "--port", "0"} << false << "Network Error";
     QTest::newRow("serial open error") << QStringList() << true << "Open Error";
+    // clang-format on
 }
 
 void TestDeviceTable::connection_errors()

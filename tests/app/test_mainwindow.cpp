@@ -172,9 +172,11 @@ void TestMainWindow::update_setting_at_start_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<bool>("checked");
     // No maintenance tool beside the test program: checks start switched off.
+    // clang-format off
     QTest::newRow("nothing stored, no tool") << QVariant() << false;
     QTest::newRow("stored false") << QVariant(false) << false;
     QTest::newRow("stored true") << QVariant(true) << true;
+    // clang-format on
 }
 
 void TestMainWindow::update_setting_at_start()

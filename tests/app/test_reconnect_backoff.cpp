@@ -22,8 +22,8 @@ void TestReconnectBackoff::waits_double_up_to_the_longest_data()
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("longest");
     QTest::addColumn<QList<int>>("waits");
-    QTest::newRow("operator's default")
-        << 1000 << 30000 << QList<int> {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    // clang-format off
+    QTest::newRow("operator's default") << 1000 << 30000 << QList<int> {1000, 2000, 4000, 8000, 16000, 30000, 30000};
     QTest::newRow("longest a power of two") << 10 << 40 << QList<int> {10, 20, 40, 40};
     QTest::newRow("longest below the first") << 500 << 100 << QList<int> {500, 500};
     QTest::newRow("near the largest int")
@@ -32,6 +32,7 @@ void TestReconnectBackoff::waits_double_up_to_the_longest_data()
                65536, 131072, 262144, 524288, 1048576, 2097152, 4194304, 8388608, 16777216,
                33554432, 67108864, 134217728, 268435456, 536870912, 1073741824,
                std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    // clang-format on
 }
 
 void TestReconnectBackoff::waits_double_up_to_the_longest()

@@ -107,8 +107,10 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
+    // clang-format off
     QTest::newRow("TCP, unit killed") << false << "127.16.16.1";
     QTest::newRow("pseudo-terminal gone and back") << true << pty_dir.filePath("resume-");
+    // clang-format on
 }
 
 void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
@@ -192,8 +194,10 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
+    // clang-format off
     QTest::newRow("TCP closed") << false << "127.16.16.4";
     QTest::newRow("pseudo-terminal hung up") << true << pty_dir.filePath("kept-");
+    // clang-format on
 }
 
 void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
@@ -239,8 +243,10 @@ void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost_da
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
+    // clang-format off
     QTest::newRow("TCP") << false << "127.16.16.2";
     QTest::newRow("pseudo-terminal") << true << pty_dir.filePath("gone-");
+    // clang-format on
 }
 
 void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost()

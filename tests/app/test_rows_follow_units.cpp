@@ -124,9 +124,11 @@ void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QByteArray>("order");
     QTest::addColumn<QString>("message");
+    // clang-format off
     QTest::newRow("TCP close") << false << QByteArray("0 close") << "Network Error";
     QTest::newRow("TCP reset") << false << QByteArray("0 reset") << "Network Error";
     QTest::newRow("pseudo-terminal hang-up") << true << QByteArray("0 close") << "Connection Lost";
+    // clang-format on
 }
 
 void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected()
@@ -182,9 +184,11 @@ void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<bool>("acquiring");
+    // clang-format off
     QTest::newRow("TCP, idle") << false << false;
     QTest::newRow("TCP, acquiring") << false << true;
     QTest::newRow("pseudo-terminal, acquiring") << true << true;
+    // clang-format on
 }
 
 void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row()
@@ -275,9 +279,11 @@ void TestRowsFollowUnits::an_address_in_use_is_refused_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<bool>("by_device_path");
+    // clang-format off
     QTest::newRow("TCP address") << false << false;
     QTest::newRow("serial port by its link") << true << false;
     QTest::newRow("serial port by its device") << true << true;
+    // clang-format on
 }
 
 void TestRowsFollowUnits::an_address_in_use_is_refused()

@@ -82,8 +82,10 @@ const QByteArrayList read_back
 void add_transport_rows()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("serial") << false;
+    // clang-format on
 }
 
 } // namespace
@@ -156,10 +158,12 @@ void TestCli::acquire_writes_every_sample_data()
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("rate");
     QTest::addColumn<QString>("period");
+    // clang-format off
     QTest::newRow("tcp") << true << 1000 << "20";
     QTest::newRow("serial") << false << 1000 << "20";
     // Batches come in right behind the start: the first ones must reach the file too.
     QTest::newRow("tcp 50 kHz, 1 ms period") << true << 50000 << "1";
+    // clang-format on
 }
 
 void TestCli::acquire_writes_every_sample()
@@ -238,14 +242,14 @@ void TestCli::connection_failures_data()
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("meaning");
-    QTest::newRow("silent tcp") << QStringList {"--silent"} << true
-                                << QByteArray("Network Error (code 14)");
-    QTest::newRow("silent serial")
-        << QStringList {"--silent"} << false << QByteArray("KORVEX is not responding");
-    QTest::newRow("dropped tcp") << QStringList {"--drop-after-requests", "10"} << true
-                                 << QByteArray("Network Error (code 14)");
-    QTest::newRow("dropped serial") << QStringList {"--drop-after-requests", "10"} << false
-                                    << QByteArray("link closed by the unit");
+    // clang-format off
+    QTest::newRow("silent tcp") << QStringList {"--silent"} << true << QByteArray("Network Error (code 14)");
+    QTest::newRow("silent serial") << QStringList {"--silent"} << false << QByteArray("KORVEX is not responding");
+    QTest::newRow("dropped tcp")
+        << QStringList {"--drop-after-requests", "10"} << true << QByteArray("Network Error (code 14)");
+    QTest::newRow("dropped serial")
+        << QStringList {"--drop-after-requests", "10"} << false << QByteArray("link closed by the unit");
+    // clang-format on
 }
 
 void TestCli::connection_failures()
@@ -265,22 +269,22 @@ void TestCli::usage_errors_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit_code");
+    // clang-format off
     QTest::newRow("no transport") << QStringList {"info"} << 1;
-    QTest::newRow("both transports")
-        << QStringList {"--tcp", "127.0.0.1", "--serial", "/dev/null", "info"} << 1;
+    QTest::newRow("both transports") << QStringList {"--tcp", "127.0.0.1", "--serial", "/dev/null", "info"} << 1;
     QTest::newRow("unknown action") << QStringList {"--tcp", "127.0.0.1", "reboot"} << 1;
     QTest::newRow("bad command number") << QStringList {"--tcp", "127.0.0.1", "run", "x=1"} << 1;
     QTest::newRow("acquire without seconds") << QStringList {"--tcp", "127.0.0.1", "acquire"} << 1;
+    // clang-format on
     for (const char *seconds : {"1e300", "inf", "nan", "-1", "0"})
         QTest::newRow(qPrintable(QString("acquire --seconds %1").arg(seconds)))
             << QStringList {"--tcp", "127.0.0.1", "acquire", "--seconds", seconds} << 1;
-    QTest::newRow("sd-read without out")
-        << QStringList {"--tcp", "127.0.0.1", "sd-read", "A.TXT"} << 1;
-    QTest::newRow("refused port") << QStringList {"--tcp", "127.0.59.1", "--port", "1", "info"}
-                                  << 2;
-    QTest::newRow("missing serial port")
-        << QStringList {"--serial", "/nonexistent/korvex", "info"} << 2;
+    // clang-format off
+    QTest::newRow("sd-read without out") << QStringList {"--tcp", "127.0.0.1", "sd-read", "A.TXT"} << 1;
+    QTest::newRow("refused port") << QStringList {"--tcp", "127.0.59.1", "--port", "1", "info"} << 2;
+    QTest::newRow("missing serial port") << QStringList {"--serial", "/nonexistent/korvex", "info"} << 2;
     QTest::newRow("help") << QStringList {"--help"} << 0;
+    // clang-format on
 }
 
 void TestCli::usage_errors()

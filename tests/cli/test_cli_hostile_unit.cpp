@@ -91,16 +91,16 @@ void TestCliHostileUnit::outcomes_data()
 
     const Answers streaming = {{"STATUS:?", now("2100001\r")}, {"status:?", now("2100001\r")},
         {"PRINT:OFF", now("NAK\r")}};
+    // clang-format off
     QTest::newRow("unit streams and refuses PRINT:OFF")
-        << streaming << QStringList {"info"} << 7 << QByteArray("keeps streaming") << QByteArray()
-        << QByteArray();
+        << streaming << QStringList {"info"} << 7 << QByteArray("keeps streaming") << QByteArray() << QByteArray();
     QTest::newRow("answers later than the time-out")
         << Answers {{"korvex:name:?", {{400, "Late name\r"}}}, {"freq:?", {{400, "10\r"}}}}
         << QStringList {"run", "73", "5"} << 6 << QByteArray("request(s) got no complete reply")
         << QByteArray("\"korvex_name\": \"\"") << QByteArray();
     QTest::newRow("listing refused")
-        << Answers {{"SD:LS", now("NAK\r")}} << QStringList {"sd-list"} << 4
-        << QByteArray("listing failed") << QByteArray() << QByteArray();
+        << Answers {{"SD:LS", now("NAK\r")}} << QStringList {"sd-list"} << 4 << QByteArray("listing failed")
+        << QByteArray() << QByteArray();
     QTest::newRow("sizes that are no sizes")
         << Answers {{"SD:LS", now("A\r\nB\r\nC\r\nD\r\nACK\r")}, {"SD:SIZE:A", now("inf\r")},
                {"SD:SIZE:B", now("1e300\r")}, {"SD:SIZE:C", now("-5\r")}, {"SD:SIZE:D", now("7\r")}}
@@ -113,18 +113,17 @@ void TestCliHostileUnit::outcomes_data()
         << QByteArray("\\x1b[2J\\x1b]0;x\\x07N\\x09A\\x5cME.TXT\t3\n") << QByteArray();
     QTest::newRow("copy short of the reported size")
         << Answers {{"SD:SIZE:A.TXT", now("500\r")}, {"SD:READ:A.TXT", now("part\r\nACK\r")}}
-        << QStringList {"sd-read", "A.TXT"} << 4 << QByteArray("short of the size") << QByteArray()
-        << QByteArray();
+        << QStringList {"sd-read", "A.TXT"} << 4 << QByteArray("short of the size") << QByteArray() << QByteArray();
     const QByteArray with_ack("ab\r\nACK\r\nc\0d\r\n", 14);
     QTest::newRow("file holding an ACK line and a NUL")
         << Answers {{"SD:SIZE:A.TXT", now(QByteArray::number(with_ack.size()) + "\r")},
                {"SD:READ:A.TXT", {{0, with_ack.left(9)}, {50, with_ack.mid(9) + "ACK\r"}}}}
         << QStringList {"sd-read", "A.TXT"} << 0 << QByteArray() << QByteArray() << with_ack;
-    QTest::newRow("stop refused") << Answers {{"acq:ON",
-                                                  {{0, "ACK\r"}, {30, "1 00 1.5\r2 00 2.5\r"}}},
-        {"acq:OFF", now("NAK\r")}} << QStringList {"acquire", "--seconds", "0.3"}
-                                  << 7 << QByteArray("did not acknowledge acq:OFF")
-                                  << QByteArray("0\t1.5\n0.2\t2.5\n") << QByteArray();
+    QTest::newRow("stop refused")
+        << Answers {{"acq:ON", {{0, "ACK\r"}, {30, "1 00 1.5\r2 00 2.5\r"}}}, {"acq:OFF", now("NAK\r")}}
+        << QStringList {"acquire", "--seconds", "0.3"} << 7 << QByteArray("did not acknowledge acq:OFF")
+        << QByteArray("0\t1.5\n0.2\t2.5\n") << QByteArray();
+    // clang-format on
 }
 
 void TestCliHostileUnit::outcomes()

@@ -104,10 +104,12 @@ void TestFirstStart::automatic_updates_default_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<bool>("tool_installed");
     QTest::addColumn<bool>("enabled");
+    // clang-format off
     QTest::newRow("nothing stored, tool installed") << QVariant() << true << true;
     QTest::newRow("nothing stored, no tool") << QVariant() << false << false;
     QTest::newRow("stored true, no tool") << QVariant(true) << false << true;
     QTest::newRow("stored false, tool installed") << QVariant(false) << true << false;
+    // clang-format on
 }
 
 void TestFirstStart::automatic_updates_default()

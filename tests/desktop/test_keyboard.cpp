@@ -46,7 +46,7 @@ private slots:
 namespace {
 
 // Runs answer inside the next modal dialog's own event loop.
-void when_modal(std::function<void(QWidget *)> answer)
+void when_modal(const std::function<void(QWidget *)> &answer)
 {
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
@@ -118,8 +118,10 @@ void TestKeyboard::menu_shortcuts_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QKeySequence>("keys");
+    // clang-format off
     QTest::newRow("quit") << "actionQuit" << QKeySequence(QKeySequence::Quit);
     QTest::newRow("about") << "actionAbout" << QKeySequence(Qt::Key_F1);
+    // clang-format on
 }
 
 void TestKeyboard::menu_shortcuts()
@@ -223,9 +225,11 @@ void TestKeyboard::connection_dialog_enter_accepts_escape_cancels_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("accepted");
+    // clang-format off
     QTest::newRow("enter") << int(Qt::Key_Return) << true;
     QTest::newRow("keypad enter") << int(Qt::Key_Enter) << true;
     QTest::newRow("escape") << int(Qt::Key_Escape) << false;
+    // clang-format on
 }
 
 void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()

@@ -100,7 +100,7 @@ inline QString mismatch(QWidget *dialog, const QString &expectation)
 
 #define COMPARE_SHOWN(dialog, expectations)                                                        \
     do {                                                                                           \
-        for (const QString &expectation : expectations) {                                          \
+        for (const QString &expectation : (expectations)) {                                        \
             const QString problem = Setup_form_driver::mismatch(dialog, expectation);              \
             QVERIFY2(problem.isEmpty(), qPrintable(problem));                                      \
         }                                                                                          \

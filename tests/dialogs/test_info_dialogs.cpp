@@ -32,8 +32,10 @@ void TestInfoDialogs::forms_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("title");
+    // clang-format off
     QTest::newRow("about") << "AboutDialog" << QSize(650, 500) << "About";
     QTest::newRow("changelog") << "ChangeLog" << QSize(860, 598) << "Changelog";
+    // clang-format on
 }
 
 void TestInfoDialogs::forms()
@@ -88,8 +90,10 @@ void TestInfoDialogs::about_box_gives_the_licences()
 void TestInfoDialogs::about_links_open_with_the_system_handler_data()
 {
     QTest::addColumn<QString>("scheme");
+    // clang-format off
     QTest::newRow("web site") << "https";
     QTest::newRow("mail") << "mailto";
+    // clang-format on
 }
 
 void TestInfoDialogs::about_links_open_with_the_system_handler()

@@ -73,27 +73,23 @@ void TestMonitor::readings_data()
     QTest::addColumn<bool>("head_shown");
     QTest::addColumn<bool>("ext_shown");
     QTest::addColumn<int>("height");
+    // clang-format off
     QTest::newRow("small current, no temperatures")
-        << reading(0.0001234567, 21.5, 22.5, 0) << QStringList {"0.000123457", "0", "0"} << false
-        << false << 65;
+        << reading(0.0001234567, 21.5, 22.5, 0) << QStringList {"0.000123457", "0", "0"} << false << false << 65;
     QTest::newRow("large current, ADC only")
-        << reading(2.5e6, 21.5, 22.5, 1) << QStringList {"2.5e+06", "0", "0"} << false << false
-        << 65;
-    QTest::newRow("external") << reading(-12.345678, 21.5, 22.5, 2)
-                              << QStringList {"-12.3457", "0", "22.5"} << false << true << 95;
+        << reading(2.5e6, 21.5, 22.5, 1) << QStringList {"2.5e+06", "0", "0"} << false << false << 65;
+    QTest::newRow("external")
+        << reading(-12.345678, 21.5, 22.5, 2) << QStringList {"-12.3457", "0", "22.5"} << false << true << 95;
     QTest::newRow("external and ADC")
         << reading(1, 21.5, 22.5, 3) << QStringList {"1", "0", "22.5"} << false << true << 95;
-    QTest::newRow("head") << reading(0, 36.6, 22.5, 4) << QStringList {"0", "36.6", "0"} << true
-                          << false << 95;
-    QTest::newRow("head and ADC") << reading(0, 36.6, 22.5, 5) << QStringList {"0", "36.6", "0"}
-                                  << true << false << 95;
+    QTest::newRow("head") << reading(0, 36.6, 22.5, 4) << QStringList {"0", "36.6", "0"} << true << false << 95;
+    QTest::newRow("head and ADC") << reading(0, 36.6, 22.5, 5) << QStringList {"0", "36.6", "0"} << true << false << 95;
     QTest::newRow("head and external")
-        << reading(100, 36.6, 22.25, 6) << QStringList {"100", "36.6", "22.25"} << true << true
-        << 140;
-    QTest::newRow("all") << reading(100, 36.6, 22.25, 7) << QStringList {"100", "36.6", "22.25"}
-                         << true << true << 140;
+        << reading(100, 36.6, 22.25, 6) << QStringList {"100", "36.6", "22.25"} << true << true << 140;
+    QTest::newRow("all") << reading(100, 36.6, 22.25, 7) << QStringList {"100", "36.6", "22.25"} << true << true << 140;
     QTest::newRow("channel set above 7")
         << reading(5, 36.6, 22.25, 14) << QStringList {"5", "0", "0"} << false << false << 65;
+    // clang-format on
 }
 
 void TestMonitor::readings()
@@ -138,10 +134,12 @@ void TestMonitor::hidden_rows_keep_their_last_text()
 void TestMonitor::every_reading_fits_beside_its_caption_data()
 {
     QTest::addColumn<double>("value");
+    // clang-format off
     QTest::newRow("small negative") << -1.23456789e-05;
     QTest::newRow("tiny negative") << -1.23456789e-300;
     QTest::newRow("large negative") << -8.88888e+307;
     QTest::newRow("plain") << -1234.56;
+    // clang-format on
 }
 
 void TestMonitor::every_reading_fits_beside_its_caption()

@@ -60,18 +60,14 @@ void TestNewConnectionDialog::address_typing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("300 refused at the third digit") << "300"
-                                                    << "30";
-    QTest::newRow("complete address") << "10.0.0.255"
-                                      << "10.0.0.255";
-    QTest::newRow("leading zeros") << "007.010.199.1"
-                                   << "007.010.199.1";
-    QTest::newRow("partial address kept") << "192.168."
-                                          << "192.168.";
-    QTest::newRow("256 refused") << "10.0.0.256"
-                                 << "10.0.0.25";
-    QTest::newRow("sixteenth character refused") << "100.100.100.1001"
-                                                 << "100.100.100.100";
+    // clang-format off
+    QTest::newRow("300 refused at the third digit") << "300" << "30";
+    QTest::newRow("complete address") << "10.0.0.255" << "10.0.0.255";
+    QTest::newRow("leading zeros") << "007.010.199.1" << "007.010.199.1";
+    QTest::newRow("partial address kept") << "192.168." << "192.168.";
+    QTest::newRow("256 refused") << "10.0.0.256" << "10.0.0.25";
+    QTest::newRow("sixteenth character refused") << "100.100.100.1001" << "100.100.100.100";
+    // clang-format on
 }
 
 void TestNewConnectionDialog::address_typing()

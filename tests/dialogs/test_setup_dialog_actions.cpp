@@ -54,6 +54,7 @@ void TestSetupDialogActions::action_data()
         QTest::newRow(name) << sim << sets << button << answer << wire << boxes << read_back;
     };
 
+    // clang-format off
     row("name", v2, {"lineEdit_korvex_name=Bench A"}, "pushButton_save_name", ok,
         {"korvex:name:Bench A", "korvex:name:?"}, {}, {"lineEdit_korvex_name=Bench A"});
     row("empty name", v2, {"lineEdit_korvex_name="}, "pushButton_save_name", ok, {"korvex:name:?"},
@@ -128,8 +129,7 @@ void TestSetupDialogActions::action_data()
         "pushButton_calibrate_neg", ok, {"scale:neg:-100.000000000", "gain:neg:?"}, {},
         {"doubleSpinBox_gain_neg=1.000843"});
     row("read current", v2, {}, "pushButton_read_curr", ok, {"get", "date:?"}, {}, {});
-    row("read current from acquisition", v2, {}, "pushButton_read_curr_2", ok, {"get", "status:?"},
-        {}, {});
+    row("read current from acquisition", v2, {}, "pushButton_read_curr_2", ok, {"get", "status:?"}, {}, {});
     row("force match", {"--head-not-matched"}, {}, "pushButton_match", ok,
         {"match:force", "err:clr", "err:?"}, {}, {"label_matched=Yes", "label_matched_2=Yes"});
     row("head model", v2, {"comboBox_dcct_model=3", "lineEdit_dcct_model_sn=A1234"},
@@ -181,6 +181,7 @@ void TestSetupDialogActions::action_data()
     // Only typing can leave the grid; the value stays and nothing is sent.
     row("ts off the grid", v2, {"radioButton_scope=checked", "spinBox_ts=type:15"}, "", ok, {},
         {QString("KORVEX Viewer|Sampling Time must be multiple of 10 ") + QChar(0xB5) + "s"}, {});
+    // clang-format on
 }
 
 void TestSetupDialogActions::action()
@@ -250,25 +251,23 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("said");
 
-    QTest::newRow("name taken") << QStringList {"lineEdit_korvex_name=Bench 9"}
-                                << "pushButton_save_name"
-                                << "User Name: taken by the unit.";
+    // clang-format off
+    QTest::newRow("name taken")
+        << QStringList {"lineEdit_korvex_name=Bench 9"} << "pushButton_save_name" << "User Name: taken by the unit.";
     // The unit stores at most 64 characters.
-    QTest::newRow("name refused") << QStringList {"lineEdit_korvex_name=" + QString(70, 'A')}
-                                  << "pushButton_save_name"
-                                  << "User Name: refused by the unit, which keeps \"KORVEX-01\".";
-    QTest::newRow("alarm taken") << QStringList {"doubleSpinBox_alaMax=12.5",
-        "doubleSpinBox_alaMin=-3"}
-                                 << "pushButton_apply_alarm"
-                                 << "Alarm limits: taken by the unit.";
+    QTest::newRow("name refused")
+        << QStringList {"lineEdit_korvex_name=" + QString(70, 'A')} << "pushButton_save_name"
+        << "User Name: refused by the unit, which keeps \"KORVEX-01\".";
+    QTest::newRow("alarm taken")
+        << QStringList {"doubleSpinBox_alaMax=12.5", "doubleSpinBox_alaMin=-3"} << "pushButton_apply_alarm"
+        << "Alarm limits: taken by the unit.";
     // This unit takes no blank in a head serial.
     QTest::newRow("head serial refused")
-        << QStringList {"comboBox_dcct_model=4", "lineEdit_dcct_model_sn=SN 1234"}
-        << "pushButton_apply_dcct_model"
+        << QStringList {"comboBox_dcct_model=4", "lineEdit_dcct_model_sn=SN 1234"} << "pushButton_apply_dcct_model"
         << "DCCT Model & Serial Number: refused by the unit, which keeps \"5 S24017\".";
     QTest::newRow("primary turns taken")
-        << QStringList {"spinBox_pturns=3"} << "pushButton_apply_pturns"
-        << "Ip-Turns: taken by the unit.";
+        << QStringList {"spinBox_pturns=3"} << "pushButton_apply_pturns" << "Ip-Turns: taken by the unit.";
+    // clang-format on
 }
 
 void TestSetupDialogActions::apply_says_whether_the_unit_took_it()

@@ -81,12 +81,12 @@ void TestSetupDialogPassword::set_password_data()
     QTest::addColumn<QStringList>("wire");
     QTest::addColumn<bool>("unlocked");
 
-    QTest::newRow("right") << "korvex" << true << QStringList {"password:korvex", "status:?"}
-                           << true;
-    QTest::newRow("wrong") << "guess" << true << QStringList {"password:guess", "status:?"}
-                           << false;
+    // clang-format off
+    QTest::newRow("right") << "korvex" << true << QStringList {"password:korvex", "status:?"} << true;
+    QTest::newRow("wrong") << "guess" << true << QStringList {"password:guess", "status:?"} << false;
     QTest::newRow("empty") << "" << true << QStringList {"password:", "status:?"} << false;
     QTest::newRow("cancelled") << "korvex" << false << QStringList {"status:?"} << false;
+    // clang-format on
 }
 
 void TestSetupDialogPassword::set_password()

@@ -171,22 +171,18 @@ void TestSetupDialogReadback::spin_boxes_data()
     QTest::addColumn<QString>("locale");
 
     const double big = 1000000000;
+    // clang-format off
     QTest::newRow("frequency") << "spinBox_freq" << 1 << 0.1 << 10.0 << 0.1 << "en_GB";
     QTest::newRow("upper limit") << "doubleSpinBox_alaMax" << 3 << -1200.0 << 1200.0 << 100.0 << "";
-    QTest::newRow("lower limit") << "doubleSpinBox_alaMin" << 3 << -1200.0 << 1200.0 << -100.0
-                                 << "";
-    QTest::newRow("current display")
-        << "doubleSpinBox_current_2" << 9 << -big << big << 0.0 << "en_US";
+    QTest::newRow("lower limit") << "doubleSpinBox_alaMin" << 3 << -1200.0 << 1200.0 << -100.0 << "";
+    QTest::newRow("current display") << "doubleSpinBox_current_2" << 9 << -big << big << 0.0 << "en_US";
     QTest::newRow("offset") << "doubleSpinBox_offset" << 9 << -big << big << 0.0 << "en_US";
-    QTest::newRow("gain pos") << "doubleSpinBox_gain_pos" << 6 << 0.0 << 1000000.0 << 1000.0
-                              << "en_US";
-    QTest::newRow("gain neg") << "doubleSpinBox_gain_neg" << 6 << 0.0 << 1000000.0 << 1000.0
-                              << "en_US";
-    QTest::newRow("reference pos")
-        << "doubleSpinBox_current_ref_pos" << 9 << 0.0 << 1001.0 << 100.0 << "en_US";
-    QTest::newRow("reference neg")
-        << "doubleSpinBox_current_ref_neg" << 9 << -1001.0 << 0.0 << -100.0 << "en_US";
+    QTest::newRow("gain pos") << "doubleSpinBox_gain_pos" << 6 << 0.0 << 1000000.0 << 1000.0 << "en_US";
+    QTest::newRow("gain neg") << "doubleSpinBox_gain_neg" << 6 << 0.0 << 1000000.0 << 1000.0 << "en_US";
+    QTest::newRow("reference pos") << "doubleSpinBox_current_ref_pos" << 9 << 0.0 << 1001.0 << 100.0 << "en_US";
+    QTest::newRow("reference neg") << "doubleSpinBox_current_ref_neg" << 9 << -1001.0 << 0.0 << -100.0 << "en_US";
     QTest::newRow("current") << "doubleSpinBox_current" << 9 << -big << big << 0.0 << "en_US";
+    // clang-format on
 }
 
 void TestSetupDialogReadback::spin_boxes()
@@ -217,8 +213,10 @@ void TestSetupDialogReadback::spin_boxes()
 void TestSetupDialogReadback::opening_reads_the_unit_back_data()
 {
     QTest::addColumn<QString>("firmware");
+    // clang-format off
     QTest::newRow("second generation") << "2.1.0";
     QTest::newRow("first generation") << "1.0.4";
+    // clang-format on
 }
 
 void TestSetupDialogReadback::opening_reads_the_unit_back()
@@ -284,6 +282,7 @@ void TestSetupDialogReadback::readback_of_record_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QStringList>("shown");
 
+    // clang-format off
     QTest::newRow("model code and serial")
         << QStringList {"dcct_model=3 A1234"}
         << QStringList {"label_dcct_model=HX-300 X A1234", "lineEdit_dcct_model_sn=A1234",
@@ -307,10 +306,9 @@ void TestSetupDialogReadback::readback_of_record_data()
         << QStringList {"dcct_model=99999999999 x"}
         << QStringList {"label_dcct_model=x", "lineEdit_dcct_model_sn=x",
                "comboBox_dcct_model=-1:HX-100|HX-150|HX-200|HX-300|HX-400|HX-600|HX-1000"};
-    QTest::newRow("head and adc") << QStringList {"acq_type=5"}
-                                  << QStringList {"checkBox_ACQ_headT=checked",
-                                         "checkBox_ACQ_extT=unchecked",
-                                         "checkBox_ACQ_ADC_T=checked"};
+    QTest::newRow("head and adc")
+        << QStringList {"acq_type=5"}
+        << QStringList {"checkBox_ACQ_headT=checked", "checkBox_ACQ_extT=unchecked", "checkBox_ACQ_ADC_T=checked"};
     QTest::newRow("listing")
         << QStringList {"sd_mounted=true", "sd_files=LOG1.TXT;DATA01.txt",
                "sd_file_sizes=2048;12595", "sd_status=Mounted"}
@@ -322,13 +320,12 @@ void TestSetupDialogReadback::readback_of_record_data()
                "sd_listing_complete=true", "sd_listing_cut=true"}
         << QStringList {"label_SD_listing=The card holds more files than can be listed: only "
                         "the first 2 are shown."};
-    QTest::newRow("listing whole") << QStringList {"sd_mounted=true", "sd_files=A.TXT",
-        "sd_file_sizes=2048", "sd_listing_complete=true"}
-                                   << QStringList {"label_SD_listing="};
+    QTest::newRow("listing whole")
+        << QStringList {"sd_mounted=true", "sd_files=A.TXT", "sd_file_sizes=2048", "sd_listing_complete=true"}
+        << QStringList {"label_SD_listing="};
     QTest::newRow("size unknown")
         << QStringList {"sd_mounted=true", "sd_files=A.TXT;B.TXT;C.TXT", "sd_file_sizes=-1;1024"}
-        << QStringList {
-               "comboBox_SD_files=0:A.TXT   Size: ? kB|B.TXT   Size: 1.0 kB|C.TXT   Size: ? kB"};
+        << QStringList {"comboBox_SD_files=0:A.TXT   Size: ? kB|B.TXT   Size: 1.0 kB|C.TXT   Size: ? kB"};
     QTest::newRow("not mounted") << QStringList {"sd_files=LOG1.TXT", "sd_file_sizes=2048",
         "sd_status=Mounting Fail (Is SD present?)"}
                                  << QStringList {
@@ -339,15 +336,14 @@ void TestSetupDialogReadback::readback_of_record_data()
                                  << QStringList {"checkBox_trig_enable=checked",
                                         "radioButton_trg_external=checked",
                                         "radioButton_trg_internal=unchecked"};
-    QTest::newRow("trigger in") << QStringList {"trigger_in=true"}
-                                << QStringList {"checkBox_trig_enable=checked",
-                                       "radioButton_trg_internal=checked"};
-    QTest::newRow("password on") << QStringList {"password_on=true"}
-                                 << QStringList {"pushButton_password=Reset Password"};
+    QTest::newRow("trigger in")
+        << QStringList {"trigger_in=true"}
+        << QStringList {"checkBox_trig_enable=checked", "radioButton_trg_internal=checked"};
+    QTest::newRow("password on")
+        << QStringList {"password_on=true"} << QStringList {"pushButton_password=Reset Password"};
     QTest::newRow("numbers that are not numbers")
         << QStringList {"ts=-", "frequency=0", "alarm_ulim=NAK", "pturns=1e12"}
-        << QStringList {"spinBox_ts=10", "spinBox_freq=0.1", "doubleSpinBox_alaMax=0.000",
-               "spinBox_pturns=100"};
+        << QStringList {"spinBox_ts=10", "spinBox_freq=0.1", "doubleSpinBox_alaMax=0.000", "spinBox_pturns=100"};
     // Not finite: read as any other text that is not a number, not as the box's maximum.
     QTest::newRow("numbers that are not finite")
         << QStringList {"frequency=nan", "ts=inf", "alarm_ulim=1e400", "alarm_llim=-inf",
@@ -355,11 +351,12 @@ void TestSetupDialogReadback::readback_of_record_data()
         << QStringList {"spinBox_freq=0.1", "spinBox_ts=10", "doubleSpinBox_alaMax=0.000",
                "doubleSpinBox_alaMin=0.000", "doubleSpinBox_gain_pos=0.000000", "spinBox_pturns=1",
                "doubleSpinBox_current=0.000000000"};
-    QTest::newRow("scope mode") << QStringList {"dlog_mode=false"}
-                                << QStringList {"radioButton_scope=checked",
-                                       "radioButton_datalogger=unchecked"};
-    QTest::newRow("not matched") << QStringList {"dcct_not_matched=true"}
-                                 << QStringList {"label_matched=No", "label_matched_2=No"};
+    QTest::newRow("scope mode")
+        << QStringList {"dlog_mode=false"}
+        << QStringList {"radioButton_scope=checked", "radioButton_datalogger=unchecked"};
+    QTest::newRow("not matched")
+        << QStringList {"dcct_not_matched=true"} << QStringList {"label_matched=No", "label_matched_2=No"};
+    // clang-format on
 }
 
 void TestSetupDialogReadback::readback_of_record()

@@ -263,9 +263,11 @@ void TestSetupDialogSd::save_copies_the_card_file_data()
     // The unit paces its chunks so that the copy lasts seconds: the bar must move on the way.
     QTest::addColumn<bool>("long_copy");
 
+    // clang-format off
     QTest::newRow("several MB") << QStringList() << "LOG0002.TXT" << true;
     QTest::newRow("upper-case name, small") << QStringList() << "LOG0003.TXT" << false;
     QTest::newRow("lines holding ACK") << QStringList {"--sd-ack-file"} << "ACKLOG.TXT" << false;
+    // clang-format on
 }
 
 void TestSetupDialogSd::save_copies_the_card_file()

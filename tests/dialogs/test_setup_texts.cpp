@@ -34,6 +34,7 @@ void TestSetupTexts::numbers_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
 
+    // clang-format off
     QTest::newRow("general 100") << "general" << 100.0 << 0 << "100";
     QTest::newRow("general -2.5") << "general" << -2.5 << 0 << "-2.5";
     QTest::newRow("general six digits") << "general" << 1234.5678 << 0 << "1234.57";
@@ -46,6 +47,7 @@ void TestSetupTexts::numbers_data()
     QTest::newRow("shown negative") << "shown" << -2.5 << 3 << "-2.5";
     QTest::newRow("shown zero") << "shown" << -0.0001 << 3 << "0";
     QTest::newRow("shown rounded as the box") << "shown" << 10.0005 << 3 << "10.001";
+    // clang-format on
 }
 
 void TestSetupTexts::numbers()
@@ -74,22 +76,16 @@ void TestSetupTexts::head_models_data()
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("prefix");
 
-    QTest::newRow("code and serial") << "3 A1234" << 3 << "A1234"
-                                     << "HX-300 X ";
-    QTest::newRow("small head") << "0 B1" << 0 << "B1"
-                                << "HX-100-C XC ";
-    QTest::newRow("largest") << "6 C2" << 6 << "C2"
-                             << "HX-1000 X ";
-    QTest::newRow("placeholder") << "-" << 0 << ""
-                                 << "HX-100-C XC ";
-    QTest::newRow("unknown code") << "7 D3" << 7 << "D3"
-                                  << "";
-    QTest::newRow("negative code") << "-1 E4" << -1 << "E4"
-                                   << "";
-    QTest::newRow("code too large for any model") << "99999999999 x" << -1 << "x"
-                                                  << "";
-    QTest::newRow("serial with blanks") << "4 SN 1234" << 4 << "SN 1234"
-                                        << "HX-400 X ";
+    // clang-format off
+    QTest::newRow("code and serial") << "3 A1234" << 3 << "A1234" << "HX-300 X ";
+    QTest::newRow("small head") << "0 B1" << 0 << "B1" << "HX-100-C XC ";
+    QTest::newRow("largest") << "6 C2" << 6 << "C2" << "HX-1000 X ";
+    QTest::newRow("placeholder") << "-" << 0 << "" << "HX-100-C XC ";
+    QTest::newRow("unknown code") << "7 D3" << 7 << "D3" << "";
+    QTest::newRow("negative code") << "-1 E4" << -1 << "E4" << "";
+    QTest::newRow("code too large for any model") << "99999999999 x" << -1 << "x" << "";
+    QTest::newRow("serial with blanks") << "4 SN 1234" << 4 << "SN 1234" << "HX-400 X ";
+    // clang-format on
 }
 
 void TestSetupTexts::head_models()
@@ -111,18 +107,16 @@ void TestSetupTexts::sd_entries_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<double>("kb");
 
-    QTest::newRow("lower-case extension")
-        << "DATA01.txt" << 12595.0 << "DATA01.txt   Size: 12.3 kB" << 12.3;
-    QTest::newRow("upper-case extension")
-        << "LOG0001.TXT" << 2048.0 << "LOG0001.TXT   Size: 2.0 kB" << 2.0;
+    // clang-format off
+    QTest::newRow("lower-case extension") << "DATA01.txt" << 12595.0 << "DATA01.txt   Size: 12.3 kB" << 12.3;
+    QTest::newRow("upper-case extension") << "LOG0001.TXT" << 2048.0 << "LOG0001.TXT   Size: 2.0 kB" << 2.0;
     QTest::newRow("size unknown") << "LOG0002.TXT" << -1.0 << "LOG0002.TXT   Size: ? kB" << 0.0;
     // Below a kilobyte the size is given in bytes.
-    QTest::newRow("blank in the name")
-        << "RUN 7.TXT" << 100.0 << "RUN 7.TXT   Size: 100 B" << 100.0 / 1024;
+    QTest::newRow("blank in the name") << "RUN 7.TXT" << 100.0 << "RUN 7.TXT   Size: 100 B" << 100.0 / 1024;
     QTest::newRow("no extension") << "README" << 0.0 << "README   Size: 0 B" << 0.0;
-    QTest::newRow("just below a kilobyte")
-        << "E.TXT" << 1023.0 << "E.TXT   Size: 1023 B" << 1023.0 / 1024;
+    QTest::newRow("just below a kilobyte") << "E.TXT" << 1023.0 << "E.TXT   Size: 1023 B" << 1023.0 / 1024;
     QTest::newRow("a kilobyte") << "K.TXT" << 1024.0 << "K.TXT   Size: 1.0 kB" << 1.0;
+    // clang-format on
 }
 
 void TestSetupTexts::sd_entries()
@@ -141,19 +135,15 @@ void TestSetupTexts::proposed_names_data()
     QTest::addColumn<QString>("card_name");
     QTest::addColumn<QString>("proposed");
 
-    QTest::newRow("plain") << "LOG0001.TXT"
-                           << "LOG0001.TXT";
-    QTest::newRow("parent folders") << "../../.bashrc"
-                                    << "bashrc";
-    QTest::newRow("absolute") << "/etc/passwd"
-                              << "passwd";
-    QTest::newRow("backslashes") << "..\\..\\boot.ini"
-                                 << "boot.ini";
-    QTest::newRow("reserved characters") << "A<B>C:D|E?F*G\"H.TXT"
-                                         << "A_B_C_D_E_F_G_H.TXT";
+    // clang-format off
+    QTest::newRow("plain") << "LOG0001.TXT" << "LOG0001.TXT";
+    QTest::newRow("parent folders") << "../../.bashrc" << "bashrc";
+    QTest::newRow("absolute") << "/etc/passwd" << "passwd";
+    QTest::newRow("backslashes") << "..\\..\\boot.ini" << "boot.ini";
+    QTest::newRow("reserved characters") << "A<B>C:D|E?F*G\"H.TXT" << "A_B_C_D_E_F_G_H.TXT";
     QTest::newRow("control characters") << QString("LOG\x01\t1.TXT") << "LOG__1.TXT";
-    QTest::newRow("nothing left") << "../"
-                                  << "sd-file.txt";
+    QTest::newRow("nothing left") << "../" << "sd-file.txt";
+    // clang-format on
 }
 
 void TestSetupTexts::proposed_names()
@@ -177,8 +167,10 @@ void TestSetupTexts::saved_file_has_no_carriage_returns()
 void TestSetupTexts::saved_file_holds_the_units_bytes_data()
 {
     QTest::addColumn<QByteArray>("locale_codec");
+    // clang-format off
     QTest::newRow("UTF-8 locale") << QByteArray("UTF-8");
     QTest::newRow("Latin-1 locale") << QByteArray("ISO-8859-1");
+    // clang-format on
 }
 
 void TestSetupTexts::saved_file_holds_the_units_bytes()

@@ -149,22 +149,23 @@ void TestStatusDialog::indicators_data()
 {
     QTest::addColumn<QStringList>("flags");
     QTest::addColumn<QStringList>("checked");
+    // clang-format off
     QTest::newRow("all clear") << QStringList {} << QStringList {};
-    QTest::newRow("error with SD full and head fault") << QStringList {"error", "sd_full",
-        "dcct_fault"} << QStringList {"radioButton_sd_full", "radioButton_head_fault"};
-    QTest::newRow("error flags without the error bit") << QStringList {"sd_full", "sd_mount_error",
-        "sd_error", "buffer_overflow", "dcct_fault", "dcct_not_matched"}
-                                                       << QStringList {};
+    QTest::newRow("error with SD full and head fault")
+        << QStringList {"error", "sd_full", "dcct_fault"}
+        << QStringList {"radioButton_sd_full", "radioButton_head_fault"};
+    QTest::newRow("error flags without the error bit")
+        << QStringList {"sd_full", "sd_mount_error", "sd_error", "buffer_overflow", "dcct_fault", "dcct_not_matched"}
+        << QStringList {};
     QTest::newRow("every error") << QStringList {"error", "sd_full", "sd_mount_error", "sd_error",
         "buffer_overflow", "dcct_fault", "dcct_not_matched", "not ready"}
                                  << error_indicators;
-    QTest::newRow("not ready alone")
-        << QStringList {"not ready"} << QStringList {"radioButton_adc_temp"};
-    QTest::newRow("under limit alarm")
-        << QStringList {"alarm_active"} << QStringList {"radioButton_alarm_down"};
+    QTest::newRow("not ready alone") << QStringList {"not ready"} << QStringList {"radioButton_adc_temp"};
+    QTest::newRow("under limit alarm") << QStringList {"alarm_active"} << QStringList {"radioButton_alarm_down"};
     QTest::newRow("over limit alarm")
         << QStringList {"alarm_active", "alarm_over"} << QStringList {"radioButton_alarm_up"};
     QTest::newRow("over flag without an alarm") << QStringList {"alarm_over"} << QStringList {};
+    // clang-format on
 }
 
 void TestStatusDialog::indicators()

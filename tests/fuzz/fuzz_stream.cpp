@@ -6,18 +6,26 @@
 #include "link/stream_splitter.h"
 #include "tests/fuzz/fuzz_input.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+// Bit for bit, so that a NaN filed is a NaN read and -0 stays -0.
+bool same_bits(double a, double b)
+{
+    std::uint64_t bits_a = 0, bits_b = 0;
+    std::memcpy(&bits_a, &a, sizeof a);
+    std::memcpy(&bits_b, &b, sizeof b);
+    return bits_a == bits_b;
+}
+
 bool same_sample(const Sample_line &a, const Sample_line &b)
 {
-    return std::memcmp(&a.counter, &b.counter, sizeof a.counter) == 0 && a.status == b.status
-        && std::memcmp(&a.current, &b.current, sizeof a.current) == 0
-        && std::memcmp(&a.head, &b.head, sizeof a.head) == 0
-        && std::memcmp(&a.ext, &b.ext, sizeof a.ext) == 0
-        && std::memcmp(&a.adc, &b.adc, sizeof a.adc) == 0;
+    return same_bits(a.counter, b.counter) && a.status == b.status
+        && same_bits(a.current, b.current) && same_bits(a.head, b.head) && same_bits(a.ext, b.ext)
+        && same_bits(a.adc, b.adc);
 }
 
 class Recorder : public Sample_sink

@@ -270,6 +270,7 @@ void TestCatalogue::flags_data()
     QTest::addColumn<bool>("examines_reply");
 
     using namespace Row_flag;
+    // clang-format off
     QTest::newRow("3") << 3 << crosses_stream << false;
     QTest::newRow("4") << 4 << (stops_timer | not_while_trigger_in) << true;
     QTest::newRow("16") << 16 << crosses_stream << true;
@@ -279,6 +280,7 @@ void TestCatalogue::flags_data()
     QTest::newRow("120") << 120 << stops_timer << false;
     QTest::newRow("121") << 121 << stops_timer << false;
     QTest::newRow("98") << 98 << names_a_file << false;
+    // clang-format on
     for (int setter : {1, 6, 8, 18, 19, 33, 35, 37, 38, 41, 50, 54, 68, 70, 72, 83, 112, 114, 128,
              129, 137, 145, 147, 149, 259, 260, 261, 263})
         QTest::newRow(qPrintable(QString::number(setter))) << setter << 0u << false;

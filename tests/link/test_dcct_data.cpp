@@ -24,8 +24,10 @@ private slots:
 void TestDcctData::reset_values_data()
 {
     QTest::addColumn<bool>("after_reset");
+    // clang-format off
     QTest::newRow("constructed") << false;
     QTest::newRow("reset") << true;
+    // clang-format on
 }
 
 void TestDcctData::reset_values()
@@ -83,6 +85,7 @@ void TestDcctData::status_word_data()
     QTest::addColumn<bool>("acquiring");
     QTest::addColumn<bool>("ready");
 
+    // clang-format off
     QTest::newRow("zero") << "0" << 0u << false << false << false << false;
     QTest::newRow("not hexadecimal") << "NAK" << 0u << false << false << false << false;
     QTest::newRow("empty") << "" << 0u << false << false << false << false;
@@ -96,10 +99,10 @@ void TestDcctData::status_word_data()
     QTest::newRow("acqt 0xC0000") << "C0000" << 5u << false << false << false << false;
     QTest::newRow("acqt 0xE0000") << "e0000" << 7u << false << false << false << false;
     QTest::newRow("bit 23: trigger in") << "800000" << 0u << true << false << false << false;
-    QTest::newRow("bit 24 alone: no trigger")
-        << "1000000" << 0u << false << false << false << false;
+    QTest::newRow("bit 24 alone: no trigger") << "1000000" << 0u << false << false << false << false;
     QTest::newRow("bits 23+24: trigger out") << "1800000" << 0u << false << true << false << false;
     QTest::newRow("acquiring and ready") << "2000001" << 0u << false << false << true << true;
+    // clang-format on
 }
 
 void TestDcctData::status_word()
@@ -128,18 +131,16 @@ void TestDcctData::error_word_data()
     QTest::addColumn<quint32>("word");
     QTest::addColumn<QVector<bool>>("flags"); // mount, sd, full, fault, overflow, not matched
 
+    // clang-format off
     QTest::newRow("none") << 0x0u << QVector<bool> {false, false, false, false, false, false};
     QTest::newRow("mount") << 0x1u << QVector<bool> {true, false, false, false, false, false};
     QTest::newRow("bit 1") << 0x2u << QVector<bool> {false, true, false, false, false, false};
     QTest::newRow("bit 4") << 0x10u << QVector<bool> {false, true, false, false, false, false};
-    QTest::newRow("full and fault")
-        << 0x120u << QVector<bool> {false, false, true, true, false, false};
-    QTest::newRow("overflow") << 0x10000u
-                              << QVector<bool> {false, false, false, false, true, false};
-    QTest::newRow("not matched") << 0x20000u
-                                 << QVector<bool> {false, false, false, false, false, true};
-    QTest::newRow("unlisted bits")
-        << 0xFFFC0E40u << QVector<bool> {false, false, false, false, false, false};
+    QTest::newRow("full and fault") << 0x120u << QVector<bool> {false, false, true, true, false, false};
+    QTest::newRow("overflow") << 0x10000u << QVector<bool> {false, false, false, false, true, false};
+    QTest::newRow("not matched") << 0x20000u << QVector<bool> {false, false, false, false, false, true};
+    QTest::newRow("unlisted bits") << 0xFFFC0E40u << QVector<bool> {false, false, false, false, false, false};
+    // clang-format on
 }
 
 void TestDcctData::error_word()
@@ -161,12 +162,14 @@ void TestDcctData::sample_status_data()
     QTest::addColumn<bool>("alarm_active");
     QTest::addColumn<bool>("alarm_over");
 
+    // clang-format off
     QTest::newRow("0x40: under-limit alarm") << 0x40u << true << true << false;
     QTest::newRow("0xC0: over-limit alarm") << 0xC0u << false << true << true;
     QTest::newRow("0x00 keeps over set") << 0x00u << true << false << true;
     QTest::newRow("0x00 keeps over clear") << 0x00u << false << false << false;
     QTest::newRow("0x80 without bit 6 keeps over") << 0x80u << false << false << false;
     QTest::newRow("only the low byte counts") << 0x1C0u << false << true << true;
+    // clang-format on
 }
 
 void TestDcctData::sample_status()
@@ -204,7 +207,7 @@ void TestDcctData::travels_through_queued_signal()
     int calls = 0;
     connect(
         &emitter, &Emitter::record, this,
-        [&](Dcct_data d) {
+        [&](const Dcct_data &d) {
             received = d;
             ++calls;
         },

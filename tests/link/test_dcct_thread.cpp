@@ -14,8 +14,10 @@ const QHostAddress peer_address = unit_link_address;
 void add_transport_rows()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("pty") << false;
+    // clang-format on
 }
 
 QList<QPair<double, double>> expected_samples(int first, int last, double frequency)
@@ -132,9 +134,11 @@ void TestDcctThread::greeting_takes_an_empty_line_as_answer_data()
     QTest::addColumn<QByteArray>("answer");
     for (const bool tcp : {true, false}) {
         const char *transport = tcp ? " tcp" : " pty";
+        // clang-format off
         QTest::newRow(qPrintable(QString("cr") + transport)) << tcp << QByteArray("\r");
         QTest::newRow(qPrintable(QString("crlf") + transport)) << tcp << QByteArray("\r\n");
         QTest::newRow(qPrintable(QString("blanks, cr") + transport)) << tcp << QByteArray("  \r");
+        // clang-format on
     }
 }
 

@@ -39,8 +39,10 @@ private slots:
 void TestFaultTableCli::flooding_unit_data()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("serial") << false;
+    // clang-format on
 }
 
 void TestFaultTableCli::flooding_unit()

@@ -78,12 +78,16 @@ void TestFaultTableReplies::late_reply_data()
     QTest::addColumn<int>("late");
     // A reply inside the time-out by half of it, and one that misses it by half: margins that
     // grow with the time-out, so a loaded or instrumented build still tells the two apart.
+    // clang-format off
     QTest::newRow("tcp 1.5 s of 3 s") << true << 3000 << 1500;
     QTest::newRow("tcp 4.5 s of 3 s") << true << 3000 << 4500;
+    // clang-format on
     for (const bool tcp : {true, false}) {
         const char *transport = tcp ? "tcp" : "serial";
+        // clang-format off
         QTest::newRow(qPrintable(QString("%1 0.5 s of 1 s").arg(transport))) << tcp << 1000 << 500;
         QTest::newRow(qPrintable(QString("%1 1.5 s of 1 s").arg(transport))) << tcp << 1000 << 1500;
+        // clang-format on
     }
 }
 
@@ -128,8 +132,10 @@ void TestFaultTableReplies::late_reply()
 void TestFaultTableReplies::every_reply_late_data()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("serial") << false;
+    // clang-format on
 }
 
 void TestFaultTableReplies::every_reply_late()
@@ -163,10 +169,11 @@ void TestFaultTableReplies::extra_acknowledgement_data()
     QTest::addColumn<QByteArrayList>("orders");
     for (const bool tcp : {true, false}) {
         const char *transport = tcp ? "tcp" : "serial";
-        QTest::newRow(qPrintable(QString("%1 duplicate ACK").arg(transport)))
-            << tcp << QByteArrayList {"dup-ack 5"};
+        // clang-format off
+        QTest::newRow(qPrintable(QString("%1 duplicate ACK").arg(transport))) << tcp << QByteArrayList {"dup-ack 5"};
         QTest::newRow(qPrintable(QString("%1 unsolicited ACK before a request").arg(transport)))
             << tcp << QByteArrayList {"ack"};
+        // clang-format on
     }
 }
 
@@ -193,8 +200,10 @@ void TestFaultTableReplies::extra_acknowledgement()
 void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff_data()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("serial") << false;
+    // clang-format on
 }
 
 void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff()
@@ -218,8 +227,10 @@ void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff()
 void TestFaultTableReplies::overlong_reply_without_terminator_data()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("serial") << false;
+    // clang-format on
 }
 
 void TestFaultTableReplies::overlong_reply_without_terminator()
@@ -245,8 +256,10 @@ void TestFaultTableReplies::silent_after_greeting_data()
     QTest::addColumn<bool>("during_greeting");
     for (const bool tcp : {true, false}) {
         const QString transport = tcp ? "tcp" : "serial";
+        // clang-format off
         QTest::newRow(qPrintable(transport + " quit amid queued queries")) << tcp << false;
         QTest::newRow(qPrintable(transport + " quit amid the greeting")) << tcp << true;
+        // clang-format on
     }
 }
 
@@ -292,11 +305,12 @@ void TestFaultTableReplies::drop_during_transfer_data()
             if (!tcp && QByteArray(drop) == "reset")
                 continue; // a pseudo-terminal knows one hang-up only
             const QString transport = tcp ? "tcp" : "serial";
+            // clang-format off
             QTest::newRow(qPrintable(transport + " " + drop + " mid-listing"))
                 << tcp << QByteArray(drop) << 96 << QString() << QByteArray("SD:LS");
             QTest::newRow(qPrintable(transport + " " + drop + " mid-read"))
-                << tcp << QByteArray(drop) << 97 << QString("LOG0001.TXT")
-                << QByteArray("SD:READ:LOG0001.TXT");
+                << tcp << QByteArray(drop) << 97 << QString("LOG0001.TXT") << QByteArray("SD:READ:LOG0001.TXT");
+            // clang-format on
         }
     }
 }

@@ -111,9 +111,11 @@ void TestFaultTableStream::drop_while_streaming_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("drop");
+    // clang-format off
     QTest::newRow("tcp close") << true << QByteArray("close");
     QTest::newRow("tcp reset") << true << QByteArray("reset");
     QTest::newRow("serial: pseudo-terminal closed and renewed") << false << QByteArray("close");
+    // clang-format on
 }
 
 void TestFaultTableStream::drop_while_streaming()

@@ -31,15 +31,17 @@ void TestFaultTableUnits::faults_on_one_unit_of_four_data()
 
     const QByteArrayList everything {"garbage", "cut 600", "overlong", "silence 600", "ack",
         "restart-counter", "garbage", "reset"};
+    // clang-format off
     QTest::newRow("tcp, faults ordered") << true << QStringList() << everything;
     QTest::newRow("serial, faults ordered") << false << QStringList() << everything;
+    // clang-format on
     // Static faults confined to the one unit by --fault-unit.
     const QStringList confined {
         "--fault-unit", QString::number(faulty), "--stream-garbage", "--split-replies", "--crlf"};
-    QTest::newRow("tcp, faults from the start")
-        << true << confined << QByteArrayList {"overlong", "close"};
-    QTest::newRow("serial, faults from the start")
-        << false << confined << QByteArrayList {"overlong", "close"};
+    // clang-format off
+    QTest::newRow("tcp, faults from the start") << true << confined << QByteArrayList {"overlong", "close"};
+    QTest::newRow("serial, faults from the start") << false << confined << QByteArrayList {"overlong", "close"};
+    // clang-format on
 }
 
 void TestFaultTableUnits::faults_on_one_unit_of_four()

@@ -364,8 +364,10 @@ void TestHostileUnit::quit_ends_a_long_transfer()
 void TestHostileUnit::file_names_go_back_as_listed_data()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("pty") << false;
+    // clang-format on
 }
 
 // A name with bytes above 0x7F is sent back as the very bytes the unit listed, not re-encoded.
@@ -426,14 +428,17 @@ void TestHostileUnit::file_sizes_are_validated_data()
     QTest::addColumn<int>("reply_class");
     QTest::addColumn<QString>("reply");
     QTest::addColumn<double>("size");
+    // clang-format off
     QTest::newRow("bytes") << int(Reply_class::data) << "1024" << 1024.0;
     QTest::newRow("zero") << int(Reply_class::data) << "0" << 0.0;
-    QTest::newRow("largest exact")
-        << int(Reply_class::data) << "9007199254740992" << 9007199254740992.0;
+    QTest::newRow("largest exact") << int(Reply_class::data) << "9007199254740992" << 9007199254740992.0;
+    // clang-format on
     for (const char *bad : {"inf", "1e300", "nan", "-1", "12.5", "abc", "", "1e16x"})
         QTest::newRow(bad) << int(Reply_class::data) << bad << -1.0;
+    // clang-format off
     QTest::newRow("no reply") << int(Reply_class::none) << "" << -1.0;
     QTest::newRow("refused") << int(Reply_class::nak) << "NAK\r" << -1.0;
+    // clang-format on
 }
 
 void TestHostileUnit::file_sizes_are_validated()
@@ -450,15 +455,14 @@ void TestHostileUnit::unit_texts_are_capped_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("prefix"); // of the reply, not part of the text
     QTest::addColumn<QString>("field");
+    // clang-format off
     QTest::newRow("name") << 73 << QByteArray("korvex:name:?") << QByteArray() << "korvex_name";
-    QTest::newRow("head description")
-        << 257 << QByteArray("dcct:sn:?") << QByteArray() << "dcct_des";
-    QTest::newRow("unit serial") << 133 << QByteArray("korvex:snint:?") << QByteArray()
-                                 << "korvex_sn";
+    QTest::newRow("head description") << 257 << QByteArray("dcct:sn:?") << QByteArray() << "dcct_des";
+    QTest::newRow("unit serial") << 133 << QByteArray("korvex:snint:?") << QByteArray() << "korvex_sn";
     QTest::newRow("firmware") << 67 << QByteArray("ver:?") << QByteArray("ver:") << "korvex_f_ver";
-    QTest::newRow("head model") << 258 << QByteArray("dcct:model:?") << QByteArray("3 ")
-                                << "dcct_model";
+    QTest::newRow("head model") << 258 << QByteArray("dcct:model:?") << QByteArray("3 ") << "dcct_model";
     QTest::newRow("mac") << 148 << QByteArray("mac:?") << QByteArray() << "mac";
+    // clang-format on
 }
 
 // A megabyte of name would be laid out again at every paint of every widget showing it.

@@ -363,6 +363,7 @@ void TestLinkSim::stream_is_complete_data()
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("frequency");
+    // clang-format off
     QTest::newRow("tcp 1 kHz") << QStringList() << true << 1000;
     QTest::newRow("tcp 20 kHz") << QStringList() << true << 20000;
     QTest::newRow("serial 1 kHz") << QStringList() << false << 1000;
@@ -370,6 +371,7 @@ void TestLinkSim::stream_is_complete_data()
     QTest::newRow("crlf") << QStringList {"--crlf"} << true << 1000;
     QTest::newRow("garbage and nul bytes") << QStringList {"--stream-garbage"} << true << 2000;
     QTest::newRow("serial garbage") << QStringList {"--stream-garbage"} << false << 1000;
+    // clang-format on
 }
 
 void TestLinkSim::stream_is_complete()
@@ -431,8 +433,10 @@ void TestLinkSim::stream_left_running_is_found_acquiring()
 void TestLinkSim::sd_listing_and_exact_read_data()
 {
     QTest::addColumn<bool>("tcp");
+    // clang-format off
     QTest::newRow("tcp") << true;
     QTest::newRow("serial") << false;
+    // clang-format on
 }
 
 void TestLinkSim::sd_listing_and_exact_read()
@@ -515,21 +519,18 @@ void TestLinkSim::unit_faults_data()
 
     const QPair<int, bool> up {Connection_code::connected, true};
     const QPair<int, bool> closed {Connection_code::closed, false};
-    QTest::newRow("silent tcp") << QStringList {"--silent"} << true
-                                << Reports {up, {Connection_code::network_error, false}, closed}
-                                << "-";
+    // clang-format off
+    QTest::newRow("silent tcp")
+        << QStringList {"--silent"} << true << Reports {up, {Connection_code::network_error, false}, closed} << "-";
     QTest::newRow("silent serial")
-        << QStringList {"--silent"} << false
-        << Reports {up, {Connection_code::serial_not_answering, false}, closed} << "-";
-    QTest::newRow("greets then silent")
-        << QStringList {"--greet-then-silent"} << true << Reports {up} << "";
-    QTest::newRow("naks everything")
-        << QStringList {"--nak-all"} << true << Reports {up} << "NAK\r";
-    QTest::newRow("overlong line")
-        << QStringList {"--overlong-line"} << true << Reports {up} << "KORVEX-01";
-    QTest::newRow("split replies serial")
-        << QStringList {"--split-replies"} << false << Reports {up} << "KORVEX-01";
+        << QStringList {"--silent"} << false << Reports {up, {Connection_code::serial_not_answering, false}, closed}
+        << "-";
+    QTest::newRow("greets then silent") << QStringList {"--greet-then-silent"} << true << Reports {up} << "";
+    QTest::newRow("naks everything") << QStringList {"--nak-all"} << true << Reports {up} << "NAK\r";
+    QTest::newRow("overlong line") << QStringList {"--overlong-line"} << true << Reports {up} << "KORVEX-01";
+    QTest::newRow("split replies serial") << QStringList {"--split-replies"} << false << Reports {up} << "KORVEX-01";
     QTest::newRow("crlf serial") << QStringList {"--crlf"} << false << Reports {up} << "KORVEX-01";
+    // clang-format on
 }
 
 void TestLinkSim::unit_faults()

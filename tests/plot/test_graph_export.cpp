@@ -240,19 +240,15 @@ void TestGraphExport::proposed_names_data()
 {
     QTest::addColumn<QString>("graph");
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("plain") << "Line-4"
-                           << "Line-4.txt";
-    QTest::newRow("a slash would make it a path") << "Line/4"
-                                                  << "Line_4.txt";
-    QTest::newRow("parent folder") << "../../etc/passwd"
-                                   << ".._.._etc_passwd.txt";
-    QTest::newRow("refused characters") << "a\\b:c*d?e\"f<g>h|i"
-                                        << "a_b_c_d_e_f_g_h_i.txt";
+    // clang-format off
+    QTest::newRow("plain") << "Line-4" << "Line-4.txt";
+    QTest::newRow("a slash would make it a path") << "Line/4" << "Line_4.txt";
+    QTest::newRow("parent folder") << "../../etc/passwd" << ".._.._etc_passwd.txt";
+    QTest::newRow("refused characters") << "a\\b:c*d?e\"f<g>h|i" << "a_b_c_d_e_f_g_h_i.txt";
     QTest::newRow("control characters") << QString("Line\t4\n") << "Line_4_.txt";
-    QTest::newRow("temperature trace") << "Line-4 Ext.T"
-                                       << "Line-4 Ext.T.txt";
-    QTest::newRow("empty") << ""
-                           << "graph.txt";
+    QTest::newRow("temperature trace") << "Line-4 Ext.T" << "Line-4 Ext.T.txt";
+    QTest::newRow("empty") << "" << "graph.txt";
+    // clang-format on
 }
 
 void TestGraphExport::proposed_names()
@@ -503,12 +499,11 @@ void TestGraphExport::exports_hold_the_points_of_the_moment_asked_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("name");
-    QTest::newRow("text") << "Save to File"
-                          << "moment.txt";
-    QTest::newRow("csv") << "Save Data..."
-                         << "moment.csv";
-    QTest::newRow("png") << "Save Image..."
-                         << "moment.png";
+    // clang-format off
+    QTest::newRow("text") << "Save to File" << "moment.txt";
+    QTest::newRow("csv") << "Save Data..." << "moment.csv";
+    QTest::newRow("png") << "Save Image..." << "moment.png";
+    // clang-format on
 }
 
 void TestGraphExport::exports_hold_the_points_of_the_moment_asked()
@@ -567,20 +562,16 @@ void TestGraphExport::time_texts_across_changes_of_offset_data()
     QTest::addColumn<QString>("iso");
     const qint64 spring = 1679792400; // 2023-03-26 01:00:00 UTC
     const qint64 autumn = 1698541200; // 2023-10-29 01:00:00 UTC
-    QTest::newRow("before spring") << spring - 1 << "Sun Mar 26 01:59:59 2023"
-                                   << "2023-03-26T01:59:59.000000+01:00";
-    QTest::newRow("spring") << spring << "Sun Mar 26 03:00:00 2023"
-                            << "2023-03-26T03:00:00.000000+02:00";
-    QTest::newRow("before autumn") << autumn - 1 << "Sun Oct 29 02:59:59 2023"
-                                   << "2023-10-29T02:59:59.000000+02:00";
-    QTest::newRow("autumn") << autumn << "Sun Oct 29 02:00:00 2023"
-                            << "2023-10-29T02:00:00.000000+01:00";
-    QTest::newRow("leap day") << qint64(1709164800) << "Thu Feb 29 01:00:00 2024"
-                              << "2024-02-29T01:00:00.000000+01:00";
-    QTest::newRow("epoch") << qint64(0) << "Thu Jan 1 01:00:00 1970"
-                           << "1970-01-01T01:00:00.000000+01:00";
-    QTest::newRow("before the epoch") << qint64(-86400 * 365) << "Wed Jan 1 01:00:00 1969"
-                                      << "1969-01-01T01:00:00.000000+01:00";
+    // clang-format off
+    QTest::newRow("before spring") << spring - 1 << "Sun Mar 26 01:59:59 2023" << "2023-03-26T01:59:59.000000+01:00";
+    QTest::newRow("spring") << spring << "Sun Mar 26 03:00:00 2023" << "2023-03-26T03:00:00.000000+02:00";
+    QTest::newRow("before autumn") << autumn - 1 << "Sun Oct 29 02:59:59 2023" << "2023-10-29T02:59:59.000000+02:00";
+    QTest::newRow("autumn") << autumn << "Sun Oct 29 02:00:00 2023" << "2023-10-29T02:00:00.000000+01:00";
+    QTest::newRow("leap day") << qint64(1709164800) << "Thu Feb 29 01:00:00 2024" << "2024-02-29T01:00:00.000000+01:00";
+    QTest::newRow("epoch") << qint64(0) << "Thu Jan 1 01:00:00 1970" << "1970-01-01T01:00:00.000000+01:00";
+    QTest::newRow("before the epoch")
+        << qint64(-86400 * 365) << "Wed Jan 1 01:00:00 1969" << "1969-01-01T01:00:00.000000+01:00";
+    // clang-format on
 }
 
 void TestGraphExport::time_texts_across_changes_of_offset()
@@ -635,14 +626,17 @@ void TestGraphExport::control_characters_in_names_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<QByteArray>("csv_header");
-    QTest::newRow("tab") << QString("Line\t4") << QByteArray("Line 4\t\n\r")
-                         << QByteArray("time,seconds since epoch,Line\t4");
-    QTest::newRow("line feed") << QString("Line\n4") << QByteArray("Line 4\t\n\r")
-                               << QByteArray("time,seconds since epoch,\"Line\n4\"");
-    QTest::newRow("carriage return") << QString("Line\r\n4") << QByteArray("Line  4\t\n\r")
-                                     << QByteArray("time,seconds since epoch,\"Line\r\n4\"");
-    QTest::newRow("other controls") << QString("L\x01i\x1bne\x7f") << QByteArray("L i ne \t\n\r")
-                                    << QByteArray("time,seconds since epoch,L\x01i\x1bne\x7f");
+    // clang-format off
+    QTest::newRow("tab")
+        << QString("Line\t4") << QByteArray("Line 4\t\n\r") << QByteArray("time,seconds since epoch,Line\t4");
+    QTest::newRow("line feed")
+        << QString("Line\n4") << QByteArray("Line 4\t\n\r") << QByteArray("time,seconds since epoch,\"Line\n4\"");
+    QTest::newRow("carriage return")
+        << QString("Line\r\n4") << QByteArray("Line  4\t\n\r") << QByteArray("time,seconds since epoch,\"Line\r\n4\"");
+    QTest::newRow("other controls")
+        << QString("L\x01i\x1bne\x7f") << QByteArray("L i ne \t\n\r")
+        << QByteArray("time,seconds since epoch,L\x01i\x1bne\x7f");
+    // clang-format on
 }
 
 void TestGraphExport::control_characters_in_names()
@@ -671,10 +665,12 @@ void TestGraphExport::control_characters_in_names()
 void TestGraphExport::cancelled_exports_keep_the_old_file_data()
 {
     QTest::addColumn<QString>("name");
+    // clang-format off
     QTest::newRow("text") << "cancelled.txt";
     QTest::newRow("csv") << "cancelled.csv";
     QTest::newRow("png") << "cancelled.png";
     QTest::newRow("pdf") << "cancelled.pdf";
+    // clang-format on
 }
 
 void TestGraphExport::cancelled_exports_keep_the_old_file()

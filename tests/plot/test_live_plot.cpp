@@ -52,7 +52,8 @@ public:
         getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
         if (use_summary)
             getOptimizedLineData(&lines, begin, end);
-        else
+        else // QCustomPlot's own sampling, the reference the summary is held to.
+            // NOLINTNEXTLINE(bugprone-parent-virtual-call)
             QCPGraph::getOptimizedLineData(&lines, begin, end);
         return lines;
     }
@@ -96,11 +97,13 @@ void TestLivePlot::summary_draws_what_every_point_draws_data()
     QTest::addColumn<int>("points");
     QTest::addColumn<double>("view_fraction");
     QTest::addColumn<int>("dropped");
+    // clang-format off
     QTest::newRow("1 M points, all in view") << 1'000'000 << 1.0 << 0;
     QTest::newRow("1 M points, a third in view") << 1'000'000 << 0.33 << 0;
     QTest::newRow("few points: QCustomPlot's own sampling") << 5'000 << 1.0 << 0;
     // Not a whole block of the coarsest level: the coarse blocks at the new start are cut.
     QTest::newRow("1 M points, the oldest dropped") << 1'000'000 << 1.0 << 3 * 131'072 + 7 * 32;
+    // clang-format on
 }
 
 void TestLivePlot::summary_draws_what_every_point_draws()
@@ -128,7 +131,7 @@ void TestLivePlot::summary_draws_what_every_point_draws()
                               const QMap<int, QPair<double, double>> &reference) {
         int outside = 0;
         for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-            double low = INFINITY, high = -INFINITY;
+            double low = qInf(), high = -qInf();
             for (int column = it.key() - 1; column <= it.key() + 1; ++column) {
                 if (reference.contains(column)) {
                     low = qMin(low, reference[column].first);
@@ -298,8 +301,10 @@ void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once_data()
 {
     QTest::addColumn<quint32>("acq_type");
     QTest::addColumn<int>("traces");
+    // clang-format off
     QTest::newRow("current and three temperatures") << quint32(7) << 4;
     QTest::newRow("current only") << quint32(0) << 1;
+    // clang-format on
 }
 
 void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once()
@@ -360,12 +365,14 @@ void TestLivePlot::memory_budget_setting_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<qint64>("bytes");
     const qint64 fallback = Plot_settings::default_memory_budget_bytes();
+    // clang-format off
     QTest::newRow("not stored") << QVariant() << fallback;
     QTest::newRow("stored") << QVariant("512") << 512 * Plot_settings::mebibyte;
     QTest::newRow("not a number") << QVariant("many") << fallback;
     QTest::newRow("negative") << QVariant(-3) << fallback;
     QTest::newRow("below the least") << QVariant(1) << Plot_settings::least_memory_budget_bytes;
     QTest::newRow("beyond any machine") << QVariant("9223372036854775807") << fallback;
+    // clang-format on
 }
 
 void TestLivePlot::memory_budget_setting()
@@ -412,11 +419,13 @@ void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition_data()
     QTest::addColumn<double>("base_found");
     QTest::addColumn<bool>("goes_on");
     // The first trace: counter origin T, samples from T + 1 to T + 20.
+    // clang-format off
     QTest::newRow("same origin") << 0.0 << true;
     QTest::newRow("same, told a tick late") << 0.09 << true;
     QTest::newRow("same, told early") << -0.3 << true;
     QTest::newRow("another acquisition, started after the last point") << 25.0 << false;
     QTest::newRow("another acquisition, started near the end") << 15.0 << false;
+    // clang-format on
 }
 
 void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition()
@@ -462,10 +471,12 @@ void TestLivePlot::units_started_together_share_one_time_base()
 void TestLivePlot::batch_of_any_length_data()
 {
     QTest::addColumn<int>("length");
+    // clang-format off
     QTest::newRow("empty") << 0;
     QTest::newRow("one sample") << 1;
     QTest::newRow("five samples") << 5;
     QTest::newRow("a tick's worth") << 8000;
+    // clang-format on
 }
 
 void TestLivePlot::batch_of_any_length()
@@ -515,14 +526,15 @@ void TestLivePlot::readings_outside_the_current_axis_data()
     QTest::addColumn<QString>("said");
     QTest::addColumn<QCPRange>("view");
     const QCPRange initial(-350, 350);
+    // clang-format off
     QTest::newRow("inside") << QVector<double> {-300, 10, 349} << false << QString() << initial;
-    QTest::newRow("above") << QVector<double> {10, 512.5, 20} << false << "Line-4 512.5 A"
-                           << initial;
+    QTest::newRow("above") << QVector<double> {10, 512.5, 20} << false << "Line-4 512.5 A" << initial;
     QTest::newRow("below") << QVector<double> {-351, 10} << false << "Line-4 -351 A" << initial;
     QTest::newRow("above, the view follows")
         << QVector<double> {10, 512.5, 20} << true << QString() << QCPRange(-350, 513.5);
     QTest::newRow("both, the view follows")
         << QVector<double> {-700, 512.5} << true << QString() << QCPRange(-701, 513.5);
+    // clang-format on
 }
 
 void TestLivePlot::readings_outside_the_current_axis()

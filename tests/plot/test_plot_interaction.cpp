@@ -119,10 +119,12 @@ void TestPlotInteraction::wheel_zooms_only_the_chosen_axis_data()
     QTest::addColumn<bool>("x_zooms");
     QTest::addColumn<bool>("y_zooms");
     QTest::addColumn<bool>("y2_zooms");
+    // clang-format off
     QTest::newRow("nothing selected: the current") << Selected::none << false << true << false;
     QTest::newRow("time axis") << Selected::x_axis << true << false << false;
     QTest::newRow("current axis") << Selected::y_axis << false << true << false;
     QTest::newRow("temperature axis") << Selected::y2_axis << false << false << true;
+    // clang-format on
 }
 
 void TestPlotInteraction::wheel_zooms_only_the_chosen_axis()
@@ -152,10 +154,12 @@ void TestPlotInteraction::drag_moves_only_the_chosen_axis_data()
     QTest::addColumn<bool>("x_moves");
     QTest::addColumn<bool>("y_moves");
     QTest::addColumn<bool>("y2_moves");
+    // clang-format off
     QTest::newRow("nothing selected: time and current") << Selected::none << true << true << false;
     QTest::newRow("time axis") << Selected::x_axis << true << false << false;
     QTest::newRow("current axis") << Selected::y_axis << false << true << false;
     QTest::newRow("temperature axis") << Selected::y2_axis << false << false << true;
+    // clang-format on
 }
 
 void TestPlotInteraction::drag_moves_only_the_chosen_axis()
@@ -184,12 +188,14 @@ void TestPlotInteraction::time_axis_starts_at_the_time_origin_data()
 {
     QTest::addColumn<QCPRange>("wanted");
     QTest::addColumn<QCPRange>("shown");
+    // clang-format off
     QTest::newRow("after the origin") << QCPRange(T + 5, T + 65) << QCPRange(T + 5, T + 65);
     QTest::newRow("cut, 50 s left") << QCPRange(T - 10, T + 50) << QCPRange(T, T + 50);
     QTest::newRow("cut, exactly 20 s left") << QCPRange(T - 10, T + 20) << QCPRange(T, T + 20);
     QTest::newRow("cut, 15 s left: 19 s wide") << QCPRange(T - 10, T + 15) << QCPRange(T, T + 19);
     QTest::newRow("wholly before") << QCPRange(T - 100, T - 50) << QCPRange(T, T + 20);
     QTest::newRow("ending at the origin") << QCPRange(T - 60, T) << QCPRange(T, T + 20);
+    // clang-format on
 }
 
 void TestPlotInteraction::time_axis_starts_at_the_time_origin()
@@ -226,6 +232,7 @@ void TestPlotInteraction::current_axis_limits_data()
     QTest::addColumn<QCPRange>("wanted");
     QTest::addColumn<QCPRange>("shown");
     // Each case follows an accepted -10 .. 10.
+    // clang-format off
     QTest::newRow("inside") << QCPRange(-5, 7) << QCPRange(-5, 7);
     QTest::newRow("exactly 0.1 A") << QCPRange(1, 1.1) << QCPRange(1, 1.1);
     QTest::newRow("too narrow") << QCPRange(1, 1.05) << QCPRange(-10, 10);
@@ -235,6 +242,7 @@ void TestPlotInteraction::current_axis_limits_data()
     QTest::newRow("beyond the lower") << QCPRange(-1400, -1200) << QCPRange(-1250, -1050);
     QTest::newRow("narrow beyond the upper") << QCPRange(1249.95, 1300) << QCPRange(1199.95, 1250);
     QTest::newRow("wholly beyond the upper") << QCPRange(1300, 1400) << QCPRange(1150, 1250);
+    // clang-format on
 }
 
 void TestPlotInteraction::current_axis_limits()
@@ -316,6 +324,7 @@ void TestPlotInteraction::context_menu_entries_data()
             "Autoscale Time", "Current Axis Follows Readings", "-", "Save Image..."};
     const QStringList saves = graph_menu + QStringList {"Save Data..."};
     const QStringList trace_actions = {"Points/Line", "Save to File"};
+    // clang-format off
     QTest::newRow("nothing selected") << "none" << saves << trace_actions;
     QTest::newRow("no graph shown") << "empty" << graph_menu << trace_actions;
     QTest::newRow("graph selected") << "graph" << saves << QStringList {};
@@ -325,6 +334,7 @@ void TestPlotInteraction::context_menu_entries_data()
     QTest::newRow("graph and both value axes") << "graph y y2" << saves << QStringList {};
     QTest::newRow("legend") << "legend" << moves << QStringList {};
     QTest::newRow("legend with a graph selected") << "legend graph" << saves << QStringList {};
+    // clang-format on
 }
 
 void TestPlotInteraction::context_menu_entries()

@@ -69,23 +69,25 @@ void TestRecordingTraces::points_data()
     QTest::addColumn<Points>("expected");
     QTest::addColumn<int>("notes");
 
-    QTest::newRow("in order") << QVector<double> {1, 2, 3} << QVector<double> {0.5, 0.25, 1} << 100
-                              << Points {{1, 0.5}, {2, 0.25}, {3, 1}} << 0;
+    // clang-format off
+    QTest::newRow("in order")
+        << QVector<double> {1, 2, 3} << QVector<double> {0.5, 0.25, 1} << 100 << Points {{1, 0.5}, {2, 0.25}, {3, 1}}
+        << 0;
     // The plot's container must be in key order; equal times keep the file's order.
-    QTest::newRow("out of order") << QVector<double> {3, 1, 2, 1}
-                                  << QVector<double> {30, 10, 20, 11} << 100
-                                  << Points {{1, 10}, {1, 11}, {2, 20}, {3, 30}} << 0;
+    QTest::newRow("out of order")
+        << QVector<double> {3, 1, 2, 1} << QVector<double> {30, 10, 20, 11} << 100
+        << Points {{1, 10}, {1, 11}, {2, 20}, {3, 30}} << 0;
     QTest::newRow("times without a value")
-        << QVector<double> {1, gap, 3, huge, -huge} << QVector<double> {1, 2, 3, 4, 5} << 100
-        << Points {{1, 1}, {3, 3}} << 1;
+        << QVector<double> {1, gap, 3, huge, -huge} << QVector<double> {1, 2, 3, 4, 5} << 100 << Points {{1, 1}, {3, 3}}
+        << 1;
     QTest::newRow("values out of range become gaps")
         << QVector<double> {1, 2, 3} << QVector<double> {huge, gap, -huge} << 100
         << Points {{1, gap}, {2, gap}, {3, gap}} << 0;
-    QTest::newRow("more values than times") << QVector<double> {1, 2} << QVector<double> {5, 6, 7}
-                                            << 100 << Points {{1, 5}, {2, 6}} << 0;
+    QTest::newRow("more values than times")
+        << QVector<double> {1, 2} << QVector<double> {5, 6, 7} << 100 << Points {{1, 5}, {2, 6}} << 0;
     QTest::newRow("bound keeps the newest")
-        << QVector<double> {1, 2, 3, 4, 5} << QVector<double> {1, 2, 3, 4, 5} << 2
-        << Points {{4, 4}, {5, 5}} << 1;
+        << QVector<double> {1, 2, 3, 4, 5} << QVector<double> {1, 2, 3, 4, 5} << 2 << Points {{4, 4}, {5, 5}} << 1;
+    // clang-format on
 }
 
 void TestRecordingTraces::points()
@@ -124,22 +126,14 @@ void TestRecordingTraces::names_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("unit and start") << "Line-4"
-                                    << "2023-11-14T22:13:20Z"
-                                    << "Line-4 2023-11-14 22:13:20";
-    QTest::newRow("start with offset") << "Line-4"
-                                       << "2023-11-15T08:00:00+01:00"
-                                       << "Line-4 2023-11-15 07:00:00";
-    QTest::newRow("no unit") << ""
-                             << "2023-11-14T22:13:20Z"
-                             << "unit-7 2023-11-14 22:13:20";
-    QTest::newRow("start no date") << "Line-4"
-                                   << "yesterday"
-                                   << "Line-4 yesterday";
+    // clang-format off
+    QTest::newRow("unit and start") << "Line-4" << "2023-11-14T22:13:20Z" << "Line-4 2023-11-14 22:13:20";
+    QTest::newRow("start with offset") << "Line-4" << "2023-11-15T08:00:00+01:00" << "Line-4 2023-11-15 07:00:00";
+    QTest::newRow("no unit") << "" << "2023-11-14T22:13:20Z" << "unit-7 2023-11-14 22:13:20";
+    QTest::newRow("start no date") << "Line-4" << "yesterday" << "Line-4 yesterday";
     // Without a start time the first sample's time stands in.
-    QTest::newRow("no start") << "Line-4"
-                              << ""
-                              << "Line-4 2023-11-14 22:13:21";
+    QTest::newRow("no start") << "Line-4" << "" << "Line-4 2023-11-14 22:13:21";
+    // clang-format on
 }
 
 void TestRecordingTraces::names()

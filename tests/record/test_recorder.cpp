@@ -109,8 +109,10 @@ private:
 void TestRecorder::file_holds_every_sample_and_its_description_data()
 {
     QTest::addColumn<bool>("compressed");
+    // clang-format off
     QTest::newRow("plain") << false;
     QTest::newRow("shuffle and deflate") << true;
+    // clang-format on
 }
 
 void TestRecorder::file_holds_every_sample_and_its_description()

@@ -101,24 +101,23 @@ void TestRecordingReader::readable_files_data()
     QTest::addColumn<int>("notes");
 
     const QStringList all_channels = Recording_reader::value_datasets();
+    // clang-format off
     QTest::newRow("complete") << QStringList() << Lengths() << all_channels << 0;
     QTest::newRow("one temperature")
         << QStringList {"head_temperature", "adc_temperature"} << Lengths()
         << QStringList {"current", "external_temperature"} << 0;
-    QTest::newRow("current only") << QStringList {"head_temperature", "external_temperature",
-        "adc_temperature", "counter", "status"}
-                                  << Lengths() << QStringList {"current"} << 0;
-    QTest::newRow("no current") << QStringList {"current"} << Lengths()
-                                << QStringList {"head_temperature", "external_temperature",
-                                       "adc_temperature"}
-                                << 0;
+    QTest::newRow("current only")
+        << QStringList {"head_temperature", "external_temperature", "adc_temperature", "counter", "status"} << Lengths()
+        << QStringList {"current"} << 0;
+    QTest::newRow("no current")
+        << QStringList {"current"} << Lengths()
+        << QStringList {"head_temperature", "external_temperature", "adc_temperature"} << 0;
     // As a writer that died between datasets leaves them: each is read as far as it goes.
     QTest::newRow("unequal lengths")
-        << QStringList() << Lengths {{"current", 80}, {"head_temperature", 130}} << all_channels
-        << 2;
+        << QStringList() << Lengths {{"current", 80}, {"head_temperature", 130}} << all_channels << 2;
     QTest::newRow("shorter time") << QStringList() << Lengths {{"time", 50}} << all_channels << 4;
-    QTest::newRow("empty") << QStringList() << Lengths {{"time", 0}, {"current", 0}} << all_channels
-                           << 3;
+    QTest::newRow("empty") << QStringList() << Lengths {{"time", 0}, {"current", 0}} << all_channels << 3;
+    // clang-format on
 }
 
 void TestRecordingReader::readable_files()
@@ -166,24 +165,18 @@ void TestRecordingReader::unreadable_files_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("missing file") << "missing"
-                                  << "The file does not exist.";
-    QTest::newRow("folder") << "folder"
-                            << "The file cannot be read.";
-    QTest::newRow("empty file") << "empty"
-                                << "It is not an HDF5 file.";
-    QTest::newRow("text") << "text"
-                          << "It is not an HDF5 file.";
-    QTest::newRow("random bytes") << "random"
-                                  << "It is not an HDF5 file.";
-    QTest::newRow("no time") << "no time"
-                             << "It holds no dataset 'time': it is no recording.";
+    // clang-format off
+    QTest::newRow("missing file") << "missing" << "The file does not exist.";
+    QTest::newRow("folder") << "folder" << "The file cannot be read.";
+    QTest::newRow("empty file") << "empty" << "It is not an HDF5 file.";
+    QTest::newRow("text") << "text" << "It is not an HDF5 file.";
+    QTest::newRow("random bytes") << "random" << "It is not an HDF5 file.";
+    QTest::newRow("no time") << "no time" << "It holds no dataset 'time': it is no recording.";
     QTest::newRow("no values")
         << "no values"
-        << "It holds none of the datasets current, head_temperature, external_temperature, "
-           "adc_temperature.";
-    QTest::newRow("time of text") << "time of text"
-                                  << "The dataset 'time' holds no numbers.";
+        << "It holds none of the datasets current, head_temperature, external_temperature, " "adc_temperature.";
+    QTest::newRow("time of text") << "time of text" << "The dataset 'time' holds no numbers.";
+    // clang-format on
 }
 
 void TestRecordingReader::unreadable_files()

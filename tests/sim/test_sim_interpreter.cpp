@@ -73,6 +73,7 @@ void TestSimInterpreter::catalogue_data()
                    const QByteArray &request, const QString &reply) {
         QTest::newRow(name) << firmware << setup << request << reply;
     };
+    // clang-format off
     row("greeting", v2, {}, " ", "KORVEX\r");
     row("print off upper case", v2, {}, "PRINT:OFF", "ACK\r");
     row("print on lower case", v2, {}, "print:ON", "ACK\r");
@@ -162,8 +163,7 @@ void TestSimInterpreter::catalogue_data()
     row("gain set", v2, {"gain:pos:1.000000"}, "gain:pos:?", "1\\.000000\r");
     row("gain refused", v2, {}, "gain:neg:-1", "NAK\r");
     row("scale", v2, {"gain:pos:1.5", "scale:pos:100.000000"}, "gain:pos:?", "1\\.001272\r");
-    row("scale negative", v2, {"gain:neg:1.5", "scale:neg:-100.000000000"}, "gain:neg:?",
-        "1\\.000843\r");
+    row("scale negative", v2, {"gain:neg:1.5", "scale:neg:-100.000000000"}, "gain:neg:?", "1\\.000843\r");
     row("scale bad", v2, {}, "scale:pos:zero", "NAK\r");
     row("ip in use", v2, {}, "ip:?", "127\\.0\\.0\\.1\r");
     row("mask in use", v2, {}, "mask:?", "255\\.255\\.255\\.0\r");
@@ -200,6 +200,7 @@ void TestSimInterpreter::catalogue_data()
     row("unknown", v2, {}, "frobnicate", "NAK\r");
     row("empty", v2, {}, "", "NAK\r");
     row("nul inside", v2, {}, QByteArray("status:?\0x", 10), "NAK\r");
+    // clang-format on
 }
 
 void TestSimInterpreter::catalogue()
@@ -243,6 +244,7 @@ void TestSimInterpreter::status_word_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("expected");
 
+    // clang-format off
     QTest::newRow("ready") << QByteArrayList {} << "korvex_ready" << QVariant(true);
     QTest::newRow("idle") << QByteArrayList {} << "acquiring" << QVariant(false);
     QTest::newRow("acquiring") << QByteArrayList {"acq:ON"} << "acquiring" << QVariant(true);
@@ -255,33 +257,27 @@ void TestSimInterpreter::status_word_data()
     QTest::newRow("printing") << QByteArrayList {"print:ON"} << "print_on" << QVariant(true);
     QTest::newRow("saving") << QByteArrayList {"save:ON"} << "save_on" << QVariant(true);
     QTest::newRow("sd mounted") << QByteArrayList {} << "sd_mounted" << QVariant(true);
-    QTest::newRow("sd unmounted") << QByteArrayList {"SD:UNMOUNT"} << "sd_mounted"
-                                  << QVariant(false);
+    QTest::newRow("sd unmounted") << QByteArrayList {"SD:UNMOUNT"} << "sd_mounted" << QVariant(false);
     QTest::newRow("cal") << QByteArrayList {} << "cal_on" << QVariant(true);
     QTest::newRow("cal off") << QByteArrayList {"cal:OFF"} << "cal_on" << QVariant(false);
-    QTest::newRow("password") << QByteArrayList {"password:korvex"} << "password_on"
-                              << QVariant(true);
+    QTest::newRow("password") << QByteArrayList {"password:korvex"} << "password_on" << QVariant(true);
     QTest::newRow("password reset")
         << QByteArrayList {"password:korvex", "password:RESET"} << "password_on" << QVariant(false);
     QTest::newRow("alarm enabled") << QByteArrayList {"alarm:ON"} << "alarm_on" << QVariant(true);
     QTest::newRow("trigger in") << QByteArrayList {"trg:IN"} << "trigger_in" << QVariant(true);
-    QTest::newRow("trigger in not out")
-        << QByteArrayList {"trg:IN"} << "trigger_out" << QVariant(false);
+    QTest::newRow("trigger in not out") << QByteArrayList {"trg:IN"} << "trigger_out" << QVariant(false);
     QTest::newRow("trigger out") << QByteArrayList {"trg:OUT"} << "trigger_out" << QVariant(true);
-    QTest::newRow("alarm over") << QByteArrayList {"alarm:ulim:0", "alarm:ON"} << "alarm_over"
-                                << QVariant(true);
-    QTest::newRow("alarm tripped")
-        << QByteArrayList {"alarm:ulim:0", "alarm:ON"} << "alarm_active" << QVariant(true);
-    QTest::newRow("alarm under") << QByteArrayList {"alarm:ulim:2000", "alarm:llim:1000",
-        "alarm:ON"} << "alarm_over"
-                                 << QVariant(false);
-    QTest::newRow("alarm under tripped") << QByteArrayList {"alarm:ulim:2000", "alarm:llim:1000",
-        "alarm:ON"} << "alarm_active" << QVariant(true);
+    QTest::newRow("alarm over") << QByteArrayList {"alarm:ulim:0", "alarm:ON"} << "alarm_over" << QVariant(true);
+    QTest::newRow("alarm tripped") << QByteArrayList {"alarm:ulim:0", "alarm:ON"} << "alarm_active" << QVariant(true);
+    QTest::newRow("alarm under")
+        << QByteArrayList {"alarm:ulim:2000", "alarm:llim:1000", "alarm:ON"} << "alarm_over" << QVariant(false);
+    QTest::newRow("alarm under tripped")
+        << QByteArrayList {"alarm:ulim:2000", "alarm:llim:1000", "alarm:ON"} << "alarm_active" << QVariant(true);
     QTest::newRow("alarm cleared")
-        << QByteArrayList {"alarm:ulim:0", "alarm:ON", "alarm:OFF", "alarm:CLR"} << "alarm_active"
-        << QVariant(false);
+        << QByteArrayList {"alarm:ulim:0", "alarm:ON", "alarm:OFF", "alarm:CLR"} << "alarm_active" << QVariant(false);
     QTest::newRow("error") << QByteArrayList {"dcct:model:1 B2"} << "error" << QVariant(true);
     QTest::newRow("no error") << QByteArrayList {} << "error" << QVariant(false);
+    // clang-format on
 }
 
 void TestSimInterpreter::status_word()
@@ -358,13 +354,14 @@ void TestSimInterpreter::stream_lines_data()
     QTest::addColumn<int>("expected_lines");
     QTest::addColumn<int>("fields");
 
+    // clang-format off
     QTest::newRow("scope 1 kHz current only")
         << QByteArrayList {"mode:OSC", "TS:1000", "acqt:000"} << 1000 << 1000 << 3;
     QTest::newRow("scope 100 kHz all channels")
         << QByteArrayList {"mode:OSC", "TS:10", "acqt:111"} << 100 << 10000 << 6;
-    QTest::newRow("logger 10 Hz head and ext")
-        << QByteArrayList {"freq:10", "acqt:110"} << 1000 << 10 << 5;
+    QTest::newRow("logger 10 Hz head and ext") << QByteArrayList {"freq:10", "acqt:110"} << 1000 << 10 << 5;
     QTest::newRow("logger 2.5 Hz adc") << QByteArrayList {"freq:2.5", "acqt:001"} << 2000 << 5 << 4;
+    // clang-format on
 }
 
 void TestSimInterpreter::stream_lines()
@@ -439,10 +436,11 @@ void TestSimInterpreter::alarm_marks_samples_data()
 {
     QTest::addColumn<QByteArrayList>("limits");
     QTest::addColumn<QByteArray>("status");
+    // clang-format off
     QTest::newRow("over") << QByteArrayList {"alarm:ulim:0"} << QByteArray("C0");
-    QTest::newRow("under") << QByteArrayList {"alarm:ulim:2000", "alarm:llim:1000"}
-                           << QByteArray("40");
+    QTest::newRow("under") << QByteArrayList {"alarm:ulim:2000", "alarm:llim:1000"} << QByteArray("40");
     QTest::newRow("inside") << QByteArrayList {} << QByteArray("00");
+    // clang-format on
 }
 
 void TestSimInterpreter::alarm_marks_samples()

@@ -203,10 +203,12 @@ void TestSimProcess::tcp_stream_keeps_every_counter_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("ts");
     QTest::addColumn<int>("samples");
+    // clang-format off
     QTest::newRow("100 kHz") << QStringList {} << QByteArray("10") << 200000;
     QTest::newRow("garbage") << QStringList {"--stream-garbage"} << QByteArray("100") << 5000;
     QTest::newRow("crlf") << QStringList {"--crlf"} << QByteArray("100") << 5000;
     QTest::newRow("split") << QStringList {"--split-replies"} << QByteArray("1000") << 1500;
+    // clang-format on
 }
 
 void TestSimProcess::tcp_stream_keeps_every_counter()
@@ -252,10 +254,11 @@ void TestSimProcess::tcp_sd_read_is_byte_exact_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("name");
+    // clang-format off
     QTest::newRow("multi-MB log") << QStringList {} << QByteArray("LOG0002.TXT");
-    QTest::newRow("paced split") << QStringList {"--split-replies", "--sd-pace", "20"}
-                                 << QByteArray("LOG0003.TXT");
+    QTest::newRow("paced split") << QStringList {"--split-replies", "--sd-pace", "20"} << QByteArray("LOG0003.TXT");
     QTest::newRow("ack letters") << QStringList {"--sd-ack-file"} << QByteArray("ACKLOG.TXT");
+    // clang-format on
 }
 
 void TestSimProcess::tcp_sd_read_is_byte_exact()
@@ -296,17 +299,18 @@ void TestSimProcess::tcp_faults_data()
     QTest::addColumn<QByteArrayList>("replies"); // to " ", " ", "status:?"; empty: no answer
     QTest::addColumn<bool>("dropped");
 
+    // clang-format off
     QTest::newRow("silent") << QStringList {"--silent"} << QByteArrayList {"", "", ""} << false;
-    QTest::newRow("greet then silent") << QStringList {"--greet-then-silent"}
-                                       << QByteArrayList {"KORVEX\r", "KORVEX\r", ""} << false;
-    QTest::newRow("nak all") << QStringList {"--nak-all"}
-                             << QByteArrayList {"KORVEX\r", "KORVEX\r", "NAK\r"} << false;
-    QTest::newRow("drop after two") << QStringList {"--drop-after-requests", "2"}
-                                    << QByteArrayList {"KORVEX\r", "KORVEX\r", ""} << true;
-    QTest::newRow("split") << QStringList {"--split-replies"}
-                           << QByteArrayList {"KORVEX\r", "KORVEX\r", "2074020\r"} << false;
-    QTest::newRow("crlf") << QStringList {"--crlf"}
-                          << QByteArrayList {"KORVEX\r\n", "KORVEX\r\n", "2074020\r\n"} << false;
+    QTest::newRow("greet then silent")
+        << QStringList {"--greet-then-silent"} << QByteArrayList {"KORVEX\r", "KORVEX\r", ""} << false;
+    QTest::newRow("nak all") << QStringList {"--nak-all"} << QByteArrayList {"KORVEX\r", "KORVEX\r", "NAK\r"} << false;
+    QTest::newRow("drop after two")
+        << QStringList {"--drop-after-requests", "2"} << QByteArrayList {"KORVEX\r", "KORVEX\r", ""} << true;
+    QTest::newRow("split")
+        << QStringList {"--split-replies"} << QByteArrayList {"KORVEX\r", "KORVEX\r", "2074020\r"} << false;
+    QTest::newRow("crlf")
+        << QStringList {"--crlf"} << QByteArrayList {"KORVEX\r\n", "KORVEX\r\n", "2074020\r\n"} << false;
+    // clang-format on
 }
 
 void TestSimProcess::tcp_faults()

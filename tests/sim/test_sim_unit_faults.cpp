@@ -56,20 +56,15 @@ void TestSimUnitFaults::options_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("fault");
 
-    QTest::newRow("none") << ""
-                          << "";
-    QTest::newRow("sd missing") << "--sd-missing"
-                                << "sd_missing";
-    QTest::newRow("sd full") << "--sd-full"
-                             << "sd_full";
-    QTest::newRow("sd write error") << "--sd-write-error"
-                                    << "sd_write_error";
-    QTest::newRow("head fault") << "--head-fault"
-                                << "head_fault";
-    QTest::newRow("head not matched") << "--head-not-matched"
-                                      << "head_not_matched";
-    QTest::newRow("alarm on") << "--alarm-on"
-                              << "alarm_on";
+    // clang-format off
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("sd missing") << "--sd-missing" << "sd_missing";
+    QTest::newRow("sd full") << "--sd-full" << "sd_full";
+    QTest::newRow("sd write error") << "--sd-write-error" << "sd_write_error";
+    QTest::newRow("head fault") << "--head-fault" << "head_fault";
+    QTest::newRow("head not matched") << "--head-not-matched" << "head_not_matched";
+    QTest::newRow("alarm on") << "--alarm-on" << "alarm_on";
+    // clang-format on
 }
 
 void TestSimUnitFaults::options()
@@ -94,16 +89,13 @@ void TestSimUnitFaults::fault_words_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("flag");
 
-    QTest::newRow("sd missing") << "sd_missing"
-                                << "sd_mount_error";
-    QTest::newRow("sd full") << "sd_full"
-                             << "sd_full";
-    QTest::newRow("head fault") << "head_fault"
-                                << "dcct_fault";
-    QTest::newRow("head not matched") << "head_not_matched"
-                                      << "dcct_not_matched";
-    QTest::newRow("alarm on") << "alarm_on"
-                              << "alarm_active";
+    // clang-format off
+    QTest::newRow("sd missing") << "sd_missing" << "sd_mount_error";
+    QTest::newRow("sd full") << "sd_full" << "sd_full";
+    QTest::newRow("head fault") << "head_fault" << "dcct_fault";
+    QTest::newRow("head not matched") << "head_not_matched" << "dcct_not_matched";
+    QTest::newRow("alarm on") << "alarm_on" << "alarm_active";
+    // clang-format on
 }
 
 void TestSimUnitFaults::fault_words()

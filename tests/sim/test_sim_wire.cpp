@@ -29,21 +29,20 @@ void TestSimWire::framing_data()
     QTest::addColumn<QByteArrayList>("requests");
     QTest::addColumn<int>("overlong_index"); // -1: none
 
+    // clang-format off
     QTest::newRow("one") << QByteArrayList {"status:?\r"} << QByteArrayList {"status:?"} << -1;
     QTest::newRow("greeting kept") << QByteArrayList {" \r"} << QByteArrayList {" "} << -1;
-    QTest::newRow("split") << QByteArrayList {"sta", "tus", ":?\r"} << QByteArrayList {"status:?"}
-                           << -1;
-    QTest::newRow("two in one") << QByteArrayList {"get\rver:?\r"}
-                                << QByteArrayList {"get", "ver:?"} << -1;
+    QTest::newRow("split") << QByteArrayList {"sta", "tus", ":?\r"} << QByteArrayList {"status:?"} << -1;
+    QTest::newRow("two in one") << QByteArrayList {"get\rver:?\r"} << QByteArrayList {"get", "ver:?"} << -1;
     QTest::newRow("line feeds around")
         << QByteArrayList {"get\r\n", "\nver:?\r\n"} << QByteArrayList {"get", "ver:?"} << -1;
-    QTest::newRow("unterminated waits")
-        << QByteArrayList {"get\rver"} << QByteArrayList {"get"} << -1;
-    QTest::newRow("nul kept") << QByteArrayList {QByteArray("a\0b\r", 4)}
-                              << QByteArrayList {QByteArray("a\0b", 3)} << -1;
-    QTest::newRow("overlong cut") << QByteArrayList {QByteArray(5000, 'x'),
-        QByteArray(5000, 'y') + "\rget\r"}
-                                  << QByteArrayList {QByteArray(4096, 'x'), "get"} << 0;
+    QTest::newRow("unterminated waits") << QByteArrayList {"get\rver"} << QByteArrayList {"get"} << -1;
+    QTest::newRow("nul kept")
+        << QByteArrayList {QByteArray("a\0b\r", 4)} << QByteArrayList {QByteArray("a\0b", 3)} << -1;
+    QTest::newRow("overlong cut")
+        << QByteArrayList {QByteArray(5000, 'x'), QByteArray(5000, 'y') + "\rget\r"}
+        << QByteArrayList {QByteArray(4096, 'x'), "get"} << 0;
+    // clang-format on
 }
 
 void TestSimWire::framing()
@@ -82,12 +81,14 @@ void TestSimWire::fault_verdicts_data()
     Fault_options drop;
     drop.drop_after_requests = 3;
     const QByteArrayList session {" ", " ", "PRINT:OFF", "STATUS:?"};
+    // clang-format off
     QTest::newRow("none") << none << session << "aaaa";
     QTest::newRow("silent") << silent << session << "iiii";
     QTest::newRow("greet then silent") << greet << session << "aaii";
     QTest::newRow("nak all but greeting") << nak << session << "aann";
     QTest::newRow("overlong once") << overlong << session << "aaoa";
     QTest::newRow("drop after three") << drop << session << "aaaDaD";
+    // clang-format on
 }
 
 void TestSimWire::fault_verdicts()
@@ -112,8 +113,10 @@ void TestSimWire::fault_verdicts()
 void TestSimWire::garbage_keeps_sample_lines_whole_data()
 {
     QTest::addColumn<QByteArray>("line_end");
+    // clang-format off
     QTest::newRow("cr") << QByteArray("\r");
     QTest::newRow("crlf") << QByteArray("\r\n");
+    // clang-format on
 }
 
 void TestSimWire::garbage_keeps_sample_lines_whole()
@@ -154,12 +157,14 @@ void TestSimWire::log_escaping_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("logged");
+    // clang-format off
     QTest::newRow("plain") << QByteArray("status:?") << QByteArray("status:?");
     QTest::newRow("greeting") << QByteArray(" ") << QByteArray(" ");
     QTest::newRow("nul") << QByteArray("a\0b", 3) << QByteArray("a\\x00b");
     QTest::newRow("line feed") << QByteArray("a\nb") << QByteArray("a\\x0Ab");
     QTest::newRow("latin-1") << QByteArray("\xB5s") << QByteArray("\\xB5s");
     QTest::newRow("backslash") << QByteArray("a\\x41") << QByteArray("a\\x5Cx41");
+    // clang-format on
 }
 
 void TestSimWire::log_escaping()

@@ -81,36 +81,28 @@ void TestUpdates::check_outcomes_data()
 
     const QString no_updates = "echo '<nothing/>'\n";
     const QString updates = "echo 'x<updates><update version=\"2.0.1\"/></updates>'\n";
-    QTest::newRow("no updates, manual")
-        << no_updates << false << "No updates available." << QMessageBox::Information;
+    // clang-format off
+    QTest::newRow("no updates, manual") << no_updates << false << "No updates available." << QMessageBox::Information;
     QTest::newRow("no updates, start-up") << no_updates << true << "" << QMessageBox::NoIcon;
-    QTest::newRow("silent tool, manual")
-        << "exit 0\n"
-        << false << "No updates available." << QMessageBox::Information;
+    QTest::newRow("silent tool, manual") << "exit 0\n" << false << "No updates available." << QMessageBox::Information;
     QTest::newRow("non-zero exit is an ordinary answer")
-        << "echo '<updates>'; exit 3\n"
-        << false << "There are updates, would you like to upgrade (the application will be closed)?"
-        << QMessageBox::Information;
+        << "echo '<updates>'; exit 3\n" << false
+        << "There are updates, would you like to upgrade (the application will be closed)?" << QMessageBox::Information;
     QTest::newRow("updates, manual")
-        << updates << false
-        << "There are updates, would you like to upgrade (the application will be closed)?"
+        << updates << false << "There are updates, would you like to upgrade (the application will be closed)?"
         << QMessageBox::Information;
     QTest::newRow("updates, start-up")
-        << updates << true
-        << "There are updates, would you like to upgrade (the application will be closed)?"
+        << updates << true << "There are updates, would you like to upgrade (the application will be closed)?"
         << QMessageBox::Information;
     QTest::newRow("only text before a NUL byte counts")
-        << "printf 'none\\000<updates>'\n"
-        << false << "No updates available." << QMessageBox::Information;
+        << "printf 'none\\000<updates>'\n" << false << "No updates available." << QMessageBox::Information;
     QTest::newRow("tool times out, start-up")
-        << "sleep 20\n"
-        << true << "Error calling maintenancetool %1.  Timeout." << QMessageBox::Critical;
+        << "sleep 20\n" << true << "Error calling maintenancetool %1.  Timeout." << QMessageBox::Critical;
     QTest::newRow("tool crashes")
-        << "kill -SEGV $$\n"
-        << false
-        << "Error calling maintenancetool %1.  The process crashed some time after starting "
-           "successfully."
+        << "kill -SEGV $$\n" << false
+        << "Error calling maintenancetool %1.  The process crashed some time after starting " "successfully."
         << QMessageBox::Critical;
+    // clang-format on
 }
 
 void TestUpdates::check_outcomes()
@@ -147,8 +139,10 @@ void TestUpdates::check_outcomes()
 void TestUpdates::missing_tool_is_reported_also_at_startup_data()
 {
     QTest::addColumn<bool>("at_startup");
+    // clang-format off
     QTest::newRow("manual") << false;
     QTest::newRow("start-up") << true;
+    // clang-format on
 }
 
 void TestUpdates::missing_tool_is_reported_also_at_startup()
