@@ -99,53 +99,55 @@ constexpr Row_kind plain = Row_kind::plain;
 
 const QVector<Catalogue_row> rows = {
     // Acquisition, measurement, alarm, trigger and status.
-    {0, "mode:?", nullptr, false, plain, 0,
+    {0, "mode:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.dlog_mode = reply_has(e, "DLOG");
         }},
     {1, "mode:", nullptr, true, plain, 0, nullptr},
     {3, "acq:", nullptr, true, Row_kind::acquisition, crosses_stream, nullptr},
-    {4, "get", nullptr, false, plain, stops_timer | not_while_trigger_in,
+    {4, "get", nullptr, false, plain, stops_timer | not_while_trigger_in | answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.current = e.reply.toDouble();
         }},
-    {5, "freq:?", nullptr, false, plain, 0, store<&Dcct_data::frequency>},
+    {5, "freq:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::frequency>},
     {6, "freq:", nullptr, true, plain, 0, nullptr},
-    {7, "TS:?", nullptr, false, plain, 0, store<&Dcct_data::ts>},
+    {7, "TS:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::ts>},
     {8, "TS:", nullptr, true, plain, 0, nullptr},
     {16, "print:", nullptr, true, plain, crosses_stream, apply_print},
-    {17, "save:?", nullptr, false, plain, 0,
+    {17, "save:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.save_on = reply_has(e, "ON");
         }},
     {18, "save:", nullptr, true, plain, 0, nullptr},
     {19, "EINIT", nullptr, false, plain, 0, nullptr},
-    {32, "pturns:?", nullptr, false, plain, 0, store<&Dcct_data::pturns>},
+    {32, "pturns:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::pturns>},
     {33, "pturns:", nullptr, true, plain, 0, nullptr},
-    {34, "cal:?", nullptr, false, plain, 0,
+    {34, "cal:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.cal_on = reply_has(e, "ON");
         }},
     {35, "cal:", nullptr, true, plain, 0, nullptr},
-    {36, "alarm:?", nullptr, false, plain, 0,
+    {36, "alarm:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.alarm_on = reply_has(e, "ON");
         }},
     {37, "alarm:ulim:", nullptr, true, plain, 0, nullptr},
     {38, "alarm:llim:", nullptr, true, plain, 0, nullptr},
-    {39, "alarm:ulim:?", nullptr, false, plain, 0, store<&Dcct_data::alarm_ulim>},
-    {40, "alarm:llim:?", nullptr, false, plain, 0, store<&Dcct_data::alarm_llim>},
+    {39, "alarm:ulim:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::alarm_ulim>},
+    {40, "alarm:llim:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::alarm_llim>},
     {41, "alarm:", nullptr, true, plain, 0, nullptr},
-    {49, "trg:?", nullptr, false, plain, 0,
+    {49, "trg:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.trigger_in = reply_has(e, "IN");
             d.trigger_out = reply_has(e, "OUT");
         }},
     {50, "trg:", nullptr, true, plain, 0, nullptr},
-    {53, "acqt:?", nullptr, false, plain, sets_stream_layout, apply_channel_set},
+    {53, "acqt:?", nullptr, false, plain, sets_stream_layout | answers_with_data,
+        apply_channel_set},
     {54, "acqt:", nullptr, true, plain, 0, nullptr},
-    {80, "status:?", nullptr, false, plain, sets_stream_layout | error_query_follows, apply_status},
-    {82, "err:?", nullptr, false, plain, 0, apply_error},
+    {80, "status:?", nullptr, false, plain,
+        sets_stream_layout | error_query_follows | answers_with_data, apply_status},
+    {82, "err:?", nullptr, false, plain, answers_with_data, apply_error},
     {83, "err:clr", nullptr, false, plain, 0, nullptr},
 
     // SD card.
@@ -154,47 +156,49 @@ const QVector<Catalogue_row> rows = {
     {98, "SD:RM:", nullptr, true, plain, names_a_file, nullptr},
     {101, "SD:MOUNT", nullptr, false, plain, 0, apply_mount},
     {102, "SD:UNMOUNT", nullptr, false, plain, 0, apply_unmount},
-    {103, "SD:?", nullptr, false, plain, 0,
+    {103, "SD:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.sd_mounted = !reply_has(e, "UNMOUNT");
         }},
 
     // Identity, calibration, clock and network.
-    {65, "gett:adc", nullptr, false, plain, 0, store<&Dcct_data::adc_temp_text>},
-    {67, "ver:?", nullptr, false, plain, 0, apply_version},
+    {65, "gett:adc", nullptr, false, plain, answers_with_data, store<&Dcct_data::adc_temp_text>},
+    {67, "ver:?", nullptr, false, plain, answers_with_data, apply_version},
     {68, "time:", nullptr, true, plain, 0, nullptr},
-    {69, "time:?", nullptr, false, plain, 0, apply_time},
+    {69, "time:?", nullptr, false, plain, answers_with_data, apply_time},
     {70, "date:", nullptr, true, plain, 0, nullptr},
-    {71, "date:?", nullptr, false, plain, 0, apply_date},
+    {71, "date:?", nullptr, false, plain, answers_with_data, apply_date},
     {72, "korvex:name:", nullptr, true, plain, 0, nullptr},
-    {73, "korvex:name:?", nullptr, false, plain, 0, store<&Dcct_data::korvex_name>},
+    {73, "korvex:name:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::korvex_name>},
     {112, "password:", nullptr, true, plain, 0, nullptr},
-    {113, "match:?", nullptr, false, plain, 0,
+    {113, "match:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             d.dcct_not_matched = !reply_has(e, "TRUE");
         }},
     {114, "match:force", nullptr, false, plain, 0, nullptr},
-    {117, "offset:?", nullptr, false, plain, 0, store<&Dcct_data::offset>},
+    {117, "offset:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::offset>},
     {118, "offset:ZERO", nullptr, false, plain, stops_timer, nullptr},
     {120, "scale:pos:", nullptr, true, plain, stops_timer, nullptr},
     {121, "scale:neg:", nullptr, true, plain, stops_timer, nullptr},
     {128, "gain:neg:", nullptr, true, plain, 0, nullptr},
     {129, "gain:pos:", nullptr, true, plain, 0, nullptr},
-    {130, "gain:pos:?", nullptr, false, plain, 0, store<&Dcct_data::gain_pos>},
-    {131, "gain:neg:?", nullptr, false, plain, 0, store<&Dcct_data::gain_neg>},
-    {133, "korvex:sn:?", "korvex:snint:?", false, plain, 0, store<&Dcct_data::korvex_sn>},
-    {134, "korvex:des:?", "korvex:sn:?", false, plain, 0, store<&Dcct_data::korvex_des>},
-    {136, "ip:?", nullptr, false, plain, 0, store<&Dcct_data::ip>},
+    {130, "gain:pos:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::gain_pos>},
+    {131, "gain:neg:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::gain_neg>},
+    {133, "korvex:sn:?", "korvex:snint:?", false, plain, answers_with_data,
+        store<&Dcct_data::korvex_sn>},
+    {134, "korvex:des:?", "korvex:sn:?", false, plain, answers_with_data,
+        store<&Dcct_data::korvex_des>},
+    {136, "ip:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::ip>},
     {137, "ip:", nullptr, true, plain, 0, nullptr},
-    {144, "mask:?", nullptr, false, plain, 0, store<&Dcct_data::mask>},
+    {144, "mask:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::mask>},
     {145, "mask:", nullptr, true, plain, 0, nullptr},
-    {146, "gate:?", nullptr, false, plain, 0, store<&Dcct_data::gate>},
+    {146, "gate:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::gate>},
     {147, "gate:", nullptr, true, plain, 0, nullptr},
-    {148, "mac:?", nullptr, false, plain, 0, store<&Dcct_data::mac>},
+    {148, "mac:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::mac>},
     {149, "mac:", nullptr, true, plain, 0, nullptr},
-    {256, "dcct:sn:?", "dcct:uid:?", false, plain, 0, store<&Dcct_data::dcct_sn>},
-    {257, "dcct:des:?", "dcct:sn:?", false, plain, 0, store<&Dcct_data::dcct_des>},
-    {258, "dcct:model:?", nullptr, false, plain, 0,
+    {256, "dcct:sn:?", "dcct:uid:?", false, plain, answers_with_data, store<&Dcct_data::dcct_sn>},
+    {257, "dcct:des:?", "dcct:sn:?", false, plain, answers_with_data, store<&Dcct_data::dcct_des>},
+    {258, "dcct:model:?", nullptr, false, plain, answers_with_data,
         [](Dcct_data &d, const Exchange &e) {
             if (e.reply_class == Reply_class::data)
                 d.dcct_model = capped_unit_text(e.reply);
@@ -202,11 +206,11 @@ const QVector<Catalogue_row> rows = {
     {259, "dcct:des:", "dcct:sn:", true, plain, 0, nullptr},
     {260, "dcct:model:", nullptr, true, plain, 0, nullptr},
     {261, "korvex:des:", "korvex:sn:", true, plain, 0, nullptr},
-    {262, "ip:new:?", nullptr, false, plain, 0, store<&Dcct_data::ip_new>},
+    {262, "ip:new:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::ip_new>},
     {263, "ip:new:", nullptr, true, plain, 0, nullptr},
-    {264, "mask:new:?", nullptr, false, plain, 0, store<&Dcct_data::mask_new>},
-    {272, "gate:new:?", nullptr, false, plain, 0, store<&Dcct_data::gate_new>},
-    {274, "mac:new:?", nullptr, false, plain, 0, store<&Dcct_data::mac_new>},
+    {264, "mask:new:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::mask_new>},
+    {272, "gate:new:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::gate_new>},
+    {274, "mac:new:?", nullptr, false, plain, answers_with_data, store<&Dcct_data::mac_new>},
 };
 
 } // namespace

@@ -148,7 +148,7 @@ void Unit_session::send_reply(const Reply &reply)
 {
     if (!reply.paced) {
         for (const QByteArray &bytes : reply.writes)
-            write_out(reply.writes.size() == 1 ? live.widened(bytes) : bytes);
+            write_out(reply.writes.size() == 1 ? live.with_stray_ack(live.widened(bytes)) : bytes);
         int duplicate_delay = 0;
         if (reply.writes.size() == 1
             && live.take_duplicate(reply.writes.first(), duplicate_delay)) {
