@@ -107,7 +107,8 @@ Sim_command_line::Outcome Sim_command_line::parse(
                        "same link)."),
         QStringLiteral("N"));
     const QCommandLineOption drop_after_stream_seconds(QStringLiteral("drop-after-stream-seconds"),
-        QStringLiteral("Fault: hang up after S seconds of streaming in a connection."),
+        QStringLiteral("Fault: hang up once, when a connection has streamed for S seconds; "
+                       "the connections after it are kept."),
         QStringLiteral("S"));
     const QCommandLineOption sd_pace(QStringLiteral("sd-pace"),
         QStringLiteral("Milliseconds between two chunks of an SD transfer (default 1)."),
