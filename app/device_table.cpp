@@ -7,11 +7,11 @@
 #include "dialogs/new_connection_dialog.h"
 #include "dialogs/setup_dialog.h"
 #include "dialogs/unit_text.h"
+#include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -61,15 +61,11 @@ void describe(QPushButton *button, const QString &what)
     }
 }
 
-// Two names of one serial port: equal, or links to the same device.
-bool same_port(const QString &a, const QString &b)
+// A remembered row keeps its address as the settings store it.
+Link_address address_of(const Remembered_unit &unit)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    if (a == b)
-        return true;
-    const QString canonical_a = QFileInfo(a).canonicalFilePath();
-    return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
+    return unit.is_tcp ? Link_address::ethernet(unit.host_address)
+                       : Link_address::serial(unit.port_name);
 }
 
 // Tab goes through the row buttons row by row, left to right, and the Add New row last,
@@ -91,8 +87,10 @@ Device_table::Device_table(QTableWidget *table, QWidget *window,
     New_connection_dialog *connection_dialog, Live_plot *plot, QStatusBar *status_bar,
     Row_wiring *wiring)
     : QObject(window), table(table), window(window), connection_dialog(connection_dialog),
-      plot(plot), status_bar(status_bar), wiring(wiring)
+      plot(plot), status_bar(status_bar), wiring(wiring), reconnection(*this, window, status_bar)
 {
+    QObject::connect(
+        &reconnection, &Link_reconnection::unit_reconnected, this, &Device_table::unit_reconnected);
     button_add_new = new QPushButton(QStringLiteral("Add New"), window);
     place_add_new();
 }
@@ -163,34 +161,27 @@ QString Device_table::unit_label(int r) const
     const Unit_row &u = *rows[size_t(r)];
     if (!u.unit_name.isEmpty())
         return u.unit_name;
-    return u.thread->is_tcp ? u.thread->host_address : u.thread->port_name;
+    return u.thread->address.text();
 }
 
-int Device_table::row_using(bool is_tcp, const QString &host, const QString &tcp_port,
-    const QString &port, const Dcct_thread *except) const
+int Device_table::row_using(const Link_address &address, const Dcct_thread *except) const
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Dcct_thread *t = rows[i]->thread;
-        if (t == except || t->is_tcp != is_tcp)
-            continue;
-        const bool same = is_tcp
-            ? !host.isEmpty() && t->host_address == host && t->tcp_port == tcp_port
-            : same_port(t->port_name, port);
-        if (same)
+        if (t != except && address.reaches_same_unit(t->address))
             return int(i);
     }
     return -1;
 }
 
-bool Device_table::refuse_if_used(bool is_tcp, const QString &host, const QString &tcp_port,
-    const QString &port, const Dcct_thread *except)
+bool Device_table::refuse_if_used(const Link_address &address, const Dcct_thread *except)
 {
-    const int other = row_using(is_tcp, host, tcp_port, port, except);
+    const int other = row_using(address, except);
     if (other < 0)
         return false;
     critical(QStringLiteral("Connection Error"),
         QStringLiteral("%1 is already used by row %2 (%3)")
-            .arg(is_tcp ? host : port)
+            .arg(address.text())
             .arg(other + 1)
             .arg(unit_label(other)));
     return true;
@@ -216,36 +207,32 @@ void Device_table::add_row()
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
-    Remembered_unit unit;
-    unit.is_tcp = connection_dialog->isEthernet();
-    unit.host_address = connection_dialog->ipAddress();
-    unit.port_name = connection_dialog->serialPortName();
-    if (refuse_if_used(
-            unit.is_tcp, unit.host_address, QStringLiteral("10001"), unit.port_name, nullptr))
+    const Link_address address = connection_dialog->address();
+    if (refuse_if_used(address, nullptr))
         return;
-    add_unit_row(unit);
+    add_address_row(address);
 }
 
 int Device_table::add_unit_row(const Remembered_unit &unit)
 {
-    const bool is_tcp = unit.is_tcp;
-    const QString &host = unit.host_address;
-    const QString &port = unit.port_name;
-    if (row_using(is_tcp, host, QStringLiteral("10001"), port, nullptr) >= 0)
+    return add_address_row(address_of(unit));
+}
+
+int Device_table::add_address_row(const Link_address &address)
+{
+    if (row_using(address, nullptr) >= 0)
         return -1;
 
     const int r = row_count();
     table->insertRow(r);
     auto row = std::make_unique<Unit_row>();
     Unit_row &u = *row;
-    u.ip_com_button = new QPushButton(is_tcp ? host : port, window);
+    u.ip_com_button = new QPushButton(address.text(), window);
     table->setCellWidget(r, Column::address, u.ip_com_button);
     u.connect_button = new QPushButton(QStringLiteral("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
-    u.link_is_tcp = is_tcp;
-    u.link_host = host;
-    u.link_port = port;
-    u.thread = new Dcct_thread(is_tcp, host, thread_period_ms, port, window);
+    u.link_address = address;
+    u.thread = new Dcct_thread(address, thread_period_ms, window);
     // After the thread's own onFinished, whose report is then queued ahead of any new start.
     QObject::connect(
         u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
@@ -279,11 +266,7 @@ int Device_table::add_unit_row(const Remembered_unit &unit)
         table->setCellWidget(r + 1, Column::acquisition, button_acquisition_all);
         wiring->wire_acquisition_all(button_acquisition_all);
     }
-    u.backoff = Reconnect_backoff(first_wait_ms, longest_wait_ms);
-    u.reconnect_timer = new QTimer(this);
-    u.reconnect_timer->setSingleShot(true);
-    QObject::connect(u.reconnect_timer, &QTimer::timeout, this,
-        [this, thread = u.thread] { attempt_reconnection(thread); });
+    reconnection.add_row(u);
     wiring->wire_row(u);
     order_tab_stops(table);
     emit rows_changed();
@@ -295,9 +278,9 @@ QList<Remembered_unit> Device_table::remembered_units() const
     QList<Remembered_unit> units;
     for (const auto &u : rows) {
         Remembered_unit unit;
-        unit.is_tcp = u->link_is_tcp;
-        unit.host_address = u->link_host;
-        unit.port_name = u->link_port;
+        unit.is_tcp = u->link_address.is_ethernet();
+        unit.host_address = u->link_address.host();
+        unit.port_name = u->link_address.serial_port();
         units.append(unit);
     }
     return units;
@@ -314,7 +297,7 @@ void Device_table::run_ended(Dcct_thread *thread)
             row(r).start_pending = false;
             start_run(r);
         } else if (row(r).reconnecting) {
-            schedule_attempt(r);
+            reconnection.schedule_attempt(r);
         }
     });
 }
@@ -352,7 +335,7 @@ void Device_table::show_disconnected(int r)
 
 void Device_table::quit_soon(Dcct_thread *thread)
 {
-    thread->enqueue_command(16, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     QTimer::singleShot(quit_delay_ms, thread, [thread] { thread->quit(); });
 }
 
@@ -360,8 +343,8 @@ void Device_table::stop_then_quit(Dcct_thread *thread)
 {
     // The stop is acknowledged before the link ends: quit once both requests are performed,
     // or after the longest either may take.
-    thread->enqueue_command(3, QStringLiteral("OFF"));
-    thread->enqueue_command(16, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     auto *poll = new QTimer(thread);
     const int give_up = 2 * thread->reply_timeout + 3 * thread->period;
     auto waited = std::make_shared<QElapsedTimer>();
@@ -380,7 +363,7 @@ void Device_table::change_address(int r)
     Dcct_thread *thread = row(r).thread;
     if (row(r).reconnecting) {
         // The operator takes the row in hand: the unit lost is no longer sought.
-        stop_reconnecting(r);
+        reconnection.stop(r);
         show_disconnected(r);
     }
     if (thread->is_connected && row(r).takes_reports) {
@@ -392,30 +375,27 @@ void Device_table::change_address(int r)
             quit_soon(thread);
         let_go(r);
     }
-    connection_dialog->setConnection(thread->is_tcp, thread->host_address, thread->port_name);
+    connection_dialog->set_address(thread->address);
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
     r = row_of_thread(thread);
     if (r < 0)
         return;
-    const bool is_tcp = connection_dialog->isEthernet();
-    const QString host = connection_dialog->ipAddress();
-    const QString port = connection_dialog->serialPortName();
-    if (refuse_if_used(is_tcp, host, thread->tcp_port, port, thread))
+    Link_address address = connection_dialog->address();
+    // The row keeps the TCP port it has.
+    if (address.is_ethernet())
+        address = Link_address::ethernet(address.host(), thread->address.tcp_port());
+    if (refuse_if_used(address, thread))
         return;
     r = row_of_thread(thread);
     if (r < 0)
         return;
-    row(r).ip_com_button->setText(is_tcp ? host : port);
-    if (is_tcp != thread->is_tcp || host != thread->host_address || port != thread->port_name)
+    row(r).ip_com_button->setText(address.text());
+    if (address != thread->address)
         row(r).unit_name.clear();
-    row(r).link_is_tcp = is_tcp;
-    row(r).link_host = host;
-    row(r).link_port = port;
-    auto store = [thread, is_tcp, host, port] {
-        thread->is_tcp = is_tcp;
-        thread->host_address = host;
-        thread->port_name = port;
+    row(r).link_address = address;
+    auto store = [thread, address] {
+        thread->address = address;
     };
     // The thread reads the address when it connects, so it is written only once the thread has
     // ended; waiting for that here would block the window on the unit.
@@ -454,7 +434,7 @@ void Device_table::connect_or_disconnect(int r)
     Dcct_thread *thread = u.thread;
     if (u.reconnecting) {
         // Disconnect while the row tries to reach its unit again: it stops trying.
-        stop_reconnecting(r);
+        reconnection.stop(r);
         if (thread->isRunning()) {
             thread->quit();
             let_go(r);
@@ -497,34 +477,18 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
             row(r).link_up = true;
         return;
     }
-    const char *text = nullptr;
+    // Empty when there is no box to show.
+    QString text = connection_error_text(error);
     switch (error) {
-    case Connection_code::serial_open_error:
-        text = "Open Error";
-        break;
-    case Connection_code::serial_permission_error:
-        text = "Permission Error";
-        break;
-    case Connection_code::serial_not_answering:
-        text = "KORVEX is not responding. Is it a KORVEX?";
-        break;
-    case Connection_code::host_not_found:
-        text = "Host Not Found";
-        break;
-    case Connection_code::connection_refused:
-        text = "Connection Refused";
-        break;
-    case Connection_code::network_error:
-        text = "Network Error";
-        break;
     case Connection_code::timeout:
-        status_bar->showMessage(QStringLiteral("Connection Timeout"), 2000);
+        status_bar->showMessage(text, 2000);
+        text.clear();
         break;
     case Connection_code::closed:
         // A link that was up and went away without an error of its own (a serial port that
         // vanished) is told as well.
         if (!is_conn && row(r).link_up && row(r).thread->greeted)
-            text = "Connection Lost";
+            text = QStringLiteral("Connection Lost");
         // Closed is the run's last word: whatever it was doing, it is not connecting any more.
         if (!is_conn)
             set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
@@ -542,19 +506,19 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     if (!is_conn && was_up && row(r).thread->greeted) {
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
-        show_loss_box(r, QString::fromLatin1(text ? text : "Connection Lost"));
-        if (reconnection)
-            begin_reconnecting(r);
+        reconnection.show_loss_box(r, text.isEmpty() ? QStringLiteral("Connection Lost") : text);
+        if (reconnection.enabled())
+            reconnection.begin(r);
         else
             show_link_face(r, false);
         return;
     }
-    if (text) {
+    if (!text.isEmpty()) {
         set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
         describe_row(r);
         const Dcct_thread *thread = row(r).thread;
-        critical(QStringLiteral("Critical Error"),
-            QStringLiteral("%1: %2").arg(unit_label(r), QString::fromLatin1(text)));
+        critical(
+            QStringLiteral("Critical Error"), QStringLiteral("%1: %2").arg(unit_label(r), text));
         // The box ran an event loop: the row may have moved or gone.
         r = row_of_thread(thread);
         if (r < 0 || !row(r).takes_reports)
@@ -595,7 +559,7 @@ void Device_table::update_status(int r, const Dcct_data &d)
     if (!d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-"))
         u.unit_name = d.korvex_name;
     if (live && u.reconnecting)
-        reconnected(r);
+        reconnection.reconnected(r);
     if (live)
         show_link_face(r, true);
     show_text_cells(r, d.dcct_des, d.korvex_name);
@@ -679,9 +643,7 @@ void Device_table::remove_row(int r)
     Unit_row &u = row(r);
     if (u.thread->is_connected)
         quit_soon(u.thread);
-    delete u.reconnect_timer;
-    u.reconnect_timer = nullptr;
-    u.reconnecting = false;
+    reconnection.remove_row(u);
     plot->remove_unit_graphs(u.graphs);
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
              Column::monitor, Column::connect, Column::status})
@@ -740,40 +702,21 @@ void Device_table::stop_all_threads()
 QString Device_table::unit_and_address(int r) const
 {
     const Unit_row &u = *rows[size_t(r)];
-    const QString address = u.thread->is_tcp ? u.thread->host_address : u.thread->port_name;
+    const QString address = u.thread->address.text();
     if (u.unit_name.isEmpty() || u.unit_name == address)
         return address;
     return QStringLiteral("%1 (%2)").arg(u.unit_name, address);
 }
 
-void Device_table::show_loss_box(int r, const QString &what)
-{
-    Unit_row &u = row(r);
-    const QString text = QStringLiteral("%1: %2").arg(unit_and_address(r), what);
-    if (u.loss_box) {
-        // One box per row at most: a link that keeps failing must not bury the window.
-        u.loss_box->setText(text);
-        u.loss_box->raise();
-        return;
-    }
-    auto *box = new QMessageBox(
-        QMessageBox::Critical, QStringLiteral("Critical Error"), text, QMessageBox::Ok, window);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    u.loss_box = box;
-    box->show();
-}
-
 void Device_table::set_reconnection(bool on)
 {
-    reconnection = on;
+    reconnection.set_enabled(on);
     if (on)
         return;
     for (int r = 0; r < row_count(); ++r) {
         if (!row(r).reconnecting)
             continue;
-        stop_reconnecting(r);
+        reconnection.stop(r);
         if (row(r).thread->isRunning()) {
             row(r).thread->quit();
             let_go(r);
@@ -785,96 +728,5 @@ void Device_table::set_reconnection(bool on)
 
 void Device_table::set_reconnect_waits(int first_ms, int longest_ms)
 {
-    first_wait_ms = first_ms;
-    longest_wait_ms = longest_ms;
-    for (const auto &u : rows)
-        if (!u->reconnecting)
-            u->backoff = Reconnect_backoff(first_ms, longest_ms);
-}
-
-void Device_table::begin_reconnecting(int r)
-{
-    Unit_row &u = row(r);
-    u.reconnecting = true;
-    // A start made to resume and not yet confirmed is owed still.
-    u.resume_acquisition = (u.plotting && !u.acq_stop_pending) || u.resume_trace;
-    u.resume_trace = false;
-    u.lost_at = QDateTime::currentDateTime();
-    u.backoff.restart();
-    show_reconnecting(r, -1);
-    // The run that lost the link is ending; the first attempt waits for its end.
-    schedule_attempt(r);
-}
-
-void Device_table::schedule_attempt(int r)
-{
-    Unit_row &u = row(r);
-    if (!u.reconnecting || u.thread->isRunning() || u.reconnect_timer->isActive())
-        return;
-    const int wait = u.backoff.take_wait();
-    u.reconnect_timer->start(wait);
-    show_reconnecting(r, wait);
-}
-
-void Device_table::attempt_reconnection(Dcct_thread *thread)
-{
-    const int r = row_of_thread(thread);
-    // A run still ending schedules the attempt again when it has ended.
-    if (r < 0 || !row(r).reconnecting || thread->isRunning())
-        return;
-    start_run(r);
-    show_reconnecting(r, 0);
-}
-
-void Device_table::reconnected(int r)
-{
-    Unit_row &u = row(r);
-    const bool resume = u.resume_acquisition;
-    u.reconnecting = false;
-    u.resume_acquisition = false;
-    u.reconnect_timer->stop();
-    u.backoff.restart();
-    status_bar->showMessage(QStringLiteral("%1: link restored").arg(unit_and_address(r)), 10000);
-    set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
-    describe_row(r);
-    emit unit_reconnected(r, resume);
-}
-
-void Device_table::stop_reconnecting(int r)
-{
-    Unit_row &u = row(r);
-    u.reconnecting = false;
-    u.resume_acquisition = false;
-    u.resume_trace = false;
-    u.reconnect_timer->stop();
-    u.backoff.restart();
-    status_bar->showMessage(
-        QStringLiteral("%1: no longer reconnecting").arg(unit_and_address(r)), 10000);
-}
-
-QString Device_table::reconnecting_text(int r, int wait_ms) const
-{
-    const Unit_row &u = *rows[size_t(r)];
-    const QString lost
-        = QStringLiteral("%1: link lost at %2")
-              .arg(unit_and_address(r), u.lost_at.toString(QStringLiteral("HH:mm:ss")));
-    if (wait_ms < 0)
-        return lost + QStringLiteral(", reconnecting");
-    if (wait_ms == 0)
-        return lost + QStringLiteral(", reconnecting (attempt %1)").arg(u.backoff.attempts());
-    return lost
-        + QStringLiteral(", next attempt in %1 s (attempt %2)")
-              .arg(QString::number(wait_ms / 1000.0, 'g', 3))
-              .arg(u.backoff.attempts());
-}
-
-void Device_table::show_reconnecting(int r, int wait_ms)
-{
-    Unit_row &u = row(r);
-    // Disconnect stays on offer: it stops the attempts.
-    set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
-    set_button_face(u.status_button, QStringLiteral("Reconnecting"), Qt::red);
-    u.reconnect_note = reconnecting_text(r, wait_ms);
-    describe_row(r);
-    status_bar->showMessage(u.reconnect_note);
+    reconnection.set_waits(first_ms, longest_ms);
 }

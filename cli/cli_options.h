@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/catalogue.h"
+#include "link/link_address.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,7 +11,7 @@
 // One command for the device thread's queue, as given on the command line: N or N=ARGUMENT.
 struct Queued_command
 {
-    int number = 0;
+    Command_id id {};
     bool has_argument = false;
     QString argument;
 };
@@ -17,10 +20,7 @@ struct Cli_options
 {
     enum class Action { info, run, acquire, sd_list, sd_read };
 
-    bool tcp = true;
-    QString address; // TCP
-    QString port_name; // serial
-    QString tcp_port = QStringLiteral("10001");
+    Link_address address;
     int reply_timeout_ms = 3000;
     int period_ms = 80;
 

@@ -20,33 +20,15 @@ constexpr int greeting_exchanges = 13;
 
 QString connection_code_meaning(int code)
 {
-    switch (code) {
-    case Connection_code::closed:
+    if (code == Connection_code::closed)
         return QStringLiteral("link closed");
-    case Connection_code::serial_open_error:
-        return QStringLiteral("Open Error");
-    case Connection_code::timeout:
-        return QStringLiteral("Connection Timeout");
-    case Connection_code::serial_permission_error:
-        return QStringLiteral("Permission Error");
-    case Connection_code::serial_not_answering:
-        return QStringLiteral("KORVEX is not responding. Is it a KORVEX?");
-    case Connection_code::host_not_found:
-        return QStringLiteral("Host Not Found");
-    case Connection_code::connection_refused:
-        return QStringLiteral("Connection Refused");
-    case Connection_code::network_error:
-        return QStringLiteral("Network Error");
-    default:
-        return QStringLiteral("connection code %1").arg(code);
-    }
+    const QString text = connection_error_text(code);
+    return text.isEmpty() ? QStringLiteral("connection code %1").arg(code) : text;
 }
 
 Link_session::Link_session(const Cli_options &options)
-    : link(std::make_unique<Dcct_thread>(
-        options.tcp, options.address, options.period_ms, options.port_name))
+    : link(std::make_unique<Dcct_thread>(options.address, options.period_ms))
 {
-    link->tcp_port = options.tcp_port;
     link->reply_timeout = options.reply_timeout_ms;
     connect(link.get(), &Dcct_thread::connection_changed, this, &Link_session::connection_changed,
         Qt::QueuedConnection);
@@ -105,16 +87,16 @@ bool Link_session::wait_until(const std::function<bool()> &done, qint64 timeout_
     return !link_down() && done();
 }
 
-qint64 Link_session::command_bound_ms(int number) const
+qint64 Link_session::command_bound_ms(Command_id id) const
 {
     const qint64 exchange = qint64(reply_timeouts_per_exchange) * link->reply_timeout;
     qint64 bound = link->period + exchange;
     const Transfer_limits &limits = link->transfer_limits;
-    if (number == 96) // the listing, then its size queries, each phase bounded
+    if (id == Command_id::list_sd_files) // the listing, then its size queries, each phase bounded
         bound += 2 * limits.listing_ms + exchange;
-    if (number == 97) // the size query, then the read
+    if (id == Command_id::read_sd_file) // the size query, then the read
         bound += exchange + limits.ceiling_ms;
-    if (number == 80) // err:? follows at once when the status shows an error
+    if (id == Command_id::query_status) // err:? follows at once when the status shows an error
         bound += exchange;
     return bound;
 }
@@ -129,7 +111,7 @@ bool Link_session::open()
 {
     link->start();
     // The thread ends on its own when the link cannot be made or the unit does not answer.
-    const qint64 greeting_bound = qint64(greeting_exchanges) * command_bound_ms(0);
+    const qint64 greeting_bound = qint64(greeting_exchanges) * command_bound_ms(plain_command);
     if (!wait_until([this] { return link->is_connected.load() && was_connected; },
             connect_bound_ms + greeting_bound)) {
         if (!failed) {
@@ -152,13 +134,13 @@ bool Link_session::open()
 
 Link_session::Outcome Link_session::perform(const QList<Queued_command> &commands)
 {
-    qint64 bound = 2 * command_bound_ms(0);
+    qint64 bound = 2 * command_bound_ms(plain_command);
     for (const Queued_command &command : commands) {
         if (command.has_argument)
-            link->enqueue_command(command.number, command.argument);
+            link->enqueue_command(command.id, command.argument);
         else
-            link->enqueue_command(command.number);
-        bound += command_bound_ms(command.number);
+            link->enqueue_command(command.id);
+        bound += command_bound_ms(command.id);
     }
     // Owe a status report even when every command took an argument: its delivery at the next
     // idle tick tells that the queue, the greeting's queries included, is worked off.

@@ -3,11 +3,14 @@
 
 #include "link/catalogue.h"
 #include "link/command.h"
+#include "link/link_transport.h"
 #include "link/sample_buffers.h"
 #include "link/sd_transfers.h"
 
+#include <QAbstractSocket>
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QSerialPort>
 #include <QTimer>
 
 #include <cmath>
@@ -38,10 +41,9 @@ quint64 counter_value(double counter)
 
 } // namespace
 
-Dcct_thread::Dcct_thread(
-    bool is_tcp, const QString &host_address, int period, const QString &port_name, QObject *parent)
-    : QThread(parent), host_address(host_address), port_name(port_name), is_tcp(is_tcp),
-      period(period), owner_time_base(no_time_base), own_time_base(no_time_base)
+Dcct_thread::Dcct_thread(const Link_address &address, int period, QObject *parent)
+    : QThread(parent), address(address), period(period), owner_time_base(no_time_base),
+      own_time_base(no_time_base)
 {
     register_dcct_data_metatype();
     register_sample_batch_metatype();
@@ -56,12 +58,12 @@ Dcct_thread::~Dcct_thread()
     wait();
 }
 
-void Dcct_thread::enqueue_command(int number)
+void Dcct_thread::enqueue_command(Command_id id)
 {
-    // The flag and the number go in together: the worker never sees one without the other.
+    // The flag and the command go in together: the worker never sees one without the other.
     QMutexLocker lock(&queue_mutex);
     pending_status = true;
-    command_queue.append(number);
+    command_queue.append(id);
 }
 
 void Dcct_thread::owe_status_report()
@@ -82,10 +84,10 @@ bool Dcct_thread::all_performed() const
     return command_queue.isEmpty() && !in_flight && !pending_status;
 }
 
-void Dcct_thread::enqueue_command(int number, QString argument)
+void Dcct_thread::enqueue_command(Command_id id, QString argument)
 {
     QMutexLocker lock(&queue_mutex);
-    command_queue.append(number);
+    command_queue.append(id);
     argument_queue.append(argument);
 }
 
@@ -206,7 +208,7 @@ void Dcct_thread::process()
         QMutexLocker lock(&queue_mutex);
         in_flight = false;
     } else if (status_polling) {
-        enqueue_command(80);
+        enqueue_command(Command_id::query_status);
     }
 }
 
@@ -311,7 +313,7 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
     if (row.flags & Row_flag::sets_stream_layout)
         command->stream_layout = data.acq_type;
     if ((row.flags & Row_flag::error_query_follows) && data.error)
-        perform(*catalogue_row(82), QString());
+        perform(*catalogue_row(Command_id::query_errors), QString());
 }
 
 void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
@@ -414,7 +416,7 @@ void Dcct_thread::start_pending_batch(double rate)
     if (pending_batch.isEmpty()) {
         pending_batch.unit = this;
         pending_batch.unit_name = data.korvex_name;
-        pending_batch.unit_address = is_tcp ? host_address : port_name;
+        pending_batch.unit_address = address.text();
         pending_batch.firmware = data.korvex_f_ver;
         pending_batch.head = data.dcct_des;
         pending_batch.acq_type = data.acq_type;

@@ -125,7 +125,7 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QVERIFY(settled(window, 0));
     Dcct_thread *thread = window.dcct_threads().first();
     const QString name = thread->snapshot().korvex_name;
-    thread->enqueue_command(6, QStringLiteral("200"));
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     button(window, 0, Column::acquire)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -208,7 +208,7 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
     QVERIFY(connect_row(window, 0));
     QVERIFY(settled(window, 0));
     Dcct_thread *thread = window.dcct_threads().first();
-    thread->enqueue_command(6, QStringLiteral("200"));
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     button(window, 0, Column::acquire)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -322,10 +322,10 @@ void TestReconnection::the_rows_come_back_at_the_next_start()
     QCOMPARE(button(window, 0, Column::address)->text(), missing_port);
     QCOMPARE(button(window, 1, Column::address)->text(), QString("10.0.0.4"));
     const QList<Dcct_thread *> threads = window.dcct_threads();
-    QVERIFY(!threads[0]->is_tcp);
-    QCOMPARE(threads[0]->port_name, missing_port);
-    QVERIFY(threads[1]->is_tcp);
-    QCOMPARE(threads[1]->host_address, QString("10.0.0.4"));
+    QVERIFY(!threads[0]->address.is_ethernet());
+    QCOMPARE(threads[0]->address.serial_port(), missing_port);
+    QVERIFY(threads[1]->address.is_ethernet());
+    QCOMPARE(threads[1]->address.host(), QString("10.0.0.4"));
     // As Add New makes them: not connected, every button in place, Acquire All below them.
     for (int row = 0; row < 2; ++row) {
         QVERIFY(!threads[row]->isRunning());

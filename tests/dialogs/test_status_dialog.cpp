@@ -261,7 +261,7 @@ void TestStatusDialog::reset_works_again_after_a_reconnection()
 
 void TestStatusDialog::reset_leaves_a_deleted_thread_alone()
 {
-    auto *thread = new Dcct_thread(true, "127.0.0.1", 80, QString());
+    auto *thread = new Dcct_thread(Link_address::ethernet("127.0.0.1"), 80);
     Dialog_status dialog(thread);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
@@ -290,7 +290,7 @@ void TestStatusDialog::status_and_monitor_say_a_lost_link()
     status.show();
     monitor.show();
     const QString name = unit.thread->snapshot().korvex_name;
-    unit.thread->enqueue_command(80);
+    unit.thread->enqueue_command(Command_id::query_status);
     QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status", wait_ms);
     QVERIFY(unit.acquire());
     QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor", wait_ms);
