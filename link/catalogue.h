@@ -114,6 +114,7 @@ constexpr unsigned sets_stream_layout = 4; // the channel's stream_layout follow
 constexpr unsigned error_query_follows = 8; // err:? at once when the record shows an error
 constexpr unsigned crosses_stream = 16; // may be sent while the unit streams
 constexpr unsigned names_a_file = 32; // carries an SD file name: sent as the bytes listed
+constexpr unsigned answers_with_data = 64; // a query: a data line answers it, or a refusal
 } // namespace Row_flag
 
 // One command of the wire protocol.

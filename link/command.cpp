@@ -75,7 +75,7 @@ void Command::prepare_request()
     stream_splitter.clear();
 }
 
-int Command::send(const QString &text, Request_bytes bytes)
+int Command::send(const QString &text, Request_bytes bytes, Expected_reply expected)
 {
     reply.clear();
     if (!is_single_line(text) || !transport_open() || interrupted())
@@ -83,7 +83,7 @@ int Command::send(const QString &text, Request_bytes bytes)
     prepare_request();
     transport->write_line(text, bytes);
 
-    Reply_assembler received;
+    Reply_assembler received(expected);
     bool complete = false;
     bool any_byte = false;
     for (int read = 0; read < reply_reads && !complete && !interrupted(); ++read) {
@@ -96,12 +96,13 @@ int Command::send(const QString &text, Request_bytes bytes)
         if (!bytes_arrived)
             break;
     }
-    note_outcome(complete, any_byte, received.text().contains(QLatin1Char('\r')));
+    complete = complete || received.complete_when_no_more_comes();
+    note_outcome(complete, any_byte, received.answer().contains(QLatin1Char('\r')));
     if (!complete) {
         reply = received.text();
         return Reply_class::none;
     }
-    return classify_reply(received.text(), reply);
+    return classify_reply(received.answer(), reply);
 }
 
 int Command::send_amid_stream(const QString &text, bool stream_running, Reply_line wanted)

@@ -27,8 +27,10 @@ public:
     // The transport is open already and outlives the channel.
     Command(Link_transport *transport, const int *reply_timeout, QObject *parent = nullptr);
 
-    // One request line, one reply line; returns a Reply_class value.
-    int send(const QString &text, Request_bytes bytes = Request_bytes::as_typed);
+    // One request line, one reply line; returns a Reply_class value. A query expects data: a
+    // repeated acknowledgement of an earlier setting that rides with its answer is set aside.
+    int send(const QString &text, Request_bytes bytes = Request_bytes::as_typed,
+        Expected_reply expected = Expected_reply::any);
     // An exchange while the unit streams (or may stream) sample lines. When stream_running, the
     // bytes already waiting belong to the stream; otherwise they are stale and discarded. Sample
     // lines before the reply are split into the stream lists, the text after it stays in

@@ -255,7 +255,8 @@ int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
     if (!(row.flags & Row_flag::crosses_stream) || !(data.acquiring || data.print_on))
         return command->send(request,
             (row.flags & Row_flag::names_a_file) ? Command::Request_bytes::as_listed
-                                                 : Command::Request_bytes::as_typed);
+                                                 : Command::Request_bytes::as_typed,
+            (row.flags & Row_flag::answers_with_data) ? Expected_reply::data : Expected_reply::any);
     // The unit streams, or starts or stops streaming with this request: sample lines may come
     // before and after the reply, and none of them may be lost.
     const int reply_class
@@ -300,7 +301,10 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
     if (link_lost)
         return;
     if (row.apply) {
-        const Exchange result {request, reply_class, command->reply};
+        // A failed exchange tells nothing: what arrived (part of a line, two lines) is no
+        // answer, and the row reads what a silent unit gives.
+        const Exchange result {
+            request, reply_class, reply_class == Reply_class::none ? QString() : command->reply};
         QMutexLocker lock(&data_mutex);
         row.apply(data, result);
     }

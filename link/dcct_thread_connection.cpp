@@ -76,7 +76,8 @@ bool Dcct_thread::greet()
     }
     int status_class = Reply_class::none;
     for (int i = 0; i < 3; ++i)
-        status_class = command->send(QStringLiteral("STATUS:?"));
+        status_class = command->send(
+            QStringLiteral("STATUS:?"), Command::Request_bytes::as_typed, Expected_reply::data);
     if (link_lost)
         return false;
     if (status_class != Reply_class::data)

@@ -7,9 +7,66 @@ void Reply_assembler::take(const QByteArray &bytes)
     received += QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
 }
 
+namespace {
+
+bool one_line(const QString &text)
+{
+    return text.count(QLatin1Char('\r')) == 1;
+}
+
+bool is_line_padding(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char(' ');
+}
+
+} // namespace
+
+QString Reply_assembler::without_bare_acknowledgements() const
+{
+    QString kept;
+    int start = 0;
+    for (int end = received.indexOf(QLatin1Char('\r')); end >= 0;
+         end = received.indexOf(QLatin1Char('\r'), start)) {
+        // A "\r\n" unit ends a line with the line feeds that open the next piece.
+        int after = end + 1;
+        while (after < received.size() && received.at(after) == QLatin1Char('\n'))
+            ++after;
+        QStringRef line = received.midRef(start, end - start);
+        int first = 0;
+        int last = line.size();
+        while (first < last && is_line_padding(line.at(first)))
+            ++first;
+        while (last > first && is_line_padding(line.at(last - 1)))
+            --last;
+        if (line.mid(first, last - first) != QLatin1String("ACK"))
+            kept += received.midRef(start, after - start);
+        start = after;
+    }
+    kept += received.midRef(start);
+    return kept;
+}
+
 bool Reply_assembler::complete() const
 {
-    return received.count(QLatin1Char('\r')) == 1;
+    if (expected == Expected_reply::data)
+        return one_line(without_bare_acknowledgements());
+    return one_line(received);
+}
+
+bool Reply_assembler::complete_when_no_more_comes() const
+{
+    // An acknowledgement alone answers a query as it would any other request.
+    return complete() || one_line(received);
+}
+
+QString Reply_assembler::answer() const
+{
+    if (expected == Expected_reply::data) {
+        const QString kept = without_bare_acknowledgements();
+        if (one_line(kept))
+            return kept;
+    }
+    return received;
 }
 
 void trim_reply_end(QString &text)

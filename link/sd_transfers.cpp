@@ -18,8 +18,8 @@ constexpr int unanswered_in_a_row_limit = 3;
 
 double ask_file_size(Command &command, const QString &name, bool &answered)
 {
-    const int reply_class
-        = command.send(QStringLiteral("SD:SIZE:") + name, Command::Request_bytes::as_listed);
+    const int reply_class = command.send(
+        QStringLiteral("SD:SIZE:") + name, Command::Request_bytes::as_listed, Expected_reply::data);
     answered = reply_class != Reply_class::none;
     return parse_file_size(reply_class, command.reply);
 }

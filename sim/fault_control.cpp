@@ -91,6 +91,10 @@ QByteArray Fault_control::execute(const QByteArray &order)
         if (words.size() > 2 && !read_number(words, 2, 0, 600000, ms))
             return "error dup-ack wants [ms]";
         live.duplicate_next_ack(ms);
+    } else if (kind == "ack-beside") {
+        if (words.size() < 3 || (words.at(2) != "before" && words.at(2) != "after"))
+            return "error ack-beside wants before or after";
+        live.ack_beside_next_data_reply(words.at(2) == "before");
     } else if (kind == "ack") {
         live.inject(live.acknowledgement());
         session.flush_injection();

@@ -16,6 +16,7 @@ class Unit_session;
 //   <unit> late <ms> [count]    the next count replies (0: all) come ms late
 //   <unit> dup-ack [ms]         the next ACK is sent again ms later
 //   <unit> ack                  an unsolicited ACK line
+//   <unit> ack-beside before|after  the next data reply in one write with an ACK line
 //   <unit> garbage              NUL bytes, bytes 0x80-0xFF and text that is no sample
 //   <unit> overlong             1 MiB of text without a line end
 //   <unit> silence <ms>         no output and no answers for ms

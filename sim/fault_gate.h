@@ -15,7 +15,7 @@ struct Fault_options
     bool stream_garbage = false;
     bool overlong_line = false;
     int drop_after_requests = 0; // 0: never
-    double drop_after_stream_seconds = 0; // 0: never
+    double drop_after_stream_seconds = 0; // 0: never; once per run
     int sd_pace_ms = 1;
     bool sd_ack_file = false;
     int cut_at = 0; // every write cut after this many bytes; 0: never

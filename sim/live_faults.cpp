@@ -48,6 +48,16 @@ QByteArray Live_faults::widened(const QByteArray &reply)
     return wide + line_end;
 }
 
+QByteArray Live_faults::with_stray_ack(const QByteArray &reply)
+{
+    if (stray_ack == 0 || reply.startsWith("ACK") || reply.startsWith("NAK")
+        || !reply.endsWith(line_end))
+        return reply;
+    const bool before = stray_ack == 1;
+    stray_ack = 0;
+    return before ? acknowledgement() + reply : reply + acknowledgement();
+}
+
 void Live_faults::inject(const QByteArray &bytes)
 {
     pending.append(bytes);
@@ -96,6 +106,7 @@ void Live_faults::reset()
     reply_delay_ms = 0;
     delayed_replies_left = 0;
     duplicate_delay_ms = -1;
+    stray_ack = 0;
     pending.clear();
     silent_until_ns = 0;
     cut_until_ns = 0;

@@ -27,6 +27,11 @@ public:
     // The reply as it goes out.
     QByteArray widened(const QByteArray &reply);
 
+    // The next data reply goes out in one write with an ACK line before (or after) it, as a
+    // repeated acknowledgement that meets the next answer on the way.
+    void ack_beside_next_data_reply(bool before) { stray_ack = before ? 1 : 2; }
+    QByteArray with_stray_ack(const QByteArray &reply);
+
     // Every write cut after `at` bytes from now on; 0: no more.
     void cut_every_write_at(int at) { cut_position = at; }
     int cut_at() const { return cut_position; }
@@ -65,5 +70,6 @@ private:
     qint64 silent_until_ns = 0;
     qint64 cut_until_ns = 0;
     bool widen_data_reply = false;
+    int stray_ack = 0; // 1: before the next data reply, 2: after it
     int cut_position = 0;
 };

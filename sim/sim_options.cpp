@@ -107,7 +107,8 @@ Sim_command_line::Outcome Sim_command_line::parse(
                        "same link)."),
         QStringLiteral("N"));
     const QCommandLineOption drop_after_stream_seconds(QStringLiteral("drop-after-stream-seconds"),
-        QStringLiteral("Fault: hang up after S seconds of streaming in a connection."),
+        QStringLiteral("Fault: hang up once, when a connection has streamed for S seconds; "
+                       "the connections after it are kept."),
         QStringLiteral("S"));
     const QCommandLineOption sd_pace(QStringLiteral("sd-pace"),
         QStringLiteral("Milliseconds between two chunks of an SD transfer (default 1)."),
@@ -156,8 +157,10 @@ Sim_command_line::Outcome Sim_command_line::parse(
             "Read orders from standard input, one a line, that make a unit misbehave now; "
             "each is answered on stdout with \"ok <order>\" or \"error <reason>\". "
             "<unit> late <ms> [count]: the next count replies (0: all) come ms late. "
-            "<unit> dup-ack [ms]: the next ACK is sent again ms later. <unit> ack: an "
-            "unsolicited ACK line. <unit> garbage: NUL bytes, bytes 0x80-0xFF and lines that "
+            "<unit> dup-ack [ms]: the next ACK is sent again ms later. <unit> ack-beside "
+            "before|after: the next data reply goes out in one write with an ACK line before "
+            "or after it. <unit> ack: an unsolicited ACK line. <unit> garbage: NUL bytes, bytes "
+            "0x80-0xFF and lines that "
             "are no samples, between two sample lines. <unit> overlong: 1 MiB of text without "
             "a line end. <unit> silence <ms>: no output and no answers for ms; samples due "
             "meanwhile follow afterwards. <unit> cut <ms>: for ms every write is cut in two at "

@@ -148,7 +148,7 @@ void Unit_session::send_reply(const Reply &reply)
 {
     if (!reply.paced) {
         for (const QByteArray &bytes : reply.writes)
-            write_out(reply.writes.size() == 1 ? live.widened(bytes) : bytes);
+            write_out(reply.writes.size() == 1 ? live.with_stray_ack(live.widened(bytes)) : bytes);
         int duplicate_delay = 0;
         if (reply.writes.size() == 1
             && live.take_duplicate(reply.writes.first(), duplicate_delay)) {
@@ -256,10 +256,12 @@ void Unit_session::tick()
         pump_stream(now);
     else
         unit.watch();
-    if (unit.streaming() && transport.in_session() && faults.drop_after_stream_seconds > 0) {
+    if (unit.streaming() && transport.in_session() && faults.drop_after_stream_seconds > 0
+        && !stream_drop_done) {
         streamed_ns += now - last_tick_ns;
         if (streamed_ns >= static_cast<qint64>(faults.drop_after_stream_seconds * 1e9)) {
             streamed_ns = 0;
+            stream_drop_done = true;
             transport.end_session();
         }
     }

@@ -83,6 +83,8 @@ private:
     bool overflow_reported = false;
     qint64 last_tick_ns = 0;
     qint64 streamed_ns = 0;
+    // The stream drop is a one-time fault: the client that comes back is kept.
+    bool stream_drop_done = false;
 
     Live_faults live;
     unsigned session_number = 0;

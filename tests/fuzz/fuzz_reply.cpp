@@ -48,6 +48,19 @@ void check_reads(const QList<QByteArray> &reads)
     const QString text = expected_text(reads);
     FUZZ_CHECK(assembler.text() == text);
     FUZZ_CHECK(assembler.complete() == (text.count(QLatin1Char('\r')) == 1));
+    // A query's reply: the same text, and once complete a single line that answers; a reply
+    // complete for any request stays complete for a query once no more comes.
+    Reply_assembler query(Expected_reply::data);
+    for (const QByteArray &read : reads)
+        query.take(read);
+    FUZZ_CHECK(query.text() == text);
+    if (query.complete())
+        FUZZ_CHECK(query.answer().count(QLatin1Char('\r')) == 1);
+    if (assembler.complete()) {
+        FUZZ_CHECK(query.complete_when_no_more_comes());
+        if (query.complete())
+            FUZZ_CHECK(query.answer() == text);
+    }
     if (!assembler.complete())
         return;
     QString reply;

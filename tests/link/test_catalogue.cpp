@@ -272,15 +272,21 @@ void TestCatalogue::flags_data()
     using namespace Row_flag;
     // clang-format off
     QTest::newRow("3") << 3 << crosses_stream << false;
-    QTest::newRow("4") << 4 << (stops_timer | not_while_trigger_in) << true;
+    QTest::newRow("4") << 4 << (stops_timer | not_while_trigger_in | answers_with_data) << true;
     QTest::newRow("16") << 16 << crosses_stream << true;
-    QTest::newRow("53") << 53 << sets_stream_layout << true;
-    QTest::newRow("80") << 80 << (sets_stream_layout | error_query_follows) << true;
+    QTest::newRow("53") << 53 << (sets_stream_layout | answers_with_data) << true;
+    QTest::newRow("80") << 80 << (sets_stream_layout | error_query_follows | answers_with_data) << true;
     QTest::newRow("118") << 118 << stops_timer << false;
     QTest::newRow("120") << 120 << stops_timer << false;
     QTest::newRow("121") << 121 << stops_timer << false;
     QTest::newRow("98") << 98 << names_a_file << false;
+    QTest::newRow("101") << 101 << 0u << true;
+    QTest::newRow("102") << 102 << 0u << true;
     // clang-format on
+    // A query is answered with data (or refused), never acknowledged.
+    for (int query : {0, 5, 7, 17, 32, 34, 36, 39, 40, 49, 82, 103, 65, 67, 69, 71, 73, 113, 117,
+             130, 131, 133, 134, 136, 144, 146, 148, 256, 257, 258, 262, 264, 272, 274})
+        QTest::newRow(qPrintable(QString::number(query))) << query << answers_with_data << true;
     for (int setter : {1, 6, 8, 18, 19, 33, 35, 37, 38, 41, 50, 54, 68, 70, 72, 83, 112, 114, 128,
              129, 137, 145, 147, 149, 259, 260, 261, 263})
         QTest::newRow(qPrintable(QString::number(setter))) << setter << 0u << false;

@@ -79,6 +79,8 @@ class TestCommand : public QObject
 private slots:
     void send_classifies_replies_data();
     void send_classifies_replies();
+    void query_sets_aside_a_stray_acknowledgement_data();
+    void query_sets_aside_a_stray_acknowledgement();
     void send_refuses_multi_line_requests_data();
     void send_refuses_multi_line_requests();
     void send_writes_one_line();
@@ -141,6 +143,45 @@ void TestCommand::send_classifies_replies()
     QCOMPARE(link.command->send(QStringLiteral("freq:?")), reply_class);
     QCOMPARE(link.command->reply, reply);
     QCOMPARE(link.peer->requests(), QByteArrayList {"freq:?"});
+}
+
+void TestCommand::query_sets_aside_a_stray_acknowledgement_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QByteArrayList>("answer");
+    QTest::addColumn<int>("reply_class");
+    QTest::addColumn<QString>("reply");
+
+    const auto add = [](const char *name, const QByteArrayList &answer, int reply_class,
+                         const QString &reply) {
+        add_transport_rows(name, [&](QTestData &row) { row << answer << reply_class << reply; });
+    };
+    add("ack after the answer", {"Renamed\rACK\r"}, Reply_class::data, "Renamed");
+    add("ack before the answer", {"ACK\rRenamed\r"}, Reply_class::data, "Renamed");
+    add("ack read before the answer", {"ACK\r", "Renamed\r"}, Reply_class::data, "Renamed");
+    add("crlf acks around the answer", {"ACK\r\nRenamed\r\nACK\r\n"}, Reply_class::data, "Renamed");
+    add("refusal beside an ack", {"ACK\rNAK\r"}, Reply_class::nak, "NAK\r");
+    add("ack alone still answers", {"ACK\r"}, Reply_class::ack, "ACK\r");
+    add("two answers never complete", {"A\rACK\rB\r"}, Reply_class::none, "A\rACK\rB\r");
+    add("word holding ack is no stray", {"Renamed\rNACKED\r"}, Reply_class::none,
+        "Renamed\rNACKED\r");
+}
+
+// A query is answered with data, so a line that is only "ACK" beside its answer is the repeated
+// acknowledgement of an earlier setting, however the reads cut the two.
+void TestCommand::query_sets_aside_a_stray_acknowledgement()
+{
+    QFETCH(bool, tcp);
+    QFETCH(QByteArrayList, answer);
+    QFETCH(int, reply_class);
+    QFETCH(QString, reply);
+
+    Link link;
+    QVERIFY(link.open(tcp, [&](const QByteArray &) { return pieces(answer); }));
+    QCOMPARE(link.command->send(QStringLiteral("korvex:name:?"), Command::Request_bytes::as_typed,
+                 Expected_reply::data),
+        reply_class);
+    QCOMPARE(link.command->reply, reply);
 }
 
 void TestCommand::send_refuses_multi_line_requests_data()

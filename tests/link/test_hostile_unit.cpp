@@ -183,7 +183,7 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request()
 }
 
 // A reply of two lines is no reply (class 0) but it ended: nothing more is owed, and the next
-// request goes out without waiting for one.
+// request goes out without waiting for one. Neither line is stored as the answer.
 void TestHostileUnit::two_line_reply_owes_nothing()
 {
     Unit_link link;
@@ -196,7 +196,7 @@ void TestHostileUnit::two_line_reply_owes_nothing()
     link.thread->enqueue_command(Command_id::query_dcct_des);
     QVERIFY(link.wait_for_idle());
     QVERIFY(performing.elapsed() < 2 * link.reply_timeout);
-    QCOMPARE(link.thread->snapshot().korvex_name, QString("A\rB\r"));
+    QCOMPARE(link.thread->snapshot().korvex_name, QString());
     QCOMPARE(link.thread->snapshot().dcct_des, QString("Head A"));
 }
 

@@ -139,6 +139,17 @@ bool is_sample_line(const QByteArray &line, int fields, qint64 &counter)
         parts[i].toDouble(&ok);
     return ok;
 }
+
+// A sample line of any channel set.
+bool is_sample_line(const QByteArray &line)
+{
+    qint64 counter = 0;
+    for (int fields = 3; fields <= 6; ++fields) {
+        if (is_sample_line(line, fields, counter))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 class TestSimProcess : public QObject
@@ -353,12 +364,29 @@ void TestSimProcess::tcp_overlong_line_then_drop_while_streaming()
     QCOMPARE(unit.exchange("acq:ON"), QByteArray("ACK\r"));
     QVERIFY(socket.waitForDisconnected(wait_ms));
 
-    // The unit can be reached again, and it went on acquiring.
+    // The unit can be reached again, and it went on acquiring: it streams to the new client
+    // from the start, whenever a sample falls due, and the fault answers the client's first
+    // request once more, so printing stays on until the second PRINT:OFF. The drop was a
+    // one-time fault: this link stays however long the exchanges take.
     QTcpSocket again_socket;
     QVERIFY(connect_to(again_socket, sim.tcp_endpoint(lines[0])));
     Line_reader again(again_socket);
     again_socket.write("PRINT:OFF\r");
-    QCOMPARE(again.exchange("acq:?").size(), 1024 * 1024 + 3);
+    QByteArray line = again.read();
+    while (is_sample_line(line.chopped(1)))
+        line = again.read();
+    // The mebibyte has no line end: the next line the unit sends closes it.
+    const int overlong = 1024 * 1024;
+    QVERIFY2(line.size() > overlong, qPrintable(QString::number(line.size())));
+    QVERIFY(!line.left(overlong).contains('\r'));
+    QVERIFY2(is_sample_line(line.mid(overlong).chopped(1)), line.mid(overlong).constData());
+
+    again_socket.write("PRINT:OFF\r");
+    line = again.read();
+    while (is_sample_line(line.chopped(1)))
+        line = again.read();
+    QCOMPARE(line, QByteArray("ACK\r"));
+    QCOMPARE(again.exchange("acq:?"), QByteArray("ON\r"));
 }
 
 void TestSimProcess::serial_unit_survives_reopening()
