@@ -80,10 +80,16 @@ int Summary_graph::storage_moves() const
     return storage->compactions();
 }
 
+int Summary_graph::storage_wraps() const
+{
+    return storage->wraps();
+}
+
 int Summary_graph::room_before_move() const
 {
     Trace_storage *own = own_storage();
-    return own && own->room() > 0 ? own->tail_room() : std::numeric_limits<int>::max();
+    return own && own->room() > 0 && !own->is_ring() ? own->tail_room()
+                                                     : std::numeric_limits<int>::max();
 }
 
 void Summary_graph::move_storage()
@@ -109,7 +115,10 @@ void Summary_graph::append(const QVector<QCPGraphData> &points)
         summarise_from(old_size);
         return;
     }
-    data()->add(points, true);
+    if (own)
+        own->merge(points.constData(), points.size());
+    else
+        data()->add(points, true);
     // Points that land before older ones are merged into the container, which moves indices.
     summarise_from(in_order ? old_size : 0);
 }

@@ -29,8 +29,10 @@ public:
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
-    // Times the trace's storage was moved since the graph was made.
+    // Times the whole trace was moved in its storage since the graph was made.
     int storage_moves() const;
+    // Times the newest points went on from the start of the storage's ring, moving nothing.
+    int storage_wraps() const;
     // Points that can be appended before the storage must move, and the move itself: done while
     // there is still room, it can be chosen for a batch in which no other trace moves.
     int room_before_move() const;
