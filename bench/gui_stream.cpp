@@ -52,6 +52,18 @@ double resident_bytes()
     return statm.readAll().split(' ').value(1).toDouble() * double(::sysconf(_SC_PAGESIZE));
 }
 
+// The resident pages of shared memory: the traces' rings of points are all of it.
+double resident_shared_bytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssShmem:"))
+            return line.mid(9).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    return 0.0;
+}
+
 void run_events_for(int ms)
 {
     QEventLoop loop;
@@ -209,6 +221,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     run_events_for(500);
 
     const double rss_before = resident_bytes();
+    const double shared_before = resident_shared_bytes();
     for (int row = 0; row < s.units; ++row)
         window_driver::button(window, row, window_driver::Column::acquire)->click();
     if (!wait_for(
@@ -280,13 +293,17 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         20000);
     run_events_for(1500); // the last buffers and the backlog, if any
     const double rss_after = resident_bytes();
+    const double shared_after = resident_shared_bytes();
 
     qint64 stored = 0;
     int storage_moves = 0;
+    int storage_wraps = 0;
     for (int i = 0; i < plot->graphCount(); ++i) {
         stored += plot->graph(i)->dataCount();
-        if (auto *graph = qobject_cast<Summary_graph *>(plot->graph(i)))
+        if (auto *graph = qobject_cast<Summary_graph *>(plot->graph(i))) {
             storage_moves += graph->storage_moves();
+            storage_wraps += graph->storage_wraps();
+        }
     }
     out << "== " << s.name << ": " << s.units << " unit(s) at " << s.rate_hz << " Hz, "
         << (s.temperatures ? "current and temperatures" : "current only") << ", "
@@ -326,7 +343,8 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
                     << QString::number(at, 'f', 1) << " s";
             const size_t worst
                 = size_t(std::max_element(lags_ms.begin(), lags_ms.end()) - lags_ms.begin());
-            out << (move_at_s.empty() ? "" : ")") << "; the longest lag at "
+            out << (move_at_s.empty() ? "" : ")") << "; went round it: " << storage_wraps
+                << "; the longest lag at "
                 << QString::number(worst < beat_at_s.size() ? beat_at_s[worst] : 0.0, 'f', 1)
                 << " s\n";
         }
@@ -335,7 +353,11 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         << "; GUI-thread CPU: " << QString::number(gui_cpu / seconds, 'f', 3) << " s per s\n";
     out << "  resident memory per stored point: "
         << QString::number(stored > 0 ? (rss_after - rss_before) / double(stored) : 0.0, 'f', 1)
-        << " bytes (" << stored << " points in all traces; QCustomPlot holds 16)\n";
+        << " bytes (" << stored << " points in all traces; QCustomPlot holds 16), of it the "
+        << "points' own pages "
+        << QString::number(
+               stored > 0 ? (shared_after - shared_before) / double(stored) : 0.0, 'f', 1)
+        << " bytes\n";
     out.flush();
     return true;
 }

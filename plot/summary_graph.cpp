@@ -13,7 +13,7 @@ constexpr double points_per_column_for_summary = 2.0 * Summary_graph::block_size
 // line; the check looks back this far at most.
 constexpr int longest_thinned_run = 16;
 
-double distance_to_segment(const QPointF &p, const QPointF &a, const QPointF &b)
+double squared_distance_to_segment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
@@ -21,7 +21,9 @@ double distance_to_segment(const QPointF &p, const QPointF &a, const QPointF &b)
     double t = 0.0;
     if (length_squared > 0.0)
         t = qBound(0.0, ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length_squared, 1.0);
-    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+    const double ex = p.x() - (a.x() + t * dx);
+    const double ey = p.y() - (a.y() + t * dy);
+    return ex * ex + ey * ey;
 }
 
 bool drawable(const QPointF &p)
@@ -33,6 +35,7 @@ bool drawable(const QPointF &p)
 // between its kept neighbours is left out. Points that are not finite break the line and stay.
 QVector<QPointF> thinned(const QVector<QPointF> &lines, double tolerance)
 {
+    const double squared_tolerance = tolerance * tolerance;
     QVector<QPointF> kept;
     kept.reserve(lines.size());
     const int n = lines.size();
@@ -50,7 +53,8 @@ QVector<QPointF> thinned(const QVector<QPointF> &lines, double tolerance)
         for (int k = i + 1; k < run_end; ++k) {
             bool near = k - anchor <= longest_thinned_run;
             for (int m = anchor + 1; near && m <= k; ++m)
-                near = distance_to_segment(lines[m], lines[anchor], lines[k + 1]) <= tolerance;
+                near = squared_distance_to_segment(lines[m], lines[anchor], lines[k + 1])
+                    <= squared_tolerance;
             if (!near) {
                 kept.append(lines[k]);
                 anchor = k;
@@ -121,6 +125,28 @@ void Summary_graph::append(const QVector<QCPGraphData> &points)
         data()->add(points, true);
     // Points that land before older ones are merged into the container, which moves indices.
     summarise_from(in_order ? old_size : 0);
+}
+
+void Summary_graph::append(const double *keys, const double *values, int count)
+{
+    if (count <= 0)
+        return;
+    Trace_storage *own = own_storage();
+    const int old_size = data()->size();
+    if (!own || (old_size > 0 && keys[0] < (data()->constEnd() - 1)->key)) {
+        QVector<QCPGraphData> points(count);
+        for (int i = 0; i < count; ++i)
+            points[i] = QCPGraphData(keys[i], values[i]);
+        append(points);
+        return;
+    }
+    ensure_summary();
+    if (old_size == 0 && own->room() < point_capacity) {
+        own->reserve(point_capacity);
+        reserve_summary(point_capacity);
+    }
+    own->append_in_order(keys, values, count);
+    summarise_from(old_size);
 }
 
 void Summary_graph::clear_points()

@@ -26,6 +26,7 @@ public:
     void set_point_capacity(int points) { point_capacity = points; }
     // Points in ascending key order, after every point already held.
     void append(const QVector<QCPGraphData> &points);
+    void append(const double *keys, const double *values, int count);
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);

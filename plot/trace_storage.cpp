@@ -223,10 +223,8 @@ void Trace_storage::unmap_stale_pages()
     r.stale_from += bytes;
 }
 
-void Trace_storage::append_in_order(const QCPGraphData *points, int count)
+QCPGraphData *Trace_storage::grow_end(int count)
 {
-    if (count <= 0)
-        return;
     if (ring && !live_ring()) {
         // The block was shared with a copy or changed by someone else: the points go on in a
         // ring of their own, as a shared container would have copied them anyway.
@@ -248,7 +246,24 @@ void Trace_storage::append_in_order(const QCPGraphData *points, int count)
     }
     const int old_end = mData.size();
     mData.resize(old_end + count);
-    std::copy(points, points + count, mData.begin() + old_end);
+    return mData.data() + old_end;
+}
+
+void Trace_storage::append_in_order(const QCPGraphData *points, int count)
+{
+    if (count > 0)
+        std::copy(points, points + count, grow_end(count));
+}
+
+void Trace_storage::append_in_order(const double *keys, const double *values, int count)
+{
+    if (count <= 0)
+        return;
+    QCPGraphData *end = grow_end(count);
+    for (int i = 0; i < count; ++i) {
+        end[i].key = keys[i];
+        end[i].value = values[i];
+    }
 }
 
 void Trace_storage::merge(const QCPGraphData *points, int count)

@@ -29,6 +29,8 @@ public:
     void compact();
     // Points in key order, none before the newest point held.
     void append_in_order(const QCPGraphData *points, int count);
+    // The same from a column of keys and one of values.
+    void append_in_order(const double *keys, const double *values, int count);
     // Points in key order, some before the newest held: merged into the trace.
     void merge(const QCPGraphData *points, int count);
     // Forgets the count oldest points.
@@ -53,6 +55,8 @@ private:
     void to_plain(int points);
     // Makes room for count more points at the end; false if the ring has to grow.
     bool ring_room_for(int count);
+    // Makes room for count more points at the end and returns where they go.
+    QCPGraphData *grow_end(int count);
     void release_dropped();
     void unmap_stale_pages();
     // Gives the memory pages of the points [from, to) of a plain block back to the system.
