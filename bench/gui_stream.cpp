@@ -36,6 +36,8 @@
 #include <QTextStream>
 #include <qcustomplot.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -161,13 +163,51 @@ private:
     QSettings settings;
 };
 
-QString lag_figures(const std::vector<double> &lags)
+// The time the calling thread has run and has waited runnable for a CPU, in ms: on a loaded
+// machine a late beat may be the scheduler's, not the program's.
+class Run_queue_clock
 {
-    return QStringLiteral("median %1 ms, p99 %2 ms, max %3 ms (%4 beats)")
+public:
+    Run_queue_clock() : fd(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) { }
+    ~Run_queue_clock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    double waited_ms() const
+    {
+        char text[128] = {};
+        if (fd < 0 || ::pread(fd, text, sizeof text - 1, 0) <= 0)
+            return 0.0;
+        const QList<QByteArray> fields = QByteArray(text).simplified().split(' ');
+        return fields.value(1).toDouble() / 1e6;
+    }
+
+private:
+    int fd;
+};
+
+QString lag_figures(const std::vector<double> &lags, const std::vector<double> &waits)
+{
+    const size_t worst = size_t(std::max_element(lags.begin(), lags.end()) - lags.begin());
+    int late = 0;
+    int late_for_cpu = 0;
+    for (size_t i = 0; i < lags.size(); ++i) {
+        if (lags[i] <= 20.0)
+            continue;
+        ++late;
+        late_for_cpu += waits[i] >= lags[i] / 2 ? 1 : 0;
+    }
+    return QStringLiteral("median %1 ms, p99 %2 ms, max %3 ms (%4 beats); the longest beat waited "
+                          "%5 ms for a CPU; %6 beats over 20 ms late, %7 of them mostly waiting "
+                          "for a CPU")
         .arg(percentile(lags, 0.5), 0, 'f', 2)
         .arg(percentile(lags, 0.99), 0, 'f', 2)
         .arg(percentile(lags, 1.0), 0, 'f', 1)
-        .arg(lags.size());
+        .arg(lags.size())
+        .arg(worst < waits.size() ? waits[worst] : 0.0, 0, 'f', 1)
+        .arg(late)
+        .arg(late_for_cpu);
 }
 
 // Highest sample counter received per unit: the samples the unit sent (counters have no gaps).
@@ -240,7 +280,10 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     int replots = 0;
     QObject::connect(plot, &QCustomPlot::afterReplot, &window, [&replots] { ++replots; });
     std::vector<double> lags_ms;
+    std::vector<double> waits_ms; // waiting runnable for a CPU during the beat
     std::vector<double> beat_at_s;
+    const Run_queue_clock run_queue;
+    double waited_before = 0.0;
     // When the heartbeat first saw a trace's storage moved (a move delays that beat).
     std::vector<double> move_at_s;
     int moves_seen = 0;
@@ -258,6 +301,9 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     constexpr int beat_ms = 10;
     QObject::connect(&heartbeat, &QTimer::timeout, &window, [&] {
         lags_ms.push_back(std::max(0.0, heartbeat_clock.nsecsElapsed() / 1e6 - beat_ms));
+        const double waited = run_queue.waited_ms();
+        waits_ms.push_back(waited - waited_before);
+        waited_before = waited;
         beat_at_s.push_back(run.elapsed() / 1000.0);
         if (s.budget_mb > 0) {
             int moves = 0;
@@ -274,6 +320,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     const double cpu_start = thread_cpu_now();
     run.start();
     heartbeat_clock.start();
+    waited_before = run_queue.waited_ms();
     heartbeat.start(beat_ms);
     run_events_for(int(s.seconds * 1000));
     heartbeat.stop();
@@ -320,7 +367,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     }
     if (s.budget_mb > 0 && budget_reached_at >= 0)
         out << "  (past the budget the plot holds the newest points only)\n";
-    out << "  event-loop lag: " << lag_figures(lags_ms) << "\n";
+    out << "  event-loop lag: " << lag_figures(lags_ms, waits_ms) << "\n";
     if (s.budget_mb > 0) {
         out << "  memory budget " << s.budget_mb << " MiB; ";
         if (budget_reached_at < 0) {
@@ -328,15 +375,21 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         } else {
             // Around: from 2 s before the first drop to 5 s after it.
             std::vector<double> before, around, after;
-            for (size_t i = 0; i < lags_ms.size(); ++i)
-                (beat_at_s[i] < budget_reached_at - 2           ? before
-                        : beat_at_s[i] <= budget_reached_at + 5 ? around
-                                                                : after)
-                    .push_back(lags_ms[i]);
+            std::vector<double> waits_before, waits_around, waits_after;
+            for (size_t i = 0; i < lags_ms.size(); ++i) {
+                const int window = beat_at_s[i] < budget_reached_at - 2 ? 0
+                    : beat_at_s[i] <= budget_reached_at + 5             ? 1
+                                                                        : 2;
+                (window == 0 ? before : window == 1 ? around : after).push_back(lags_ms[i]);
+                (window == 0          ? waits_before
+                        : window == 1 ? waits_around
+                                      : waits_after)
+                    .push_back(waits_ms[i]);
+            }
             out << "reached after " << QString::number(budget_reached_at, 'f', 1) << " s\n"
-                << "    lag before: " << lag_figures(before) << "\n"
-                << "    lag around: " << lag_figures(around) << "\n"
-                << "    lag after:  " << lag_figures(after) << "\n"
+                << "    lag before: " << lag_figures(before, waits_before) << "\n"
+                << "    lag around: " << lag_figures(around, waits_around) << "\n"
+                << "    lag after:  " << lag_figures(after, waits_after) << "\n"
                 << "    traces moved in their storage: " << storage_moves;
             for (const double at : move_at_s)
                 out << (at == move_at_s.front() ? " (seen at " : ", ")
