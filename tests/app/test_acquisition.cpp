@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
-#include "start_order_relay.h"
+#include "tests/app/start_order_relay.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QTcpSocket>
 #include <QtTest>

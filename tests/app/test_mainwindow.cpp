@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "version.h"
-#include "viewer_settings.h"
+#include "app/mainwindow.h"
+#include "resources/version.h"
+#include "settings/viewer_settings.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
-#include "../support/closed_folder.h"
-#include "../support/url_recorder.h"
+#include "tests/support/closed_folder.h"
+#include "tests/support/url_recorder.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "plot_events.h"
-#include "recording_files.h"
-#include "recording_opener.h"
-#include "save_dialog_answerer.h"
-#include "sim_process.h"
-#include "summary_graph.h"
-#include "window_driver.h"
+#include "app/mainwindow.h"
+#include "plot/recording_opener.h"
+#include "plot/summary_graph.h"
+#include "tests/app/window_driver.h"
+#include "tests/link/sim_process.h"
+#include "tests/plot/plot_events.h"
+#include "tests/plot/save_dialog_answerer.h"
+#include "tests/record/recording_files.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../record/h5_reader.h"
-#include "record_settings.h"
-#include "recording_control.h"
-#include "sim_process.h"
+#include "app/recording_control.h"
+#include "record/record_settings.h"
+#include "tests/link/sim_process.h"
+#include "tests/record/h5_reader.h"
 
 #include <QAction>
 #include <QDir>

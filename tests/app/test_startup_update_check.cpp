@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "updates.h"
-#include "viewer_settings.h"
+#include "app/mainwindow.h"
+#include "settings/viewer_settings.h"
+#include "update/updates.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "mainwindow.h"
+#include "app/mainwindow.h"
+#include "link/dcct_thread.h"
 
 #include <QApplication>
 #include <QComboBox>

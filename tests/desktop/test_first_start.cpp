@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "application_setup.h"
-#include "mainwindow.h"
-#include "plot_interaction.h"
-#include "save_folder.h"
-#include "updates.h"
-#include "viewer_settings.h"
+#include "app/application_setup.h"
+#include "app/mainwindow.h"
+#include "plot/plot_interaction.h"
+#include "settings/save_folder.h"
+#include "settings/viewer_settings.h"
+#include "update/updates.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
-#include "application_setup.h"
-#include "changelog.h"
-#include "dcct_thread.h"
-#include "dialog_password.h"
-#include "dialog_status.h"
-#include "mainwindow.h"
-#include "monitor.h"
-#include "new_connection_dialog.h"
-#include "setup_dialog.h"
-#include "version.h"
-#include "viewer_settings.h"
+#include "app/application_setup.h"
+#include "app/mainwindow.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/changelog.h"
+#include "dialogs/dialog_password.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "dialogs/new_connection_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
+#include "resources/version.h"
+#include "settings/viewer_settings.h"
 
-#include "../app/window_driver.h"
-#include "text_fit.h"
+#include "tests/app/window_driver.h"
+#include "tests/desktop/text_fit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
-#include "dcct_thread.h"
-#include "dialog_password.h"
-#include "mainwindow.h"
-#include "new_connection_dialog.h"
-#include "setup_dialog.h"
+#include "app/mainwindow.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/dialog_password.h"
+#include "dialogs/new_connection_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
 
-#include "../app/window_driver.h"
+#include "tests/app/window_driver.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

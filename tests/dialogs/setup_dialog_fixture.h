@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "setup_dialog.h"
-#include "sim_process.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
+#include "tests/link/sim_process.h"
 
 #include <QMainWindow>
 #include <QPointer>

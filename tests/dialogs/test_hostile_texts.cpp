@@ -3,11 +3,11 @@
 // every dialog that shows unit texts: they are shown as they stand, nothing is loaded, nothing
 // blocks, and each dialog is kept as a screenshot.
 
-#include "../support/process_memory.h"
-#include "dcct_thread.h"
-#include "dialog_status.h"
-#include "monitor.h"
-#include "setup_dialog.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
+#include "tests/support/process_memory.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

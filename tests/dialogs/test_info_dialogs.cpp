@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
-#include "changelog.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/changelog.h"
 
-#include "../support/url_recorder.h"
+#include "tests/support/url_recorder.h"
 
 #include <QDesktopServices>
 #include <QLabel>

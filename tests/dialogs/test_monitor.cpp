@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor.h"
-#include "sim_unit.h"
+#include "dialogs/monitor.h"
+#include "tests/dialogs/sim_unit.h"
 
 #include <QLabel>
 #include <QtTest>

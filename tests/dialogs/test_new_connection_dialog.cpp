@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "new_connection_dialog.h"
+#include "dialogs/new_connection_dialog.h"
 
 #include <QAccessible>
 #include <QComboBox>

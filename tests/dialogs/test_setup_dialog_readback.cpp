@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../support/modal_box_answerer.h"
-#include "setup_dialog_fixture.h"
-#include "setup_form_driver.h"
+#include "tests/dialogs/setup_dialog_fixture.h"
+#include "tests/dialogs/setup_form_driver.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

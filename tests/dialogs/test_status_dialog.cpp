@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
-#include "dialog_status.h"
-#include "monitor.h"
-#include "sim_unit.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "link/dcct_thread.h"
+#include "tests/dialogs/sim_unit.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

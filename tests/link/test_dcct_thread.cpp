@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_link.h"
+#include "tests/link/unit_link.h"
 
 #include <QTcpServer>
 #include <QtTest>

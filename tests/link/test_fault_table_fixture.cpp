@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "test_fault_table_fixture.h"
+#include "tests/link/test_fault_table_fixture.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 // pseudo-terminal: late, duplicated, unsolicited, widened or missing replies, and a link that
 // drops in the middle of an SD listing or file read. No crash, the specified codes, no reply
 // stored under the wrong request, every wait bounded.
-#include "../support/process_memory.h"
-#include "test_fault_table_fixture.h"
+#include "tests/link/test_fault_table_fixture.h"
+#include "tests/support/process_memory.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

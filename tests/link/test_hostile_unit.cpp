@@ -2,9 +2,9 @@
 // The link against units that misbehave: lost links mid-exchange, late replies, endless or
 // huge SD transfers, unusable numbers. Each case is a small scripted unit.
 
-#include "reply_assembler.h"
-#include "sd_transfers.h"
-#include "unit_link.h"
+#include "link/reply_assembler.h"
+#include "link/sd_transfers.h"
+#include "tests/link/unit_link.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

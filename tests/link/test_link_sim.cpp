@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
-#include "record_fields.h"
-#include "sim_process.h"
-#include "thread_recorder.h"
+#include "link/dcct_thread.h"
+#include "tests/link/record_fields.h"
+#include "tests/link/sim_process.h"
+#include "tests/link/thread_recorder.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

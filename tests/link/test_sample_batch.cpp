@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "batch_sink.h"
-#include "unit_link.h"
+#include "link/batch_sink.h"
+#include "tests/link/unit_link.h"
 
 #include <QDateTime>
 #include <QtTest>

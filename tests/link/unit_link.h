@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "fake_unit.h"
-#include "scripted_peer.h"
-#include "thread_recorder.h"
+#include "link/dcct_thread.h"
+#include "tests/link/fake_unit.h"
+#include "tests/link/scripted_peer.h"
+#include "tests/link/thread_recorder.h"
 
 #include <QtTest>
 

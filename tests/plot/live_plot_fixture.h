@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "live_plot.h"
-#include "plot_interaction.h"
-#include "plot_settings.h"
-#include "summary_graph.h"
+#include "plot/live_plot.h"
+#include "plot/plot_interaction.h"
+#include "plot/plot_settings.h"
+#include "plot/summary_graph.h"
 
 #include <QStatusBar>
 #include <QTest>

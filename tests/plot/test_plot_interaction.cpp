@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "live_plot_fixture.h"
-#include "plot_events.h"
-#include "sample_batch.h"
+#include "link/sample_batch.h"
+#include "tests/plot/live_plot_fixture.h"
+#include "tests/plot/plot_events.h"
 
 #include <QPainter>
 #include <QScreen>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "h5_reader.h"
-#include "recorder.h"
-#include "sample_batch.h"
-#include "sim_process.h"
+#include "link/sample_batch.h"
+#include "record/recorder.h"
+#include "tests/link/sim_process.h"
+#include "tests/record/h5_reader.h"
 
 #include <QDir>
 #include <QFile>
