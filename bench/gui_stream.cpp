@@ -209,6 +209,8 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         return false;
     }
     const Budget_setting budget(s.budget_mb);
+    // The window before remembered this scenario's rows; the same addresses would be refused.
+    window_driver::forget_remembered_rows();
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();
@@ -397,6 +399,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
                stored > 0 ? (shared_after - shared_before) / double(stored) : 0.0, 'f', 1)
         << " bytes\n";
     out.flush();
+    std::fflush(stdout);
     return true;
 }
 
