@@ -113,7 +113,6 @@ void Summary_graph::append(const QVector<QCPGraphData> &points)
     if (own && in_order) {
         if (old_size == 0 && own->room() < point_capacity) {
             own->reserve(point_capacity);
-            reserve_summary(point_capacity);
         }
         own->append_in_order(points.constData(), points.size());
         summarise_from(old_size);
@@ -143,7 +142,6 @@ void Summary_graph::append(const double *keys, const double *values, int count)
     ensure_summary();
     if (old_size == 0 && own->room() < point_capacity) {
         own->reserve(point_capacity);
-        reserve_summary(point_capacity);
     }
     own->append_in_order(keys, values, count);
     summarise_from(old_size);
@@ -180,28 +178,23 @@ int Summary_graph::drop_oldest(int count)
     own->drop_front(count);
     origin += count;
     summarised -= count;
-    // Whole blocks before the first point go; the vectors move only once a quarter of them is
-    // dead, so that dropping costs nothing per batch.
+    // Whole blocks before the first point go from the front of each level; the others stay
+    // where they are.
     for (int level = 0; level < levels; ++level) {
-        const qint64 dead = origin / points_per_block(level) - block_base[level];
-        if (dead > 0 && 4 * dead >= blocks[level].size()) {
-            blocks[level].remove(0, int(dead));
+        const qint64 dead = qMin<qint64>(
+            origin / points_per_block(level) - block_base[level], qint64(blocks[level].size()));
+        if (dead > 0) {
+            blocks[level].drop_front(dead);
             block_base[level] += dead;
         }
     }
     return count;
 }
 
-void Summary_graph::reserve_summary(int points) const
-{
-    for (int level = 0; level < levels; ++level)
-        blocks[level].reserve(points / points_per_block(level) + 4);
-}
-
 void Summary_graph::forget_summary() const
 {
     for (int level = 0; level < levels; ++level) {
-        blocks[level].resize(0);
+        blocks[level].clear();
         block_base[level] = 0;
     }
     origin = 0;
@@ -226,19 +219,19 @@ void Summary_graph::summarise_from(int index) const
 
 void Summary_graph::summarise_level_from(int level, qint64 first_block) const
 {
-    QVector<Block> &level_blocks = blocks[level];
+    Chunked_list<Block> &level_blocks = blocks[level];
     const qint64 keep = first_block - block_base[level];
     if (keep < 0) {
-        level_blocks.resize(0);
+        level_blocks.clear();
         block_base[level] = first_block;
-    } else if (keep < level_blocks.size()) {
-        level_blocks.resize(int(keep));
+    } else if (keep < qint64(level_blocks.size())) {
+        level_blocks.truncate(keep);
     }
     constexpr double inf = std::numeric_limits<double>::infinity();
     if (level == 0) {
         const qint64 size = mDataContainer->size();
         const QCPGraphDataContainer::const_iterator points = mDataContainer->constBegin();
-        for (qint64 b = block_base[0] + level_blocks.size();; ++b) {
+        for (qint64 b = block_base[0] + qint64(level_blocks.size());; ++b) {
             const qint64 start = qMax<qint64>(0, b * block_size - origin);
             if (start >= size)
                 break;
@@ -251,26 +244,26 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
                 if (value > block.max)
                     block.max = value;
             }
-            level_blocks.append(block);
+            level_blocks.push_back(block);
         }
         return;
     }
-    const QVector<Block> &finer = blocks[level - 1];
+    const Chunked_list<Block> &finer = blocks[level - 1];
     const qint64 finer_base = block_base[level - 1];
-    for (qint64 b = block_base[level] + level_blocks.size();; ++b) {
+    for (qint64 b = block_base[level] + qint64(level_blocks.size());; ++b) {
         const qint64 start = qMax<qint64>(0, b * fan_out - finer_base);
-        if (start >= finer.size())
+        if (start >= qint64(finer.size()))
             break;
-        const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, finer.size());
+        const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, qint64(finer.size()));
         Block block {inf, -inf, -inf};
         for (qint64 i = start; i < stop; ++i) {
-            if (finer[int(i)].min < block.min)
-                block.min = finer[int(i)].min;
-            if (finer[int(i)].max > block.max)
-                block.max = finer[int(i)].max;
-            block.last_key = finer[int(i)].last_key;
+            if (finer[i].min < block.min)
+                block.min = finer[i].min;
+            if (finer[i].max > block.max)
+                block.max = finer[i].max;
+            block.last_key = finer[i].last_key;
         }
-        level_blocks.append(block);
+        level_blocks.push_back(block);
     }
 }
 
@@ -340,7 +333,7 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
 
     // The block of a level by its number counted from the first point the trace ever held.
     auto block_at = [this](int level, qint64 number) -> const Block & {
-        return blocks[level][int(number - block_base[level])];
+        return blocks[level][number - block_base[level]];
     };
 
     // Single points up to the first whole block, whole blocks, then the single points after the

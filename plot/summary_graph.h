@@ -5,6 +5,8 @@
 
 #include <QVector>
 
+#include "plot/chunked_list.h"
+
 class Trace_storage;
 
 // A graph that stays fast to draw with many millions of points. It keeps, beside the data
@@ -80,7 +82,6 @@ private:
     void summarise_level_from(int level, qint64 first_block) const;
     void ensure_summary() const;
     void forget_summary() const;
-    void reserve_summary(int points) const;
 
     Trace_storage *storage;
     int point_capacity = 0;
@@ -91,7 +92,7 @@ private:
     // numbered from i * points_per_block(l) on; blocks[l][k] is block block_base[l] + k, and the
     // container's first point is point origin (always at a block of the finest level). Kept
     // mutable: someone else may have changed data() since, and drawing then rebuilds it.
-    mutable QVector<Block> blocks[levels];
+    mutable Chunked_list<Block> blocks[levels];
     mutable qint64 block_base[levels] = {};
     mutable qint64 origin = 0;
     mutable int summarised = 0;
