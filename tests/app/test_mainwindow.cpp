@@ -8,6 +8,7 @@
 #include "tests/support/closed_folder.h"
 #include "tests/support/url_recorder.h"
 
+#include "tests/support/event_waits.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
@@ -103,7 +104,7 @@ void TestMainWindow::table_holds_only_the_add_new_button()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 
     auto *table = window.findChild<QTableWidget *>("tableWidget_dcct");
     QVERIFY(table);
@@ -195,7 +196,7 @@ void TestMainWindow::toggling_automatic_updates_stores_the_setting()
     Viewer_settings().set_automatic_updates_enabled(true);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
     QAction *check = action(window, "actionCheck_for_Updates");
 
@@ -218,7 +219,7 @@ void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
     QVERIFY(QDir().mkpath(folder));
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
     const bool was_checked = automatic->isChecked();
     const int boxes_before = answerer.boxes.size();
@@ -227,7 +228,7 @@ void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
         if (closed.can_create())
             QSKIP("no way to close a folder here");
         automatic->trigger();
-        QTRY_COMPARE(answerer.boxes.size(), boxes_before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), boxes_before + 1, Event_wait::ms);
         automatic->trigger();
         automatic->trigger();
     }
@@ -264,7 +265,7 @@ void TestMainWindow::screenshot()
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QTest::qWait(100);
     const QString dir = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(dir));

@@ -6,6 +6,7 @@
 #include "tests/link/sim_process.h"
 #include "tests/record/h5_reader.h"
 
+#include "tests/support/event_waits.h"
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -62,10 +63,10 @@ void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
     const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
     QVERIFY(connect_row(window, row));
     Dcct_thread *thread = window.dcct_threads().at(row);
-    thread->enqueue_command(6, QStringLiteral("500"));
-    thread->enqueue_command(54, QStringLiteral("101"));
-    thread->enqueue_command(80);
-    QTRY_VERIFY(thread->queue_length() == 0);
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("500"));
+    thread->enqueue_command(Command_id::set_acq_type, QStringLiteral("101"));
+    thread->enqueue_command(Command_id::query_status);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     QVERIFY(window.recording_control()->enabled_action()->isChecked());
 
     button(window, row, Column::acquire)->click();
@@ -112,7 +113,8 @@ void TestRecordingWindow::recording_switched_off_writes_no_file()
         window.show();
         const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
         QVERIFY(connect_row(window, row));
-        window.dcct_threads().at(row)->enqueue_command(6, QStringLiteral("500"));
+        window.dcct_threads().at(row)->enqueue_command(
+            Command_id::set_frequency, QStringLiteral("500"));
         window.recording_control()->enabled_action()->trigger();
         QVERIFY(!window.recording_control()->enabled_action()->isChecked());
         QCOMPARE(files_label(window)->text(), QString("Recording off"));

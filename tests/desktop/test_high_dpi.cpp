@@ -15,6 +15,7 @@
 #include "tests/app/window_driver.h"
 #include "tests/desktop/text_fit.h"
 
+#include "tests/support/event_waits.h"
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -65,7 +66,7 @@ void TestHighDpi::screen_is_scaled()
 void TestHighDpi::check_window(QWidget *top, const QString &name)
 {
     top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QVERIFY(QTest::qWaitForWindowExposed(top, Event_wait::ms));
     QStringList clipped;
     QList<QTabWidget *> tab_widgets = top->findChildren<QTabWidget *>();
     int pages = 1;
@@ -88,12 +89,12 @@ void TestHighDpi::main_window_with_rows()
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     // Two rows, so the table holds every row button and Acquire All.
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
-    QTRY_COMPARE(window.row_count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 1, Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.202")});
-    QTRY_COMPARE(window.row_count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 2, Event_wait::ms);
     check_window(&window, QStringLiteral("main-window"));
 }
 

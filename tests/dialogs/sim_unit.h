@@ -3,6 +3,7 @@
 
 #include "link/dcct_thread.h"
 #include "tests/link/sim_process.h"
+#include "tests/support/event_waits.h"
 
 #include <QtTest>
 
@@ -12,7 +13,7 @@
 class Sim_unit
 {
 public:
-    static constexpr int wait_ms = 10000;
+    static constexpr int wait_ms = Event_wait::ms;
 
     bool start(const QString &address, const QStringList &arguments = {})
     {
@@ -46,17 +47,17 @@ public:
     // Starts an acquisition at 100 Hz as the window does.
     bool acquire()
     {
-        thread->enqueue_command(6, QStringLiteral("100"));
-        thread->enqueue_command(80);
-        thread->enqueue_command(5);
-        thread->enqueue_command(16, QStringLiteral("ON"));
-        thread->enqueue_command(3, QStringLiteral("ON"));
+        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("100"));
+        thread->enqueue_command(Command_id::query_status);
+        thread->enqueue_command(Command_id::query_frequency);
+        thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+        thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
         return QTest::qWaitFor([&] { return thread->snapshot().acquiring; }, wait_ms);
     }
 
     bool stop_acquiring()
     {
-        thread->enqueue_command(3, QStringLiteral("OFF"));
+        thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
         return QTest::qWaitFor([&] { return !thread->snapshot().acquiring; }, wait_ms);
     }
 

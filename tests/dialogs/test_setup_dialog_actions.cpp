@@ -3,6 +3,7 @@
 #include "tests/dialogs/setup_form_driver.h"
 #include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPushButton>
@@ -195,7 +196,7 @@ void TestSetupDialogActions::action()
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit(sim_arguments));
     // Unlocked, so the calibration buttons can be pressed.
-    unit.thread->enqueue_command(112, "korvex");
+    unit.thread->enqueue_command(Command_id::set_password, "korvex");
     QVERIFY(unit.wait_for_idle());
     Setup_dialog *dialog = unit.open_dialog();
     QVERIFY(dialog);
@@ -216,7 +217,7 @@ void TestSetupDialogActions::action()
         QCOMPARE(unit.wire_since_mark(), QStringList());
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(unit.wire_since_mark(), wire, 5000);
-        QTRY_VERIFY(unit.readbacks > readbacks);
+        QTRY_VERIFY_WITH_TIMEOUT(unit.readbacks > readbacks, Event_wait::ms);
     }
     QStringList asked;
     for (const Modal_box_answerer::Box &box : answerer.boxes)
@@ -277,7 +278,7 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
     QFETCH(QString, said);
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit());
-    unit.thread->enqueue_command(112, "korvex");
+    unit.thread->enqueue_command(Command_id::set_password, "korvex");
     QVERIFY(unit.wait_for_idle());
     Setup_dialog *dialog = unit.open_dialog();
     QVERIFY(dialog);

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <memory>
 
 namespace {
@@ -81,7 +82,7 @@ void TestDcctThread::greeting_queues_identity_queries()
     QVERIFY(d.korvex_ready);
     QVERIFY(!d.acquiring);
     // The plain enqueues of the greeting owe one status report, delivered when idle.
-    QTRY_VERIFY(!link.recorder->statuses.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!link.recorder->statuses.isEmpty(), Event_wait::ms);
     QCOMPARE(link.recorder->statuses.last().korvex_name, QString("Bench 1"));
     QVERIFY(link.recorder->found_acquiring.isEmpty());
 }
@@ -161,9 +162,10 @@ void TestDcctThread::silent_unit_ends_the_link()
     QVERIFY(link.thread->wait(wait_ms));
     const int not_answering
         = tcp ? Connection_code::network_error : Connection_code::serial_not_answering;
-    QTRY_COMPARE(link.recorder->connections_without_timeouts(),
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections_without_timeouts(),
         (QList<QPair<int, bool>> {{Connection_code::connected, true}, {not_answering, false},
-            {Connection_code::closed, false}}));
+            {Connection_code::closed, false}}),
+        Event_wait::ms);
     QCOMPARE(link.peer.requests(), (QByteArrayList {" ", " "}));
     QCOMPARE(link.thread->queue_length(), 0);
     QVERIFY(!link.thread->is_connected);
@@ -182,9 +184,10 @@ void TestDcctThread::refused_connection_reported_once()
     thread.start();
     QVERIFY(thread.wait(wait_ms));
     // The socket reports the link closed, the refusal comes once, and the thread's end last.
-    QTRY_COMPARE(recorder.connections,
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.connections,
         (QList<QPair<int, bool>> {{Connection_code::closed, false},
-            {Connection_code::connection_refused, false}, {Connection_code::closed, false}}));
+            {Connection_code::connection_refused, false}, {Connection_code::closed, false}}),
+        Event_wait::ms);
     QVERIFY(!thread.is_connected);
 }
 
@@ -199,11 +202,13 @@ void TestDcctThread::tcp_unit_going_away_resets_record()
     // A peer closing is a network error to the socket, then the link closes and, since nothing
     // can come over it any more, the worker ends: the next start connects anew.
     QVERIFY(link.thread->wait(wait_ms));
-    QTRY_COMPARE(link.recorder->connections.mid(before),
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.mid(before),
         (QList<QPair<int, bool>> {{Connection_code::network_error, false},
             {Connection_code::connected, false}, {Connection_code::closed, false},
-            {Connection_code::closed, false}}));
-    QTRY_COMPARE(link.recorder->statuses.last().korvex_name, QString("-"));
+            {Connection_code::closed, false}}),
+        Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        link.recorder->statuses.last().korvex_name, QString("-"), Event_wait::ms);
     QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
 }
 
@@ -219,11 +224,12 @@ void TestDcctThread::serial_unit_going_away_reported_once()
     QTest::qWait(200);
     // Reported once by the port, once more as the worker, with nothing left to do, ends.
     QVERIFY(link.thread->wait(wait_ms));
-    QTRY_COMPARE(link.recorder->connections.mid(before),
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.mid(before),
         (QList<QPair<int, bool>> {
-            {Connection_code::closed, false}, {Connection_code::closed, false}}));
+            {Connection_code::closed, false}, {Connection_code::closed, false}}),
+        Event_wait::ms);
     QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
-    QTRY_COMPARE(link.recorder->connections.size(), before + 2);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.size(), before + 2, Event_wait::ms);
 }
 
 void TestDcctThread::missing_serial_port_is_an_open_error()
@@ -233,9 +239,10 @@ void TestDcctThread::missing_serial_port_is_an_open_error()
     Thread_recorder recorder(&thread);
     thread.start();
     QVERIFY(thread.wait(wait_ms));
-    QTRY_COMPARE(recorder.connections,
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.connections,
         (QList<QPair<int, bool>> {
-            {Connection_code::serial_open_error, false}, {Connection_code::closed, false}}));
+            {Connection_code::serial_open_error, false}, {Connection_code::closed, false}}),
+        Event_wait::ms);
 }
 
 void TestDcctThread::idle_ticks_poll_status()
@@ -263,15 +270,15 @@ void TestDcctThread::plain_and_argument_enqueue()
     const int first = link.peer.request_count();
     const int reports = link.recorder->statuses.size();
 
-    link.thread->enqueue_command(6, QStringLiteral("1000"));
+    link.thread->enqueue_command(Command_id::set_frequency, QStringLiteral("1000"));
     QVERIFY(link.wait_for_requests(first + 1));
     QVERIFY(link.wait_for_idle());
     QTest::qWait(100);
     QCOMPARE(link.recorder->statuses.size(), reports);
 
-    link.thread->enqueue_command(6, QStringLiteral("2000"));
-    link.thread->enqueue_command(5);
-    QTRY_COMPARE(link.recorder->statuses.size(), reports + 1);
+    link.thread->enqueue_command(Command_id::set_frequency, QStringLiteral("2000"));
+    link.thread->enqueue_command(Command_id::query_frequency);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->statuses.size(), reports + 1, Event_wait::ms);
     QCOMPARE(link.recorder->statuses.last().frequency, QString("10"));
     QCOMPARE(link.requests_since(first), (QByteArrayList {"freq:1000", "freq:2000", "freq:?"}));
 }
@@ -281,9 +288,9 @@ void TestDcctThread::unknown_number_and_missing_argument_send_nothing()
     Unit_link link;
     QVERIFY(link.start_greeted());
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(2);
-    link.thread->enqueue_command(6); // a setter queued without its argument
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id(2));
+    link.thread->enqueue_command(Command_id::set_frequency); // a setter queued without its argument
+    link.thread->enqueue_command(Command_id::query_frequency);
     QVERIFY(link.wait_for_requests(first + 1));
     QVERIFY(link.wait_for_idle());
     QCOMPARE(link.requests_since(first), QByteArrayList {"freq:?"});
@@ -296,7 +303,7 @@ void TestDcctThread::status_error_bit_queries_errors_at_once()
     const int first = link.peer.request_count();
     link.unit.answer("status:?", "2\r");
     link.unit.answer("err:?", "120\r");
-    link.thread->enqueue_command(80);
+    link.thread->enqueue_command(Command_id::query_status);
     QVERIFY(link.wait_for_requests(first + 2));
     QVERIFY(link.wait_for_idle());
     Dcct_data d = link.thread->snapshot();
@@ -304,7 +311,7 @@ void TestDcctThread::status_error_bit_queries_errors_at_once()
 
     // A refused status query leaves error set, and err:? still follows.
     link.unit.answer("status:?", "NAK\r");
-    link.thread->enqueue_command(80);
+    link.thread->enqueue_command(Command_id::query_status);
     QVERIFY(link.wait_for_requests(first + 4));
     QCOMPARE(
         link.requests_since(first), (QByteArrayList {"status:?", "err:?", "status:?", "err:?"}));
@@ -317,16 +324,16 @@ void TestDcctThread::reading_skipped_while_trigger_in()
     const int first = link.peer.request_count();
     link.unit.answer("trg:?", "IN\r");
     link.unit.answer("get", "1.25\r");
-    link.thread->enqueue_command(49);
-    link.thread->enqueue_command(4);
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id::query_trigger);
+    link.thread->enqueue_command(Command_id::read_current);
+    link.thread->enqueue_command(Command_id::query_frequency);
     QVERIFY(link.wait_for_requests(first + 2));
     QVERIFY(link.wait_for_idle());
     QCOMPARE(link.requests_since(first), (QByteArrayList {"trg:?", "freq:?"}));
 
     link.unit.answer("trg:?", "OFF\r");
-    link.thread->enqueue_command(49);
-    link.thread->enqueue_command(4);
+    link.thread->enqueue_command(Command_id::query_trigger);
+    link.thread->enqueue_command(Command_id::read_current);
     QVERIFY(link.wait_for_requests(first + 4));
     QVERIFY(link.wait_for_idle());
     QCOMPARE(link.thread->snapshot().current, 1.25);
@@ -338,8 +345,8 @@ void TestDcctThread::start_refused_keeps_queue()
     QVERIFY(link.start_greeted());
     const int first = link.peer.request_count();
     link.unit.answer("acq:ON", "NAK\r");
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 1, wait_ms);
     QVERIFY(!link.recorder->starts.first().acquiring);
     QVERIFY(link.wait_for_requests(first + 2));
@@ -347,9 +354,9 @@ void TestDcctThread::start_refused_keeps_queue()
 
     // Accepted, the start drops whatever was queued behind it.
     link.unit.answer("acq:ON", "ACK\r");
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
-    link.thread->enqueue_command(6, QStringLiteral("5"));
-    link.thread->enqueue_command(7);
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_frequency, QStringLiteral("5"));
+    link.thread->enqueue_command(Command_id::query_ts);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 2, wait_ms);
     QVERIFY(link.recorder->starts.last().acquiring);
     QCOMPARE(link.thread->queue_length(), 0);
@@ -360,9 +367,9 @@ void TestDcctThread::start_refused_keeps_queue()
 // Starts an acquisition as the main window does: frequency, printing, start.
 static bool start_streaming(Unit_link &link)
 {
-    link.thread->enqueue_command(5);
-    link.thread->enqueue_command(16, QStringLiteral("ON"));
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
+    link.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     return QTest::qWaitFor([&] { return link.recorder->starts.size() == 1; }, wait_ms)
         && link.recorder->starts.first().acquiring && link.recorder->starts.first().print_on;
 }
@@ -399,7 +406,7 @@ void TestDcctThread::stream_fills_double_buffer()
     QCOMPARE(link.recorder->events.count("data"), batches);
     for (int i = 0; i < link.recorder->events.size(); ++i) {
         if (link.recorder->events.at(i) == QLatin1String("data")) {
-            QTRY_VERIFY(link.recorder->events.size() > i + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(link.recorder->events.size() > i + 1, Event_wait::ms);
             QCOMPARE(link.recorder->events.at(i + 1), QString("status"));
         }
     }
@@ -440,16 +447,16 @@ void TestDcctThread::queue_dropped_while_streaming()
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(80);
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
-    QTRY_COMPARE(link.thread->queue_length(), 0);
+    link.thread->enqueue_command(Command_id::query_status);
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
+    QTRY_COMPARE_WITH_TIMEOUT(link.thread->queue_length(), 0, Event_wait::ms);
     link.peer.send_samples(1, 6);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QCOMPARE(link.peer.request_count(), first);
 
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QVERIFY(link.wait_for_requests(first + 1));
-    QTRY_VERIFY(!link.thread->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, Event_wait::ms);
     QCOMPARE(link.requests_since(first), QByteArrayList {"acq:OFF"});
 }
 
@@ -465,9 +472,9 @@ void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
     // The stop crosses lines still in flight; the acknowledgement follows the last of them.
     link.unit.answer("acq:OFF",
         Scripted_peer::Answer {{0, "11 00 11.5\r12 00 1"}, {20, "2.5\r13 00 13.5\rACK\r"}});
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, wait_ms);
-    QTRY_COMPARE(link.recorder->buffers.size(), before_stop + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), before_stop + 1, Event_wait::ms);
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, 13, 10.0));
     const Dcct_data last = link.recorder->buffers.last();
     QCOMPARE((last.fill_b ? last.time_a : last.time_b).size(), 3);
@@ -481,9 +488,9 @@ void TestDcctThread::stop_refused_keeps_streaming()
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     link.unit.answer("acq:OFF", Scripted_peer::Answer {{0, "1 00 1.5\rgarbage\r"}, {0, "NAK\r"}});
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QVERIFY(link.wait_for_requests(link.peer.request_count()));
-    QTRY_COMPARE(link.thread->queue_length(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(link.thread->queue_length(), 0, Event_wait::ms);
     link.peer.send_samples(2, 6);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QVERIFY(link.thread->snapshot().acquiring);
@@ -501,7 +508,7 @@ void TestDcctThread::sd_listing_one_entry_per_name()
     link.unit.answer("SD:SIZE:LOG0001.TXT", "1024\r");
     link.unit.answer("SD:SIZE:LOG0002.TXT", QByteArray());
     link.unit.answer("SD:SIZE:BACKUP-ACK.TXT", "77\r");
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QVERIFY(link.wait_for_requests(first + 4));
     QVERIFY(link.wait_for_idle());
     const Dcct_data d = link.recorder->statuses.last();
@@ -518,7 +525,7 @@ void TestDcctThread::sd_listing_failure_leaves_lists_empty()
     Unit_link link;
     QVERIFY(link.start_greeted());
     link.unit.answer("SD:LS", "NAK\r");
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QTRY_VERIFY_WITH_TIMEOUT(link.peer.requests().contains("SD:LS"), wait_ms);
     QVERIFY(link.wait_for_idle());
     const Dcct_data d = link.recorder->statuses.last();
@@ -532,12 +539,12 @@ void TestDcctThread::sd_read_keeps_content_exact()
     const QByteArray content = "12.03.2026 10:00:00 1.5\r\nBACKUP-ACKNOWLEDGED\r\nlast\r\n";
     link.unit.answer("SD:READ:LOG0001.TXT",
         Scripted_peer::Answer {{0, content.left(20)}, {20, content.mid(20) + "ACK\r"}});
-    link.thread->enqueue_command(97, QStringLiteral("LOG0001.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("LOG0001.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
     QCOMPARE(link.recorder->files.first().sd_file_lines.join(QString()).toLatin1(), content);
 
     link.unit.answer("SD:READ:LOG0002.TXT", "NAK\r");
-    link.thread->enqueue_command(97, QStringLiteral("LOG0002.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("LOG0002.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 2, wait_ms);
     QVERIFY(link.recorder->files.last().sd_file_lines.isEmpty());
 }
@@ -547,8 +554,8 @@ void TestDcctThread::sd_read_refuses_name_with_line_break()
     Unit_link link;
     QVERIFY(link.start_greeted());
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(97, QStringLiteral("A.TXT\rSD:RM:A.TXT"));
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("A.TXT\rSD:RM:A.TXT"));
+    link.thread->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
     QVERIFY(link.recorder->files.first().sd_file_lines.isEmpty());
     QVERIFY(link.wait_for_requests(first + 1));

@@ -2,6 +2,7 @@
 #include "link/batch_sink.h"
 #include "tests/link/unit_link.h"
 
+#include "tests/support/event_waits.h"
 #include <QDateTime>
 #include <QtTest>
 
@@ -37,16 +38,16 @@ public:
 
 bool start_streaming(Unit_link &link)
 {
-    link.thread->enqueue_command(5);
-    link.thread->enqueue_command(16, QStringLiteral("ON"));
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
+    link.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     return QTest::qWaitFor([&] { return link.recorder->starts.size() == 1; }, wait_ms)
         && link.recorder->starts.first().acquiring;
 }
 
 bool stop_streaming(Unit_link &link)
 {
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     return QTest::qWaitFor([&] { return !link.thread->snapshot().acquiring; }, wait_ms);
 }
 
@@ -157,7 +158,7 @@ void TestSampleBatch::time_base_set_by_the_owner_is_shared_until_the_stop()
     // The next acquisition has its own base again, and a number of its own.
     const quint64 first_acquisition = sink.batches.first().acquisition;
     QVERIFY(stop_streaming(link));
-    QTRY_COMPARE(sink.ends, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.ends, 1, Event_wait::ms);
     sink.batches.clear();
     link.recorder->starts.clear();
     const double before = now_seconds();

@@ -5,6 +5,7 @@
 #include "plot/plot_interaction.h"
 #include "plot/plot_settings.h"
 #include "plot/summary_graph.h"
+#include "tests/support/event_waits.h"
 
 #include <QStatusBar>
 #include <QTest>
@@ -46,7 +47,7 @@ public:
     bool show()
     {
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, Event_wait::ms))
             return false;
         plot->replot();
         return true;

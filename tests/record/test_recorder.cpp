@@ -12,12 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = Event_wait::ms;
 
 // Samples first..last of one acquisition at 1 kHz, with head and ADC temperature.
 Sample_batch samples(const Dcct_thread *unit, quint64 first, quint64 last, quint64 acquisition = 1)
