@@ -37,6 +37,8 @@
 #include <QTextStream>
 #include <qcustomplot.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -51,6 +53,18 @@ double resident_bytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0.0;
     return statm.readAll().split(' ').value(1).toDouble() * double(::sysconf(_SC_PAGESIZE));
+}
+
+// The resident pages of shared memory: the traces' rings of points are all of it.
+double resident_shared_bytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssShmem:"))
+            return line.mid(9).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    return 0.0;
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -134,13 +148,51 @@ private:
     QSettings settings;
 };
 
-QString lag_figures(const std::vector<double> &lags)
+// The time the calling thread has run and has waited runnable for a CPU, in ms: on a loaded
+// machine a late beat may be the scheduler's, not the program's.
+class Run_queue_clock
 {
-    return QStringLiteral("median %1 ms, p99 %2 ms, max %3 ms (%4 beats)")
+public:
+    Run_queue_clock() : fd(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) { }
+    ~Run_queue_clock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    double waited_ms() const
+    {
+        char text[128] = {};
+        if (fd < 0 || ::pread(fd, text, sizeof text - 1, 0) <= 0)
+            return 0.0;
+        const QList<QByteArray> fields = QByteArray(text).simplified().split(' ');
+        return fields.value(1).toDouble() / 1e6;
+    }
+
+private:
+    int fd;
+};
+
+QString lag_figures(const std::vector<double> &lags, const std::vector<double> &waits)
+{
+    const size_t worst = size_t(std::max_element(lags.begin(), lags.end()) - lags.begin());
+    int late = 0;
+    int late_for_cpu = 0;
+    for (size_t i = 0; i < lags.size(); ++i) {
+        if (lags[i] <= 20.0)
+            continue;
+        ++late;
+        late_for_cpu += waits[i] >= lags[i] / 2 ? 1 : 0;
+    }
+    return QStringLiteral("median %1 ms, p99 %2 ms, max %3 ms (%4 beats); the longest beat waited "
+                          "%5 ms for a CPU; %6 beats over 20 ms late, %7 of them mostly waiting "
+                          "for a CPU")
         .arg(percentile(lags, 0.5), 0, 'f', 2)
         .arg(percentile(lags, 0.99), 0, 'f', 2)
         .arg(percentile(lags, 1.0), 0, 'f', 1)
-        .arg(lags.size());
+        .arg(lags.size())
+        .arg(worst < waits.size() ? waits[worst] : 0.0, 0, 'f', 1)
+        .arg(late)
+        .arg(late_for_cpu);
 }
 
 // Highest sample counter received per unit: the samples the unit sent (counters have no gaps).
@@ -157,6 +209,8 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         return false;
     }
     const Budget_setting budget(s.budget_mb);
+    // The window before remembered this scenario's rows; the same addresses would be refused.
+    window_driver::forget_remembered_rows();
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();
@@ -195,6 +249,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     run_events_for(500);
 
     const double rss_before = resident_bytes();
+    const double shared_before = resident_shared_bytes();
     for (int row = 0; row < s.units; ++row)
         window_driver::button(window, row, window_driver::Column::acquire)->click();
     if (!wait_for(
@@ -213,7 +268,10 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     int replots = 0;
     QObject::connect(plot, &QCustomPlot::afterReplot, &window, [&replots] { ++replots; });
     std::vector<double> lags_ms;
+    std::vector<double> waits_ms; // waiting runnable for a CPU during the beat
     std::vector<double> beat_at_s;
+    const Run_queue_clock run_queue;
+    double waited_before = 0.0;
     // When the heartbeat first saw a trace's storage moved (a move delays that beat).
     std::vector<double> move_at_s;
     int moves_seen = 0;
@@ -231,6 +289,9 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     constexpr int beat_ms = 10;
     QObject::connect(&heartbeat, &QTimer::timeout, &window, [&] {
         lags_ms.push_back(std::max(0.0, heartbeat_clock.nsecsElapsed() / 1e6 - beat_ms));
+        const double waited = run_queue.waited_ms();
+        waits_ms.push_back(waited - waited_before);
+        waited_before = waited;
         beat_at_s.push_back(run.elapsed() / 1000.0);
         if (s.budget_mb > 0) {
             int moves = 0;
@@ -247,6 +308,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     const double cpu_start = thread_cpu_now();
     run.start();
     heartbeat_clock.start();
+    waited_before = run_queue.waited_ms();
     heartbeat.start(beat_ms);
     run_events_for(int(s.seconds * 1000));
     heartbeat.stop();
@@ -266,13 +328,17 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         20000);
     run_events_for(1500); // the last buffers and the backlog, if any
     const double rss_after = resident_bytes();
+    const double shared_after = resident_shared_bytes();
 
     qint64 stored = 0;
     int storage_moves = 0;
+    int storage_wraps = 0;
     for (int i = 0; i < plot->graphCount(); ++i) {
         stored += plot->graph(i)->dataCount();
-        if (auto *graph = qobject_cast<Summary_graph *>(plot->graph(i)))
+        if (auto *graph = qobject_cast<Summary_graph *>(plot->graph(i))) {
             storage_moves += graph->storage_moves();
+            storage_wraps += graph->storage_wraps();
+        }
     }
     out << "== " << s.name << ": " << s.units << " unit(s) at " << s.rate_hz << " Hz, "
         << (s.temperatures ? "current and temperatures" : "current only") << ", "
@@ -289,7 +355,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     }
     if (s.budget_mb > 0 && budget_reached_at >= 0)
         out << "  (past the budget the plot holds the newest points only)\n";
-    out << "  event-loop lag: " << lag_figures(lags_ms) << "\n";
+    out << "  event-loop lag: " << lag_figures(lags_ms, waits_ms) << "\n";
     if (s.budget_mb > 0) {
         out << "  memory budget " << s.budget_mb << " MiB; ";
         if (budget_reached_at < 0) {
@@ -297,22 +363,29 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         } else {
             // Around: from 2 s before the first drop to 5 s after it.
             std::vector<double> before, around, after;
-            for (size_t i = 0; i < lags_ms.size(); ++i)
-                (beat_at_s[i] < budget_reached_at - 2           ? before
-                        : beat_at_s[i] <= budget_reached_at + 5 ? around
-                                                                : after)
-                    .push_back(lags_ms[i]);
+            std::vector<double> waits_before, waits_around, waits_after;
+            for (size_t i = 0; i < lags_ms.size(); ++i) {
+                const int window = beat_at_s[i] < budget_reached_at - 2 ? 0
+                    : beat_at_s[i] <= budget_reached_at + 5             ? 1
+                                                                        : 2;
+                (window == 0 ? before : window == 1 ? around : after).push_back(lags_ms[i]);
+                (window == 0          ? waits_before
+                        : window == 1 ? waits_around
+                                      : waits_after)
+                    .push_back(waits_ms[i]);
+            }
             out << "reached after " << QString::number(budget_reached_at, 'f', 1) << " s\n"
-                << "    lag before: " << lag_figures(before) << "\n"
-                << "    lag around: " << lag_figures(around) << "\n"
-                << "    lag after:  " << lag_figures(after) << "\n"
+                << "    lag before: " << lag_figures(before, waits_before) << "\n"
+                << "    lag around: " << lag_figures(around, waits_around) << "\n"
+                << "    lag after:  " << lag_figures(after, waits_after) << "\n"
                 << "    traces moved in their storage: " << storage_moves;
             for (const double at : move_at_s)
                 out << (at == move_at_s.front() ? " (seen at " : ", ")
                     << QString::number(at, 'f', 1) << " s";
             const size_t worst
                 = size_t(std::max_element(lags_ms.begin(), lags_ms.end()) - lags_ms.begin());
-            out << (move_at_s.empty() ? "" : ")") << "; the longest lag at "
+            out << (move_at_s.empty() ? "" : ")") << "; went round it: " << storage_wraps
+                << "; the longest lag at "
                 << QString::number(worst < beat_at_s.size() ? beat_at_s[worst] : 0.0, 'f', 1)
                 << " s\n";
         }
@@ -321,8 +394,13 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
         << "; GUI-thread CPU: " << QString::number(gui_cpu / seconds, 'f', 3) << " s per s\n";
     out << "  resident memory per stored point: "
         << QString::number(stored > 0 ? (rss_after - rss_before) / double(stored) : 0.0, 'f', 1)
-        << " bytes (" << stored << " points in all traces; QCustomPlot holds 16)\n";
+        << " bytes (" << stored << " points in all traces; QCustomPlot holds 16), of it the "
+        << "points' own pages "
+        << QString::number(
+               stored > 0 ? (shared_after - shared_before) / double(stored) : 0.0, 'f', 1)
+        << " bytes\n";
     out.flush();
+    std::fflush(stdout);
     return true;
 }
 

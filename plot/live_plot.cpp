@@ -122,11 +122,11 @@ void Live_plot::set_follow_current(bool on)
     show_readings_out_of_view();
 }
 
-void Live_plot::note_newest_readings(const Summary_graph *graph, const QVector<double> &values)
+void Live_plot::note_newest_readings(const Summary_graph *graph, const double *values, int count)
 {
-    if (values.isEmpty())
+    if (count <= 0)
         return;
-    const auto [lowest, highest] = std::minmax_element(values.constBegin(), values.constEnd());
+    const auto [lowest, highest] = std::minmax_element(values, values + count);
     newest_readings.insert(graph, {*lowest, *highest});
 }
 
@@ -308,29 +308,28 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
     if (!graphs.time_base)
         graphs.time_base = batch.time_base;
 
-    QVector<double> keys = batch.time.mid(0, n);
+    QVector<double> shared_keys;
     if (graphs.shared_base) {
+        shared_keys.resize(n);
         for (int i = 0; i < n; ++i) {
             const double since_base = batch.frequency > 0.0
                 ? double(batch.counter[i]) / batch.frequency
                 : double(batch.counter[i]);
-            keys[i] = *graphs.shared_base + since_base;
+            shared_keys[i] = *graphs.shared_base + since_base;
         }
     }
+    const double *keys = graphs.shared_base ? shared_keys.constData() : batch.time.constData();
 
     auto append_channel = [&](Summary_graph *graph, const QVector<double> &values) {
         // A channel the unit did not stream has no values; the trace gets none either.
         const int count = qMin(n, values.size());
         if (count == 0)
             return;
-        QVector<QCPGraphData> points(count);
-        for (int i = 0; i < count; ++i)
-            points[i] = QCPGraphData(keys[i], values[i]);
-        graph->append(points);
+        graph->append(keys, values.constData(), count);
         keep_bound(graphs, graph);
     };
     append_channel(graphs.current, batch.current);
-    note_newest_readings(graphs.current, batch.current.mid(0, n));
+    note_newest_readings(graphs.current, batch.current.constData(), qMin(n, batch.current.size()));
     const quint32 channels = batch.channels();
     if (channels & Channel::head)
         append_channel(graphs.head_temp, batch.head_temp);
@@ -338,7 +337,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
         append_channel(graphs.ext_temp, batch.ext_temp);
     if (channels & Channel::adc)
         append_channel(graphs.adc_temp, batch.adc_temp);
-    follow_time_axis(keys.last());
+    follow_time_axis(keys[n - 1]);
     show_readings_out_of_view();
     request_replot();
 }

@@ -83,7 +83,7 @@ public:
 private:
     static bool continues(const Unit_graphs &graphs, double time_base);
     void follow_time_axis(double newest_key);
-    void note_newest_readings(const Summary_graph *graph, const QVector<double> &values);
+    void note_newest_readings(const Summary_graph *graph, const double *values, int count);
     void show_readings_out_of_view();
     void show_legend_if_filled();
     void keep_bound(Unit_graphs &graphs, Summary_graph *graph);

@@ -23,9 +23,11 @@ Plot_memory_budget::Plot_memory_budget(QCustomPlot *plot, qint64 bytes)
     : plot(plot), bytes_(qMax<qint64>(bytes, 0)),
       points_(qMax<qint64>(bytes_ / qint64(sizeof(QCPGraphData)), 4 * Summary_graph::block_size))
 {
-    const qint64 most = Plot_settings::most_points_per_graph;
-    capacity = int(qMin(2 * points_, most));
-    trace_points = int(qMin(points_, most / 2));
+    // The storage maps its room twice into one container of at most 2 GiB.
+    constexpr qint64 most = Plot_settings::most_points_per_graph * 5 / 12;
+    trace_points = int(qMin(points_, most));
+    // Room beyond the points kept for a batch or two before the oldest go.
+    capacity = trace_points + trace_points / 4 + 16384;
 }
 
 void Plot_memory_budget::move_one_trace(const QList<Summary_graph *> &all)

@@ -19,7 +19,7 @@ public:
     qint64 bytes() const { return bytes_; }
     qint64 points() const { return points_; }
     // The most points one trace holds, whatever the budget: a Qt 5 container has at most 2 GiB,
-    // and the trace's block keeps as much room again for dropping without moving it.
+    // and the trace's storage maps its room twice into it.
     int points_per_trace() const { return trace_points; }
     // The room a trace reserves when its first points come.
     int trace_capacity() const { return capacity; }

@@ -13,7 +13,7 @@ constexpr double points_per_column_for_summary = 2.0 * Summary_graph::block_size
 // line; the check looks back this far at most.
 constexpr int longest_thinned_run = 16;
 
-double distance_to_segment(const QPointF &p, const QPointF &a, const QPointF &b)
+double squared_distance_to_segment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
@@ -21,7 +21,9 @@ double distance_to_segment(const QPointF &p, const QPointF &a, const QPointF &b)
     double t = 0.0;
     if (length_squared > 0.0)
         t = qBound(0.0, ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length_squared, 1.0);
-    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+    const double ex = p.x() - (a.x() + t * dx);
+    const double ey = p.y() - (a.y() + t * dy);
+    return ex * ex + ey * ey;
 }
 
 bool drawable(const QPointF &p)
@@ -33,6 +35,7 @@ bool drawable(const QPointF &p)
 // between its kept neighbours is left out. Points that are not finite break the line and stay.
 QVector<QPointF> thinned(const QVector<QPointF> &lines, double tolerance)
 {
+    const double squared_tolerance = tolerance * tolerance;
     QVector<QPointF> kept;
     kept.reserve(lines.size());
     const int n = lines.size();
@@ -50,7 +53,8 @@ QVector<QPointF> thinned(const QVector<QPointF> &lines, double tolerance)
         for (int k = i + 1; k < run_end; ++k) {
             bool near = k - anchor <= longest_thinned_run;
             for (int m = anchor + 1; near && m <= k; ++m)
-                near = distance_to_segment(lines[m], lines[anchor], lines[k + 1]) <= tolerance;
+                near = squared_distance_to_segment(lines[m], lines[anchor], lines[k + 1])
+                    <= squared_tolerance;
             if (!near) {
                 kept.append(lines[k]);
                 anchor = k;
@@ -80,10 +84,16 @@ int Summary_graph::storage_moves() const
     return storage->compactions();
 }
 
+int Summary_graph::storage_wraps() const
+{
+    return storage->wraps();
+}
+
 int Summary_graph::room_before_move() const
 {
     Trace_storage *own = own_storage();
-    return own && own->room() > 0 ? own->tail_room() : std::numeric_limits<int>::max();
+    return own && own->room() > 0 && !own->is_ring() ? own->tail_room()
+                                                     : std::numeric_limits<int>::max();
 }
 
 void Summary_graph::move_storage()
@@ -103,15 +113,38 @@ void Summary_graph::append(const QVector<QCPGraphData> &points)
     if (own && in_order) {
         if (old_size == 0 && own->room() < point_capacity) {
             own->reserve(point_capacity);
-            reserve_summary(point_capacity);
         }
         own->append_in_order(points.constData(), points.size());
         summarise_from(old_size);
         return;
     }
-    data()->add(points, true);
+    if (own)
+        own->merge(points.constData(), points.size());
+    else
+        data()->add(points, true);
     // Points that land before older ones are merged into the container, which moves indices.
     summarise_from(in_order ? old_size : 0);
+}
+
+void Summary_graph::append(const double *keys, const double *values, int count)
+{
+    if (count <= 0)
+        return;
+    Trace_storage *own = own_storage();
+    const int old_size = data()->size();
+    if (!own || (old_size > 0 && keys[0] < (data()->constEnd() - 1)->key)) {
+        QVector<QCPGraphData> points(count);
+        for (int i = 0; i < count; ++i)
+            points[i] = QCPGraphData(keys[i], values[i]);
+        append(points);
+        return;
+    }
+    ensure_summary();
+    if (old_size == 0 && own->room() < point_capacity) {
+        own->reserve(point_capacity);
+    }
+    own->append_in_order(keys, values, count);
+    summarise_from(old_size);
 }
 
 void Summary_graph::clear_points()
@@ -145,28 +178,23 @@ int Summary_graph::drop_oldest(int count)
     own->drop_front(count);
     origin += count;
     summarised -= count;
-    // Whole blocks before the first point go; the vectors move only once a quarter of them is
-    // dead, so that dropping costs nothing per batch.
+    // Whole blocks before the first point go from the front of each level; the others stay
+    // where they are.
     for (int level = 0; level < levels; ++level) {
-        const qint64 dead = origin / points_per_block(level) - block_base[level];
-        if (dead > 0 && 4 * dead >= blocks[level].size()) {
-            blocks[level].remove(0, int(dead));
+        const qint64 dead = qMin<qint64>(
+            origin / points_per_block(level) - block_base[level], qint64(blocks[level].size()));
+        if (dead > 0) {
+            blocks[level].drop_front(dead);
             block_base[level] += dead;
         }
     }
     return count;
 }
 
-void Summary_graph::reserve_summary(int points) const
-{
-    for (int level = 0; level < levels; ++level)
-        blocks[level].reserve(points / points_per_block(level) + 4);
-}
-
 void Summary_graph::forget_summary() const
 {
     for (int level = 0; level < levels; ++level) {
-        blocks[level].resize(0);
+        blocks[level].clear();
         block_base[level] = 0;
     }
     origin = 0;
@@ -191,19 +219,19 @@ void Summary_graph::summarise_from(int index) const
 
 void Summary_graph::summarise_level_from(int level, qint64 first_block) const
 {
-    QVector<Block> &level_blocks = blocks[level];
+    Chunked_list<Block> &level_blocks = blocks[level];
     const qint64 keep = first_block - block_base[level];
     if (keep < 0) {
-        level_blocks.resize(0);
+        level_blocks.clear();
         block_base[level] = first_block;
-    } else if (keep < level_blocks.size()) {
-        level_blocks.resize(int(keep));
+    } else if (keep < qint64(level_blocks.size())) {
+        level_blocks.truncate(keep);
     }
     constexpr double inf = std::numeric_limits<double>::infinity();
     if (level == 0) {
         const qint64 size = mDataContainer->size();
         const QCPGraphDataContainer::const_iterator points = mDataContainer->constBegin();
-        for (qint64 b = block_base[0] + level_blocks.size();; ++b) {
+        for (qint64 b = block_base[0] + qint64(level_blocks.size());; ++b) {
             const qint64 start = qMax<qint64>(0, b * block_size - origin);
             if (start >= size)
                 break;
@@ -216,26 +244,26 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
                 if (value > block.max)
                     block.max = value;
             }
-            level_blocks.append(block);
+            level_blocks.push_back(block);
         }
         return;
     }
-    const QVector<Block> &finer = blocks[level - 1];
+    const Chunked_list<Block> &finer = blocks[level - 1];
     const qint64 finer_base = block_base[level - 1];
-    for (qint64 b = block_base[level] + level_blocks.size();; ++b) {
+    for (qint64 b = block_base[level] + qint64(level_blocks.size());; ++b) {
         const qint64 start = qMax<qint64>(0, b * fan_out - finer_base);
-        if (start >= finer.size())
+        if (start >= qint64(finer.size()))
             break;
-        const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, finer.size());
+        const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, qint64(finer.size()));
         Block block {inf, -inf, -inf};
         for (qint64 i = start; i < stop; ++i) {
-            if (finer[int(i)].min < block.min)
-                block.min = finer[int(i)].min;
-            if (finer[int(i)].max > block.max)
-                block.max = finer[int(i)].max;
-            block.last_key = finer[int(i)].last_key;
+            if (finer[i].min < block.min)
+                block.min = finer[i].min;
+            if (finer[i].max > block.max)
+                block.max = finer[i].max;
+            block.last_key = finer[i].last_key;
         }
-        level_blocks.append(block);
+        level_blocks.push_back(block);
     }
 }
 
@@ -305,7 +333,7 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
 
     // The block of a level by its number counted from the first point the trace ever held.
     auto block_at = [this](int level, qint64 number) -> const Block & {
-        return blocks[level][int(number - block_base[level])];
+        return blocks[level][number - block_base[level]];
     };
 
     // Single points up to the first whole block, whole blocks, then the single points after the

@@ -5,6 +5,8 @@
 
 #include <QVector>
 
+#include "plot/chunked_list.h"
+
 class Trace_storage;
 
 // A graph that stays fast to draw with many millions of points. It keeps, beside the data
@@ -26,11 +28,14 @@ public:
     void set_point_capacity(int points) { point_capacity = points; }
     // Points in ascending key order, after every point already held.
     void append(const QVector<QCPGraphData> &points);
+    void append(const double *keys, const double *values, int count);
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
-    // Times the trace's storage was moved since the graph was made.
+    // Times the whole trace was moved in its storage since the graph was made.
     int storage_moves() const;
+    // Times the newest points went on from the start of the storage's ring, moving nothing.
+    int storage_wraps() const;
     // Points that can be appended before the storage must move, and the move itself: done while
     // there is still room, it can be chosen for a batch in which no other trace moves.
     int room_before_move() const;
@@ -77,7 +82,6 @@ private:
     void summarise_level_from(int level, qint64 first_block) const;
     void ensure_summary() const;
     void forget_summary() const;
-    void reserve_summary(int points) const;
 
     Trace_storage *storage;
     int point_capacity = 0;
@@ -88,7 +92,7 @@ private:
     // numbered from i * points_per_block(l) on; blocks[l][k] is block block_base[l] + k, and the
     // container's first point is point origin (always at a block of the finest level). Kept
     // mutable: someone else may have changed data() since, and drawing then rebuilds it.
-    mutable QVector<Block> blocks[levels];
+    mutable Chunked_list<Block> blocks[levels];
     mutable qint64 block_base[levels] = {};
     mutable qint64 origin = 0;
     mutable int summarised = 0;

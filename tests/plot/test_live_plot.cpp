@@ -322,8 +322,8 @@ void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once()
         graphs.ext_temp, graphs.adc_temp}
                                              .mid(0, traces);
     int sent = 0;
-    // Long enough for the traces to use up the room of their storage and move, more than once.
-    for (int round = 0; round < 300; ++round) {
+    // Long enough for the traces to go round their storage more than once.
+    for (int round = 0; round < 700; ++round) {
         QVector<double> time, current;
         for (int i = 0; i < 123; ++i, ++sent) {
             time.append(sent * 0.01);
@@ -356,8 +356,11 @@ void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once()
     }
     // Said once: not again while the trace runs on past the budget.
     QCOMPARE(status.currentMessage(), QString());
-    for (Summary_graph *graph : shown)
-        QVERIFY(graph->storage_moves() >= 2);
+    // Round and round without ever moving the trace.
+    for (Summary_graph *graph : shown) {
+        QVERIFY(graph->storage_wraps() >= 2);
+        QCOMPARE(graph->storage_moves(), 0);
+    }
 }
 
 void TestLivePlot::memory_budget_setting_data()
