@@ -171,11 +171,14 @@ void TestFaultTableReplies::extra_acknowledgement_data()
         const char *transport = tcp ? "tcp" : "serial";
         // clang-format off
         QTest::newRow(qPrintable(QString("%1 duplicate ACK").arg(transport))) << tcp << QByteArrayList {"dup-ack 5"};
-        QTest::newRow(qPrintable(QString("%1 unsolicited ACK before a request").arg(transport))) << tcp << QByteArrayList {"ack"};
+        QTest::newRow(qPrintable(QString("%1 unsolicited ACK before a request").arg(transport)))
+            << tcp << QByteArrayList {"ack"};
         // The repeated acknowledgement of the renaming meets the name's answer on the way: one
         // write, so no reading of the link can pull the two apart.
-        QTest::newRow(qPrintable(QString("%1 ACK in one write after the answer").arg(transport))) << tcp << QByteArrayList {"ack-beside after"};
-        QTest::newRow(qPrintable(QString("%1 ACK in one write before the answer").arg(transport))) << tcp << QByteArrayList {"ack-beside before"};
+        QTest::newRow(qPrintable(QString("%1 ACK in one write after the answer").arg(transport)))
+            << tcp << QByteArrayList {"ack-beside after"};
+        QTest::newRow(qPrintable(QString("%1 ACK in one write before the answer").arg(transport)))
+            << tcp << QByteArrayList {"ack-beside before"};
         // clang-format on
     }
 }
