@@ -49,9 +49,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
+    // The plot takes its batches from a bounded mailbox per unit: a busy window never holds a
+    // unit's link back, and the recorder has every sample whatever the plot drops.
     acquisition = new Acquisition_control(*device_table, *live_plot, this, [this](Dcct_thread *t) {
-        return connect(t, &Dcct_thread::samples_published, this, &MainWindow::update_data,
-            Qt::QueuedConnection);
+        return connect_sink(t, this, this, Plot_settings::mailbox_samples());
     });
     setup_plot();
 
@@ -290,9 +291,20 @@ void MainWindow::set_connection_state(int error, bool is_conn)
 
 void MainWindow::update_data(const Sample_batch &batch)
 {
-    // A batch still queued from a removed row has no row any more.
-    if (const int r = row_of_sending_thread(); r >= 0)
+    // A batch still waiting from a removed row has no row any more.
+    if (const int r = device_table->row_of_thread(batch.unit); r >= 0)
         acquisition->plot_batch(r, batch);
+}
+
+void MainWindow::take_batch(const Sample_batch &batch)
+{
+    update_data(batch);
+}
+
+void MainWindow::batches_dropped(const Dcct_thread *unit, const QString &unit_name, qint64 samples)
+{
+    if (device_table->row_of_thread(unit) >= 0)
+        live_plot->report_fallen_behind(unit_name, samples);
 }
 
 // A run that the row has let go (Disconnect, address change) no longer speaks for it.

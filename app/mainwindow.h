@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "batch_sink.h"
 #include "dcct_data.h"
 #include "device_table.h"
 #include "sample_batch.h"
@@ -27,7 +28,7 @@ class MainWindow;
 
 // The one main window: the live plot above the table of units. It wires the table, the plot and
 // the acquisition control to the form and to each row's thread; the work is theirs.
-class MainWindow : public QMainWindow, private Row_wiring
+class MainWindow : public QMainWindow, private Row_wiring, private Batch_sink
 {
     Q_OBJECT
 
@@ -79,6 +80,10 @@ private:
     void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
+    // The plot's side of each acquiring row's mailbox.
+    void take_batch(const Sample_batch &batch) override;
+    void batches_dropped(
+        const Dcct_thread *unit, const QString &unit_name, qint64 samples) override;
 
     Ui::MainWindow *ui;
     New_connection_dialog *connection_dialog = nullptr;
