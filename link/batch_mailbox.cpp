@@ -42,6 +42,7 @@ struct Batch_mailbox::State
     qint64 samples = 0;
     qint64 bound = 0;
     qint64 dropped = 0;
+    qint64 dropped_in_all = 0;
     QString dropped_unit_name;
     // Set while the mailbox's thread has been told and not yet taken what waits.
     bool delivery_posted = false;
@@ -73,6 +74,12 @@ qint64 Batch_mailbox::bound() const
     return state->bound;
 }
 
+qint64 Batch_mailbox::dropped_samples() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->dropped_in_all;
+}
+
 void Batch_mailbox::put(const Sample_batch &batch)
 {
     state->put(batch);
@@ -99,6 +106,7 @@ void Batch_mailbox::State::put(const Sample_batch &batch)
             continue;
         }
         dropped += dropping;
+        dropped_in_all += dropping;
         samples -= dropping;
         dropped_unit_name = it->unit_name;
         drop_oldest(*it, dropping);

@@ -27,6 +27,8 @@ public:
     const Dcct_thread *unit() const { return unit_; }
     Batch_sink *sink() const { return sink_; }
     qint64 bound() const;
+    // Samples dropped since the mailbox was made.
+    qint64 dropped_samples() const;
     // Any thread. Samples beyond the bound are dropped oldest first; a batch that ends an
     // acquisition keeps that mark even when its samples go.
     void put(const Sample_batch &batch);
