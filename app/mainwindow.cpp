@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -41,6 +42,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 
+    // Any setting the store cannot keep is said once, whichever part of the program changed it.
+    Viewer_settings::set_unsaved_notice(
+        [window = QPointer<MainWindow>(this)](const QString &store_file) {
+            if (window)
+                window->settings_unsaved(store_file);
+        });
     recording = new Recording_control(this, application_title());
     connection_dialog = new New_connection_dialog(this);
     live_plot
@@ -373,17 +380,24 @@ void MainWindow::on_actionWebsite_Updates_triggered()
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
 {
-    Viewer_settings settings;
-    if (settings.set_automatic_updates_enabled(ui->actionAutomatic_Updates_Enabled->isChecked())
-        || told_settings_unsaved)
+    Viewer_settings().set_automatic_updates_enabled(
+        ui->actionAutomatic_Updates_Enabled->isChecked());
+}
+
+void MainWindow::settings_unsaved(const QString &store_file)
+{
+    if (told_settings_unsaved)
         return;
     told_settings_unsaved = true;
-    QMessageBox box(QMessageBox::Warning, tr("KORVEX Viewer"),
-        tr("The settings cannot be saved in %1. Changes last only until the program ends.")
-            .arg(QDir::toNativeSeparators(settings.file_name())),
-        QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // After the step that changed the setting, not in the middle of it (a save, a removal).
+    QTimer::singleShot(0, this, [this, store_file] {
+        QMessageBox box(QMessageBox::Warning, tr("KORVEX Viewer"),
+            tr("The settings cannot be saved in %1. Changes last only until the program ends.")
+                .arg(QDir::toNativeSeparators(store_file)),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    });
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_changed()

@@ -98,4 +98,5 @@ private:
     Updates *updates = nullptr;
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
+    void settings_unsaved(const QString &store_file);
 };
