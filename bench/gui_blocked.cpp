@@ -146,15 +146,11 @@ bool run(const QString &sim_program, int units, int blocked_s, QTextStream &out,
             thread->enqueue_command(54, QStringLiteral("000"));
             thread->enqueue_command(80);
         }
-        if (!wait_for(
-                [&] {
-                    for (Dcct_thread *t : window.dcct_threads())
-                        if (t->queue_length() > 0)
-                            return false;
-                    return true;
-                },
-                10000))
-            return false;
+        for (Dcct_thread *thread : window.dcct_threads())
+            if (!wait_for([&] { return thread->queue_length() == 0; }, 10000)) {
+                out << "a unit did not take its settings\n";
+                return false;
+            }
         const auto all_faces = [&](const QString &face) {
             for (int u = 0; u < units; ++u)
                 if (window_driver::button(window, u, window_driver::acquire)->text() != face)
