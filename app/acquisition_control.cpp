@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acquisition_control.h"
+#include "app/acquisition_control.h"
 
-#include "button_face.h"
-#include "dcct_thread.h"
-#include "device_table.h"
-#include "live_plot.h"
+#include "app/button_face.h"
+#include "app/device_table.h"
+#include "link/dcct_thread.h"
+#include "plot/live_plot.h"
 
 #include <QDateTime>
 #include <QMessageBox>

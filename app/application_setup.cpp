@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "application_setup.h"
+#include "app/application_setup.h"
 
-#include "resources.h"
-#include "version.h"
-#include "viewer_settings.h"
+#include "resources/resources.h"
+#include "resources/version.h"
+#include "settings/viewer_settings.h"
 
 #include <QApplication>
 #include <QIcon>

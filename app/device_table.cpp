@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "device_table.h"
+#include "app/device_table.h"
 
-#include "button_face.h"
-#include "dcct_thread.h"
-#include "dialog_status.h"
-#include "live_plot.h"
-#include "monitor.h"
-#include "new_connection_dialog.h"
-#include "setup_dialog.h"
-#include "unit_text.h"
+#include "app/button_face.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "dialogs/new_connection_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "dialogs/unit_text.h"
+#include "link/dcct_thread.h"
+#include "plot/live_plot.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_data.h"
-#include "unit_row.h"
-#include "viewer_settings.h"
+#include "app/unit_row.h"
+#include "link/dcct_data.h"
+#include "settings/viewer_settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +17,7 @@ class New_connection_dialog;
 class QStatusBar;
 class QTableWidget;
 class QWidget;
-#include "setup_dialog.h"
+#include "dialogs/setup_dialog.h"
 
 // How the window connects what a new row brings to its own slots.
 class Row_wiring

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "application_setup.h"
-#include "mainwindow.h"
-#include "version.h"
+#include "app/application_setup.h"
+#include "app/mainwindow.h"
+#include "resources/version.h"
 
 #include <QApplication>
 

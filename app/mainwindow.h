@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "batch_sink.h"
-#include "dcct_data.h"
-#include "device_table.h"
-#include "sample_batch.h"
+#include "app/device_table.h"
+#include "link/batch_sink.h"
+#include "link/dcct_data.h"
+#include "link/sample_batch.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_control.h"
+#include "app/recording_control.h"
 
-#include "record_settings.h"
-#include "recorder.h"
+#include "record/record_settings.h"
+#include "record/recorder.h"
 
 #include <QAction>
 #include <QDesktopServices>

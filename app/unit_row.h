@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "live_plot.h"
-#include "reconnect_backoff.h"
+#include "app/reconnect_backoff.h"
+#include "plot/live_plot.h"
 
 #include <QDateTime>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "baseline_parser.h"
+#include "bench/baseline_parser.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,9 +4,9 @@
 // the system reads the zone files. Prints one line per export; optional arguments give other
 // point counts.
 
-#include "graph_csv_file.h"
-#include "graph_snapshot.h"
-#include "graph_text_file.h"
+#include "plot/graph_csv_file.h"
+#include "plot/graph_snapshot.h"
+#include "plot/graph_text_file.h"
 
 #include <QApplication>
 #include <QDateTime>

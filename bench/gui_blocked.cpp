@@ -7,13 +7,14 @@
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/gui-blocked
 // --blocked and --units shorten it (default 0,5,30,120 s at 2 and 8 units).
 
-#include "dcct_thread.h"
-#include "h5_reader.h"
-#include "mainwindow.h"
-#include "record_settings.h"
-#include "version.h"
+#include "app/mainwindow.h"
+#include "bench/event_waits.h"
+#include "link/dcct_thread.h"
+#include "record/record_settings.h"
+#include "resources/version.h"
+#include "tests/record/h5_reader.h"
 
-#include "../tests/app/window_driver.h"
+#include "tests/app/window_driver.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,22 +29,6 @@
 #include <qcustomplot.h>
 
 namespace {
-
-void run_events_for(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool wait_for(const std::function<bool()> &done, int timeout_ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < timeout_ms)
-        run_events_for(20);
-    return done();
-}
 
 // The simulator with its control channel, which tells what each unit sent.
 class Sim

@@ -13,17 +13,18 @@
 // --time-scale multiplies every duration; (e) at 0.5 reaches the budget of 64 MiB after about
 // 10 s either way and then runs past it for half as long.
 
-#include "baseline_parser.h"
-#include "dcct_thread.h"
-#include "live_plot.h"
-#include "mainwindow.h"
-#include "plot_settings.h"
-#include "sim_launcher.h"
-#include "stream_run.h"
-#include "summary_graph.h"
-#include "version.h"
+#include "app/mainwindow.h"
+#include "bench/baseline_parser.h"
+#include "bench/event_waits.h"
+#include "bench/sim_launcher.h"
+#include "bench/stream_run.h"
+#include "link/dcct_thread.h"
+#include "plot/live_plot.h"
+#include "plot/plot_settings.h"
+#include "plot/summary_graph.h"
+#include "resources/version.h"
 
-#include "../tests/app/window_driver.h"
+#include "tests/app/window_driver.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,22 +51,6 @@ double resident_bytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0.0;
     return statm.readAll().split(' ').value(1).toDouble() * double(::sysconf(_SC_PAGESIZE));
-}
-
-void run_events_for(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool wait_for(const std::function<bool()> &done, int timeout_ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < timeout_ms)
-        run_events_for(20);
-    return done();
 }
 
 double percentile(std::vector<double> values, double fraction)

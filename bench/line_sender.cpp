@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "line_sender.h"
+#include "bench/line_sender.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

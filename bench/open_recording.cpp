@@ -5,11 +5,11 @@
 // the longest stall of its event loop meanwhile. Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/open-recording [--samples N]
 
-#include "mainwindow.h"
-#include "recording_files.h"
-#include "recording_opener.h"
-#include "recording_reader.h"
-#include "summary_graph.h"
+#include "app/mainwindow.h"
+#include "plot/recording_opener.h"
+#include "plot/summary_graph.h"
+#include "record/recording_reader.h"
+#include "tests/record/recording_files.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

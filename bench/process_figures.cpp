@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "process_figures.h"
+#include "bench/process_figures.h"
 
 #include <QDir>
 #include <QFile>

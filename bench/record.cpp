@@ -2,8 +2,9 @@
 // Figures of continuous recording: the recorder alone on synthetic 100 kHz batches (CPU per
 // sample, bytes on disk per sample, plain and with shuffle+deflate), then 8 simulated units at
 // 100 kHz recorded end to end with every file checked sample for sample.
-#include "recorder.h"
-#include "sample_batch.h"
+#include "bench/event_waits.h"
+#include "link/sample_batch.h"
+#include "record/recorder.h"
 
 #include <hdf5.h>
 
@@ -34,22 +35,6 @@ double cpu_seconds()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void run_events_for(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool wait_for(const std::function<bool()> &done, int timeout_ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < timeout_ms)
-        run_events_for(20);
-    return done();
 }
 
 // One tick of a unit at 100 kHz with all three temperatures, values as a unit gives them:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim_launcher.h"
+#include "bench/sim_launcher.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -5,10 +5,10 @@
 // outage), and this process's resident memory and open descriptors at the
 // start and the end. Exit code 0 when nothing was lost outside an outage, no
 // sample was filed twice and the descriptors stayed level.
-#include "dcct_data.h"
-#include "process_figures.h"
-#include "soak_sim.h"
-#include "soak_unit.h"
+#include "bench/process_figures.h"
+#include "bench/soak_sim.h"
+#include "bench/soak_unit.h"
+#include "link/dcct_data.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

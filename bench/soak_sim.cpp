@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "soak_sim.h"
+#include "bench/soak_sim.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "soak_unit.h"
+#include "bench/soak_unit.h"
 
-#include "dcct_thread.h"
+#include "link/dcct_thread.h"
 
 #include <QCoreApplication>
 #include <QTimer>

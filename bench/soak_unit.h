@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_data.h"
-#include "sample_batch.h"
+#include "link/dcct_data.h"
+#include "link/sample_batch.h"
 
 #include <QElapsedTimer>
 #include <QObject>

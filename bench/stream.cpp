@@ -8,11 +8,11 @@
 // one link takes without a gap: the rate the sender reached in the fastest run in which every
 // line was filed once, and whether the sender, not the link, was the limit there.
 
-#include "baseline_parser.h"
-#include "dcct_data.h"
-#include "line_sender.h"
-#include "sim_launcher.h"
-#include "stream_run.h"
+#include "bench/baseline_parser.h"
+#include "bench/line_sender.h"
+#include "bench/sim_launcher.h"
+#include "bench/stream_run.h"
+#include "link/dcct_data.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stream_run.h"
+#include "bench/stream_run.h"
+#include "bench/event_waits.h"
 
-#include "dcct_thread.h"
-#include "sim_launcher.h"
+#include "bench/sim_launcher.h"
+#include "link/dcct_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,31 +29,6 @@ double thread_cpu_seconds(pthread_t thread)
     if (::pthread_getcpuclockid(thread, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
         return -1.0;
     return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
-}
-
-// Runs the event loop (blocking, not spinning: the main thread must not compete with the
-// receiver) until done() holds or the time is up.
-bool wait_for(const std::function<bool()> &done, int timeout_ms)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || waited.elapsed() >= timeout_ms)
-            loop.quit();
-    });
-    poll.start(20);
-    if (!done())
-        loop.exec();
-    return done();
-}
-
-void run_events_for(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Checks the counters of the published samples for gaps and repeats as they come.

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli_actions.h"
+#include "cli/cli_actions.h"
 
 #include "korvex_version.h"
 
-#include "dcct_thread.h"
-#include "link_session.h"
-#include "record_json.h"
-#include "recorder.h"
-#include "sample_writer.h"
-#include "terminal_text.h"
+#include "cli/link_session.h"
+#include "cli/record_json.h"
+#include "cli/sample_writer.h"
+#include "cli/terminal_text.h"
+#include "link/dcct_thread.h"
+#include "record/recorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
 // Each action of korvex-cli on an open session; returns the exit status.
 class Link_session;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

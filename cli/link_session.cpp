@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link_session.h"
+#include "cli/link_session.h"
 
-#include "dcct_thread.h"
+#include "link/dcct_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

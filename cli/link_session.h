@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli_options.h"
-#include "dcct_data.h"
+#include "cli/cli_options.h"
+#include "link/dcct_data.h"
 
 #include <QObject>
 #include <QString>

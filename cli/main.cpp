@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli_actions.h"
-#include "cli_options.h"
-#include "dcct_data.h"
+#include "cli/cli_actions.h"
+#include "cli/cli_options.h"
+#include "cli/link_session.h"
 #include "korvex_version.h"
-#include "link_session.h"
+#include "link/dcct_data.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "record_json.h"
+#include "cli/record_json.h"
 
-#include "dcct_data.h"
+#include "link/dcct_data.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "batch_sink.h"
+#include "link/batch_sink.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
+#include "dialogs/aboutdialog.h"
 #include "ui_aboutdialog.h"
 
-#include "resources.h"
+#include "resources/resources.h"
 
-#include "version.h"
+#include "resources/version.h"
 
 #include <qcustomplot.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "changelog.h"
+#include "dialogs/changelog.h"
 #include "ui_changelog.h"
 
-#include "resources.h"
+#include "resources/resources.h"
 
 #include <QScrollBar>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialog_password.h"
+#include "dialogs/dialog_password.h"
 
+#include "dialogs/unit_text.h"
 #include "ui_dialog_password.h"
-#include "unit_text.h"
 
 Dialog_password::Dialog_password(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_password>())

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialog_status.h"
+#include "dialogs/dialog_status.h"
 #include "ui_dialog_status.h"
 
-#include "dcct_thread.h"
-#include "unit_text.h"
+#include "dialogs/unit_text.h"
+#include "link/dcct_thread.h"
 
 #include <QEvent>
 #include <QMessageBox>

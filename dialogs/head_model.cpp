@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "head_model.h"
+#include "dialogs/head_model.h"
 
 #include <QRegularExpression>
 

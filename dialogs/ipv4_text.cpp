@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ipv4_text.h"
+#include "dialogs/ipv4_text.h"
 
-#include "ipv4_validator.h"
+#include "dialogs/ipv4_validator.h"
 
 #include <QRegularExpressionValidator>
 

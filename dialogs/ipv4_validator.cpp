@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ipv4_validator.h"
+#include "dialogs/ipv4_validator.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor.h"
+#include "dialogs/monitor.h"
 #include "ui_monitor.h"
 
-#include "sample_batch.h"
-#include "unit_text.h"
+#include "dialogs/unit_text.h"
+#include "link/sample_batch.h"
 
 #include <QFontMetrics>
 

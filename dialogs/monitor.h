@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "batch_sink.h"
-#include "dcct_data.h"
+#include "link/batch_sink.h"
+#include "link/dcct_data.h"
 
 #include <QDialog>
 

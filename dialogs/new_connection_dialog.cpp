@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "new_connection_dialog.h"
+#include "dialogs/new_connection_dialog.h"
 #include "ui_new_connection_dialog.h"
 
-#include "ipv4_validator.h"
+#include "dialogs/ipv4_validator.h"
 
 #include <QFileInfo>
 #include <QRegularExpressionValidator>

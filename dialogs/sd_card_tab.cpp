@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_card_tab.h"
+#include "dialogs/sd_card_tab.h"
 
-#include "dcct_thread.h"
-#include "save_folder.h"
-#include "sd_file_entry.h"
-#include "sd_file_writer.h"
+#include "dialogs/sd_file_entry.h"
+#include "dialogs/sd_file_writer.h"
+#include "dialogs/unit_text.h"
+#include "link/dcct_thread.h"
+#include "settings/save_folder.h"
 #include "ui_setup_dialog.h"
-#include "unit_text.h"
 
 #include <QDir>
 #include <QFileDialog>

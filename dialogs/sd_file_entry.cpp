@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_file_entry.h"
+#include "dialogs/sd_file_entry.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_file_writer.h"
+#include "dialogs/sd_file_writer.h"
 
-#include "file_writing.h"
+#include "files/file_writing.h"
 
 #include <QByteArray>
 

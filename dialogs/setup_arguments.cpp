@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "setup_arguments.h"
+#include "dialogs/setup_arguments.h"
 
 namespace Setup_arguments {
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "setup_dialog.h"
+#include "dialogs/setup_dialog.h"
 
-#include "dcct_thread.h"
-#include "dialog_password.h"
-#include "head_model.h"
-#include "ipv4_text.h"
-#include "ipv4_validator.h"
-#include "sd_card_tab.h"
-#include "setup_arguments.h"
-#include "setup_readback.h"
+#include "dialogs/dialog_password.h"
+#include "dialogs/head_model.h"
+#include "dialogs/ipv4_text.h"
+#include "dialogs/ipv4_validator.h"
+#include "dialogs/sd_card_tab.h"
+#include "dialogs/setup_arguments.h"
+#include "dialogs/setup_readback.h"
+#include "dialogs/unit_text.h"
+#include "link/dcct_thread.h"
 #include "ui_setup_dialog.h"
-#include "unit_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

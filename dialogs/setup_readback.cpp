@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "setup_readback.h"
+#include "dialogs/setup_readback.h"
 
-#include "dcct_data.h"
-#include "head_model.h"
+#include "dialogs/head_model.h"
+#include "dialogs/unit_text.h"
+#include "link/dcct_data.h"
 #include "ui_setup_dialog.h"
-#include "unit_text.h"
 
 #include <QtGlobal>
 

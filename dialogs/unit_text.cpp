@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_text.h"
+#include "dialogs/unit_text.h"
 
 #include <QLabel>
 #include <QMessageBox>

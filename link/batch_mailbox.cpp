@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "batch_mailbox.h"
+#include "link/batch_mailbox.h"
 
-#include "batch_sink.h"
-#include "sample_batch.h"
+#include "link/batch_sink.h"
+#include "link/sample_batch.h"
 
 #include <QMetaObject>
 

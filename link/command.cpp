@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "command.h"
+#include "link/command.h"
 
-#include "dcct_data.h"
-#include "sample_line.h"
-#include "transfer_assembler.h"
+#include "link/dcct_data.h"
+#include "link/sample_line.h"
+#include "link/transfer_assembler.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>

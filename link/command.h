@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "reply_assembler.h"
-#include "stream_splitter.h"
-#include "transfer_assembler.h"
+#include "link/reply_assembler.h"
+#include "link/stream_splitter.h"
+#include "link/transfer_assembler.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_data.h"
+#include "link/dcct_data.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
+#include "link/dcct_thread.h"
 
-#include "catalogue.h"
-#include "command.h"
-#include "sample_buffers.h"
-#include "sd_transfers.h"
+#include "link/catalogue.h"
+#include "link/command.h"
+#include "link/sample_buffers.h"
+#include "link/sd_transfers.h"
 
 #include <QDateTime>
 #include <QMutexLocker>

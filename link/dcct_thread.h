@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_data.h"
-#include "sample_batch.h"
-#include "transfer_assembler.h"
+#include "link/dcct_data.h"
+#include "link/sample_batch.h"
+#include "link/transfer_assembler.h"
 
 #include <QAbstractSocket>
 #include <QList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
+#include "link/dcct_thread.h"
 
-#include "command.h"
+#include "link/command.h"
 
 #include <QHostAddress>
 #include <QMutexLocker>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "listing.h"
+#include "link/listing.h"
 
 #include <QRegularExpression>
 

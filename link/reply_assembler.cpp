@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reply_assembler.h"
+#include "link/reply_assembler.h"
 
 void Reply_assembler::take(const QByteArray &bytes)
 {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sample_batch.h"
+#include "link/sample_batch.h"
 
-#include "batch_mailbox.h"
-#include "batch_sink.h"
-#include "dcct_thread.h"
+#include "link/batch_mailbox.h"
+#include "link/batch_sink.h"
+#include "link/dcct_thread.h"
 
 void register_sample_batch_metatype()
 {

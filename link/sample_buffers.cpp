@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sample_buffers.h"
+#include "link/sample_buffers.h"
 
-#include "dcct_data.h"
+#include "link/dcct_data.h"
 
 void Sample_buffer::release()
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sample_line.h"
+#include "link/sample_line.h"
 
-#include "dcct_data.h"
+#include "link/dcct_data.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_transfers.h"
+#include "link/sd_transfers.h"
 
-#include "command.h"
-#include "listing.h"
+#include "link/command.h"
+#include "link/listing.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stream_splitter.h"
+#include "link/stream_splitter.h"
 
-#include "sample_line.h"
+#include "link/sample_line.h"
 
 #include <cstring>
 

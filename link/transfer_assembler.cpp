@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transfer_assembler.h"
+#include "link/transfer_assembler.h"
 
-#include "listing.h"
+#include "link/listing.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "axis_limits.h"
+#include "plot/axis_limits.h"
 
 namespace Axis_limits {
 

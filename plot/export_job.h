@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "file_writing.h"
+#include "files/file_writing.h"
 
 #include <QObject>
 

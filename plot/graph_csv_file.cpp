@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_csv_file.h"
+#include "plot/graph_csv_file.h"
 
-#include "local_time.h"
+#include "plot/local_time.h"
 
 #include <QLocale>
 #include <QTextCodec>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_snapshot.h"
+#include "plot/graph_snapshot.h"
 
 Graph_points::Graph_points(const QCPGraph *graph)
     : graph_name(graph->name()),

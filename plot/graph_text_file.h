@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "file_writing.h"
-#include "graph_snapshot.h"
+#include "files/file_writing.h"
+#include "plot/graph_snapshot.h"
 
 #include <QString>
 

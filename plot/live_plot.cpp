@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "live_plot.h"
+#include "plot/live_plot.h"
 
-#include "dcct_data.h"
-#include "sample_batch.h"
-#include "summary_graph.h"
+#include "link/dcct_data.h"
+#include "link/sample_batch.h"
+#include "plot/summary_graph.h"
 
 #include <qcustomplot.h>
 

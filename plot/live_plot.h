@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "plot_memory_budget.h"
+#include "plot/plot_memory_budget.h"
 
 #include <functional>
 #include <optional>

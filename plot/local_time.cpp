@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "local_time.h"
+#include "plot/local_time.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot_image_file.h"
+#include "plot/plot_image_file.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot_interaction.h"
+#include "plot/plot_interaction.h"
 
-#include "axis_limits.h"
-#include "graph_csv_file.h"
-#include "graph_snapshot.h"
-#include "graph_text_file.h"
-#include "plot_image_file.h"
-#include "save_folder.h"
+#include "plot/axis_limits.h"
+#include "plot/graph_csv_file.h"
+#include "plot/graph_snapshot.h"
+#include "plot/graph_text_file.h"
+#include "plot/plot_image_file.h"
+#include "settings/save_folder.h"
 
 #include <QAction>
 #include <QCoreApplication>

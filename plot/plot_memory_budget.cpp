@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot_memory_budget.h"
+#include "plot/plot_memory_budget.h"
 
-#include "plot_settings.h"
-#include "summary_graph.h"
+#include "plot/plot_settings.h"
+#include "plot/summary_graph.h"
 
 #include <qcustomplot.h>
 

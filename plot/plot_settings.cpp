@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot_settings.h"
+#include "plot/plot_settings.h"
 
-#include "viewer_settings.h"
+#include "settings/viewer_settings.h"
 
 #include <limits>
 

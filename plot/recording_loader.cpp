@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_loader.h"
+#include "plot/recording_loader.h"
 
-#include "recording_reader.h"
+#include "record/recording_reader.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "recording_traces.h"
+#include "plot/recording_traces.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_opener.h"
+#include "plot/recording_opener.h"
 
-#include "record_settings.h"
+#include "record/record_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "recording_loader.h"
-#include "recording_traces.h"
+#include "plot/recording_loader.h"
+#include "plot/recording_traces.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_traces.h"
+#include "plot/recording_traces.h"
 
-#include "summary_graph.h"
+#include "plot/summary_graph.h"
 
 #include <QFileInfo>
 

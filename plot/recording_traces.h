@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "recording_reader.h"
+#include "record/recording_reader.h"
 
 #include <qcustomplot.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "summary_graph.h"
+#include "plot/summary_graph.h"
 
-#include "trace_storage.h"
+#include "plot/trace_storage.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "trace_storage.h"
+#include "plot/trace_storage.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "record_settings.h"
+#include "record/record_settings.h"
 
 #include <QSettings>
 #include <QStandardPaths>

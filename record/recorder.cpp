@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recorder.h"
+#include "record/recorder.h"
 
-#include "dcct_thread.h"
-#include "sample_batch.h"
+#include "link/dcct_thread.h"
+#include "link/sample_batch.h"
 
 #include <QDateTime>
 #include <QDir>

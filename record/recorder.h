@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "recording_file.h"
+#include "link/dcct_thread.h"
+#include "record/recording_file.h"
 
 #include <QList>
 #include <QMetaObject>

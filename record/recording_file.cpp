@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_file.h"
+#include "record/recording_file.h"
 
-#include "dcct_data.h"
-#include "sample_batch.h"
+#include "link/dcct_data.h"
+#include "link/sample_batch.h"
 
 #include <QFile>
 #include <QFileInfo>

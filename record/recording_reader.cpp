@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_reader.h"
+#include "record/recording_reader.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "save_folder.h"
+#include "settings/save_folder.h"
 
-#include "viewer_settings.h"
+#include "settings/viewer_settings.h"
 
 #include <QDir>
 #include <QFileInfo>

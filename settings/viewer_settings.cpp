@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "viewer_settings.h"
+#include "settings/viewer_settings.h"
 
 namespace {
 const QString automatic_updates_key = QStringLiteral("automaticUpdatesEnabled");

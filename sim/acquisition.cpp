@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acquisition.h"
+#include "sim/acquisition.h"
 
 #include <cmath>
 

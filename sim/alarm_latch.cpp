@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "alarm_latch.h"
+#include "sim/alarm_latch.h"
 
 void Alarm_latch::evaluate(double current, double lower, double upper)
 {

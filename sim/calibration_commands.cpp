@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "calibration_commands.h"
+#include "sim/calibration_commands.h"
 
-#include "command_table.h"
-#include "unit_state.h"
-#include "value_parsers.h"
-#include "waveform.h"
+#include "sim/command_table.h"
+#include "sim/unit_state.h"
+#include "sim/value_parsers.h"
+#include "sim/waveform.h"
 
 namespace vp = value_parsers;
 

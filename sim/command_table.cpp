@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "command_table.h"
+#include "sim/command_table.h"
 
-#include "value_parsers.h"
+#include "sim/value_parsers.h"
 
 Command_table::Command_table(const QByteArray &line_end) : line_end(line_end) { }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "reply.h"
+#include "sim/reply.h"
 
 #include <QHash>
 #include <QVector>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fault_control.h"
+#include "sim/fault_control.h"
 
-#include "live_faults.h"
-#include "unit_session.h"
+#include "sim/live_faults.h"
+#include "sim/unit_session.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fault_gate.h"
+#include "sim/fault_gate.h"
 
-#include "request_framer.h"
+#include "sim/request_framer.h"
 
 Fault_gate::Fault_gate(const Fault_options &faults) : faults(faults) { }
 

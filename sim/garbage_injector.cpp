@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "garbage_injector.h"
+#include "sim/garbage_injector.h"
 
 #include <iterator>
 

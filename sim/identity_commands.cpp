@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "identity_commands.h"
+#include "sim/identity_commands.h"
 
-#include "command_table.h"
-#include "unit_state.h"
-#include "value_parsers.h"
+#include "sim/command_table.h"
+#include "sim/unit_state.h"
+#include "sim/value_parsers.h"
 
 namespace vp = value_parsers;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "live_faults.h"
+#include "sim/live_faults.h"
 
 namespace {
 constexpr int overlong_length = 1024 * 1024;

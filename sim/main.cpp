@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fault_control.h"
 #include "korvex_version.h"
-#include "sd_files.h"
-#include "sim_options.h"
-#include "simulator.h"
-#include "termination_signals.h"
+#include "sim/fault_control.h"
+#include "sim/sd_files.h"
+#include "sim/sim_options.h"
+#include "sim/simulator.h"
+#include "sim/termination_signals.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "network_commands.h"
+#include "sim/network_commands.h"
 
-#include "command_table.h"
-#include "unit_settings.h"
-#include "value_parsers.h"
+#include "sim/command_table.h"
+#include "sim/unit_settings.h"
+#include "sim/value_parsers.h"
 
 namespace {
 void add_address(Command_table &table, const QByteArray &name, const QByteArray &in_use,

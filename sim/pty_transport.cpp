@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pty_transport.h"
+#include "sim/pty_transport.h"
 
 #include <QFile>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "transport.h"
+#include "sim/transport.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

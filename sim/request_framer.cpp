@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "request_framer.h"
+#include "sim/request_framer.h"
 
 namespace {
 QByteArray without_line_feeds(QByteArray line)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sample_line.h"
+#include "sim/sample_line.h"
 
-#include "unit_settings.h"
+#include "sim/unit_settings.h"
 
 #include <charconv>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_card.h"
+#include "sim/sd_card.h"
 
 Sd_card::Sd_card(QVector<Sd_file> files) : files(std::move(files)) { }
 

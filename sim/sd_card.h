@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "sd_files.h"
+#include "sim/sd_files.h"
 
 #include <QByteArrayList>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_commands.h"
+#include "sim/sd_commands.h"
 
-#include "command_table.h"
-#include "sd_card.h"
-#include "sd_transfer.h"
-#include "unit_settings.h"
+#include "sim/command_table.h"
+#include "sim/sd_card.h"
+#include "sim/sd_transfer.h"
+#include "sim/unit_settings.h"
 
 void add_sd_commands(Command_table &table, Sd_card &card, Sd_transfer &transfers,
     Unit_settings &settings, Sd_hooks hooks)

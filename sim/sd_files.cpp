@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_files.h"
+#include "sim/sd_files.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_recorder.h"
+#include "sim/sd_recorder.h"
 
-#include "sd_card.h"
-#include "unit_settings.h"
+#include "sim/sd_card.h"
+#include "sim/unit_settings.h"
 
 namespace {
 QByteArray channel_names(unsigned channels)

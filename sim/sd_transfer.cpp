@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sd_transfer.h"
+#include "sim/sd_transfer.h"
 
-#include "sd_files.h"
+#include "sim/sd_files.h"
 
 #include <iterator>
 

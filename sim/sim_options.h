@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "fault_gate.h"
-#include "unit_faults.h"
+#include "sim/fault_gate.h"
+#include "sim/unit_faults.h"
 
 #include <QHostAddress>
 #include <QString>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "simulator.h"
+#include "sim/simulator.h"
 
-#include "pty_transport.h"
-#include "tcp_transport.h"
-#include "unit_interpreter.h"
-#include "unit_session.h"
+#include "sim/pty_transport.h"
+#include "sim/tcp_transport.h"
+#include "sim/unit_interpreter.h"
+#include "sim/unit_session.h"
 
 Simulator::Simulator(const Sim_options &options, QObject *parent)
     : QObject(parent), options(options)

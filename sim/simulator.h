@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "sim_options.h"
-#include "time_source.h"
-#include "trigger_line.h"
-#include "wire_log.h"
+#include "sim/sim_options.h"
+#include "sim/time_source.h"
+#include "sim/trigger_line.h"
+#include "sim/wire_log.h"
 
 #include <QObject>
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tcp_transport.h"
+#include "sim/tcp_transport.h"
 
 #include <sys/socket.h>
 

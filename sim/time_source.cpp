@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "time_source.h"
+#include "sim/time_source.h"
 
 System_time_source::System_time_source()
 {

@@ -1,2 +1,2 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "trigger_line.h"
+#include "sim/trigger_line.h"

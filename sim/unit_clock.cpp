@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_clock.h"
+#include "sim/unit_clock.h"
 
-#include "time_source.h"
+#include "sim/time_source.h"
 
 #include <QRegularExpression>
 

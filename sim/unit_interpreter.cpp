@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_interpreter.h"
+#include "sim/unit_interpreter.h"
 
-#include "calibration_commands.h"
-#include "identity_commands.h"
-#include "network_commands.h"
-#include "request_framer.h"
-#include "sample_line.h"
-#include "sd_commands.h"
-#include "sd_files.h"
-#include "time_source.h"
-#include "trigger_line.h"
-#include "value_parsers.h"
+#include "sim/calibration_commands.h"
+#include "sim/identity_commands.h"
+#include "sim/network_commands.h"
+#include "sim/request_framer.h"
+#include "sim/sample_line.h"
+#include "sim/sd_commands.h"
+#include "sim/sd_files.h"
+#include "sim/time_source.h"
+#include "sim/trigger_line.h"
+#include "sim/value_parsers.h"
 
 namespace vp = value_parsers;
 

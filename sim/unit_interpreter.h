@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "acquisition.h"
-#include "command_table.h"
-#include "reply.h"
-#include "sd_card.h"
-#include "sd_recorder.h"
-#include "sd_transfer.h"
-#include "unit_clock.h"
-#include "unit_faults.h"
-#include "unit_settings.h"
-#include "unit_state.h"
-#include "waveform.h"
+#include "sim/acquisition.h"
+#include "sim/command_table.h"
+#include "sim/reply.h"
+#include "sim/sd_card.h"
+#include "sim/sd_recorder.h"
+#include "sim/sd_transfer.h"
+#include "sim/unit_clock.h"
+#include "sim/unit_faults.h"
+#include "sim/unit_settings.h"
+#include "sim/unit_state.h"
+#include "sim/waveform.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_session.h"
+#include "sim/unit_session.h"
 
-#include "reply.h"
-#include "time_source.h"
-#include "transport.h"
-#include "unit_interpreter.h"
-#include "wire_log.h"
+#include "sim/reply.h"
+#include "sim/time_source.h"
+#include "sim/transport.h"
+#include "sim/unit_interpreter.h"
+#include "sim/wire_log.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "fault_gate.h"
-#include "garbage_injector.h"
-#include "live_faults.h"
-#include "request_framer.h"
-#include "wire_writer.h"
+#include "sim/fault_gate.h"
+#include "sim/garbage_injector.h"
+#include "sim/live_faults.h"
+#include "sim/request_framer.h"
+#include "sim/wire_writer.h"
 
 #include <QObject>
 #include <QQueue>

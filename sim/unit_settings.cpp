@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_settings.h"
+#include "sim/unit_settings.h"
 
 #include <QString>
 

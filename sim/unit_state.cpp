@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_state.h"
+#include "sim/unit_state.h"
 
 namespace {
 constexpr quint32 bit(int n, bool set)

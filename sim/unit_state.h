@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "alarm_latch.h"
-#include "unit_settings.h"
+#include "sim/alarm_latch.h"
+#include "sim/unit_settings.h"
 
 #include <QtGlobal>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "value_parsers.h"
+#include "sim/value_parsers.h"
 
 #include <QList>
 

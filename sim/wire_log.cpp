@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "wire_log.h"
+#include "sim/wire_log.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "wire_writer.h"
+#include "sim/wire_writer.h"
 
-#include "transport.h"
+#include "sim/transport.h"
 
 #include <iterator>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check_updates_thread.h"
+#include "update/check_updates_thread.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "updates.h"
+#include "update/updates.h"
 
-#include "check_updates_thread.h"
-#include "viewer_settings.h"
+#include "settings/viewer_settings.h"
+#include "update/check_updates_thread.h"
 
 #include <QCoreApplication>
 #include <QDir>

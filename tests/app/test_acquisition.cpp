@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
-#include "start_order_relay.h"
+#include "tests/app/start_order_relay.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QTcpSocket>
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include "tests/support/event_waits.h"
 #include <cmath>
 
 using namespace window_driver;
@@ -200,14 +201,16 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     button(window, row, Column::acquire)->click();
     // Nothing visible until the unit has answered.
     QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
-    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     const double confirmed = now_s();
     QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
     QTest::qWait(700);
     button(window, row, Column::acquire)->click();
     // The button says what the unit confirmed: acquiring until it has answered the stop.
     QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
-    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
     QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::black));
     QVERIFY(!thread->snapshot().acquiring);
     QTest::qWait(400);
@@ -271,18 +274,20 @@ void TestAcquisition::acquisition_found_at_connection_is_taken_over()
     QVERIFY(acquire(window, row));
     // Disconnect leaves the unit acquiring, printing off.
     button(window, row, Column::connect)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(row)->isRunning());
-    QTRY_COMPARE(button(window, row, Column::connect)->text(), QString("Connect"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(row)->isRunning(), Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, Column::connect)->text(), QString("Connect"), Event_wait::ms);
     const int requests_before = acquisition_requests(sim, 1).size();
     button(window, row, Column::connect)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
     QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
-    QTRY_VERIFY(acquisition_requests(sim, 1).mid(requests_before).contains("print:ON"));
-    QTRY_VERIFY(graph(window, row, 0)->data()->size() > 10);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        acquisition_requests(sim, 1).mid(requests_before).contains("print:ON"), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() > 10, Event_wait::ms);
     QVERIFY(graph(window, row, 0)->visible());
     button(window, row, Column::acquire)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(row)->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(row)->snapshot().acquiring, Event_wait::ms);
 }
 
 void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
@@ -304,7 +309,7 @@ void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
         QVERIFY(connect_row(window, unit));
         window.dcct_threads().at(unit)->enqueue_command(6, QStringLiteral("200"));
     }
-    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     QTest::qWait(300);
     QList<int> before;
     for (int unit = 0; unit < 3; ++unit)
@@ -325,7 +330,7 @@ void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
         QVERIFY2(answered >= 0 && answered < master_start, qPrintable(events.join(", ")));
     }
     QCOMPARE(events.count("2 acq:ON"), 1);
-    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), Event_wait::ms);
     QCOMPARE(text_colour(all), QColor(Qt::blue));
 
     Modal_box_answerer boxes;
@@ -354,9 +359,9 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
     window.show();
     for (int unit = 0; unit < 3; ++unit)
         QCOMPARE(add_connected(window, sim, unit), unit);
-    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     QVERIFY(acquire(window, 0));
-    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 10, Event_wait::ms);
     const double first_key = graph(window, 0, 0)->data()->constBegin()->key;
     QPushButton *all = button(window, 3, Column::acquire);
     QCOMPARE(all->text(), QString("Acquire All"));
@@ -375,8 +380,9 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
 
     // One unit stopped on its own: STOP ALL no longer fits, Acquire All starts only that one.
     button(window, 1, Column::acquire)->click();
-    QTRY_COMPARE(button(window, 1, Column::acquire)->text(), QString("Acquire"));
-    QTRY_COMPARE(all->text(), QString("Acquire All"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 1, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), Event_wait::ms);
     QList<int> before;
     for (int unit = 0; unit < 3; ++unit)
         before.append(acquisition_requests(sim, unit).size());
@@ -393,7 +399,8 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
     all->click(); // again before the answers: nothing is started
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
     for (int row = 0; row < 3; ++row)
-        QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
     QTest::qWait(300);
     for (int unit = 0; unit < 3; ++unit)
         QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
@@ -406,7 +413,7 @@ void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
     window.show();
     QCOMPARE(add_connected(window, sim, 0), 0);
     QCOMPARE(add_connected(window, sim, 2), 1);
-    QTRY_VERIFY(window.dcct_threads().at(1)->snapshot().trigger_out);
+    QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(1)->snapshot().trigger_out, Event_wait::ms);
     button(window, 2, Column::acquire)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 2, Column::acquire)->text(), QString("STOP ALL"), 10000);
@@ -414,13 +421,14 @@ void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
     add_row(window, {false, "127.0.0.254"});
     QCOMPARE(window.row_count(), 3);
     QPushButton *all = button(window, 3, Column::acquire);
-    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), Event_wait::ms);
     QCOMPARE(text_colour(all), QColor(Qt::blue));
     Modal_box_answerer boxes;
     all->click();
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
     for (int row = 0; row < 2; ++row)
-        QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
     QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire"));
     QVERIFY(boxes.boxes.isEmpty());
 }
@@ -432,14 +440,14 @@ void TestAcquisition::acquire_all_face_follows_a_late_master()
     window.show();
     for (int unit = 0; unit < 3; ++unit)
         QCOMPARE(add_connected(window, sim, unit), unit);
-    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     // The master confirms well after a second: later than any fixed check would wait.
     QVERIFY(sim.order("2 late 900 0"));
     QPushButton *all = button(window, 3, Column::acquire);
     all->click();
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 2, Column::acquire)->text(), QString("STOP ACQ"), 15000);
-    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), Event_wait::ms);
     QList<int> before;
     for (int unit = 0; unit < 3; ++unit)
         before.append(acquisition_requests(sim, unit).size());
@@ -479,10 +487,10 @@ void TestAcquisition::unconfirmed_stop_says_so()
     thread->reply_timeout = 1000;
     QVERIFY(connect_row(window, 0));
     thread->enqueue_command(6, QStringLiteral("200"));
-    QTRY_VERIFY(thread->snapshot().korvex_name != "-");
+    QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().korvex_name != "-", Event_wait::ms);
     const QString name = thread->snapshot().korvex_name;
     QVERIFY(acquire(window, 0));
-    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 10, Event_wait::ms);
 
     // The answer to the stop misses the time-out by half of it.
     QVERIFY(sim.order("0 late 1500 1"));
@@ -522,7 +530,7 @@ void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
     QCOMPARE(add_connected(window, sim, 0), 0);
     if (another_acquires) {
         QVERIFY(acquire(window, 0));
-        QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 10);
+        QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 10, Event_wait::ms);
     }
     double started_after = 0.0;
     double started_before = 0.0;
@@ -537,13 +545,15 @@ void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
         button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() >= 6, 10000);
     button(window, row, Column::acquire)->click();
-    QTRY_COMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
     const QString wrong
         = misplaced_point(graph(window, row, 0), *times, 5.0, started_after, started_before);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     if (another_acquires) {
         button(window, 0, Column::acquire)->click();
-        QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !window.dcct_threads().at(0)->snapshot().acquiring, Event_wait::ms);
     }
 }
 
@@ -557,20 +567,24 @@ void TestAcquisition::unit_started_beside_a_slow_one_is_drawn_now()
     // One sample every ten seconds: its trace has hardly anything yet.
     window.dcct_threads().at(0)->enqueue_command(6, QStringLiteral("0.1"));
     window.dcct_threads().at(0)->enqueue_command(5);
-    QTRY_COMPARE(window.dcct_threads().at(0)->snapshot().frequency.toDouble(), 0.1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        window.dcct_threads().at(0)->snapshot().frequency.toDouble(), 0.1, Event_wait::ms);
     QVERIFY(acquire(window, 0));
     QTest::qWait(1500);
     const auto times = record_counters(window.dcct_threads().at(1), this);
     const double clicked = now_s();
     button(window, 1, Column::acquire)->click();
-    QTRY_COMPARE(button(window, 1, Column::acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 1, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     const double confirmed = now_s();
-    QTRY_VERIFY(graph(window, 1, 0)->data()->size() > 50);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, 1, 0)->data()->size() > 50, Event_wait::ms);
     for (int row : {0, 1})
         button(window, row, Column::acquire)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
-        && !window.dcct_threads().at(1)->snapshot().acquiring);
-    QTRY_COMPARE(button(window, 1, Column::acquire)->text(), QString("Acquire"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
+            && !window.dcct_threads().at(1)->snapshot().acquiring,
+        Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 1, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
     const QString wrong = misplaced_point(graph(window, 1, 0), *times, 200.0, clicked, confirmed);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
@@ -601,18 +615,19 @@ void TestAcquisition::reconnection_continues_the_trace()
     Dcct_thread *thread = window.dcct_threads().at(0);
     thread->enqueue_command(6, QStringLiteral("5"));
     thread->enqueue_command(5);
-    QTRY_COMPARE(thread->snapshot().frequency.toDouble(), 5.0);
+    QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().frequency.toDouble(), 5.0, Event_wait::ms);
     const auto times = record_counters(thread, this);
     const double clicked = now_s();
     button(window, 0, Column::acquire)->click();
-    QTRY_COMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     const double confirmed = now_s();
     QCPGraph *current = graph(window, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() >= 5, 10000);
 
     // Disconnect leaves the unit acquiring; Connect takes the same acquisition over.
     button(window, 0, Column::connect)->click();
-    QTRY_VERIFY(!thread->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!thread->isRunning(), Event_wait::ms);
     // Everything the ended link published has been drawn.
     QCoreApplication::sendPostedEvents();
     const int before = current->data()->size();
@@ -626,7 +641,8 @@ void TestAcquisition::reconnection_continues_the_trace()
         button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() >= before + 5, 10000);
     button(window, 0, Column::acquire)->click();
-    QTRY_COMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
 
     // The points from before are kept and the trace goes on after them.
     QCOMPARE(current->data()->constBegin()->key, first_key);
@@ -645,13 +661,13 @@ void TestAcquisition::units_started_together_share_one_time_base()
     window.show();
     for (int unit = 0; unit < 3; ++unit)
         QCOMPARE(add_connected(window, sim, unit), unit);
-    QTRY_VERIFY(window.dcct_threads().at(2)->snapshot().trigger_out);
+    QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     // The slaves wait for the master's trigger.
     for (int row : {0, 1}) {
         Dcct_thread *thread = window.dcct_threads().at(row);
         thread->enqueue_command(50, QStringLiteral("IN"));
         thread->enqueue_command(49);
-        QTRY_VERIFY(thread->snapshot().trigger_in);
+        QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().trigger_in, Event_wait::ms);
     }
     QList<std::shared_ptr<QVector<quint64>>> counters;
     for (int row = 0; row < 3; ++row)
@@ -664,8 +680,8 @@ void TestAcquisition::units_started_together_share_one_time_base()
             button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
     const double confirmed = now_s();
     for (int row = 0; row < 3; ++row)
-        QTRY_VERIFY(graph(window, row, 0)->data()->size() > 50);
-    QTRY_COMPARE(all->text(), QString("STOP ALL"));
+        QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() > 50, Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), Event_wait::ms);
     all->click();
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -715,12 +731,12 @@ void TestAcquisition::second_unit_keeps_the_time_origin()
     QCOMPARE(add_connected(window, sim, 0), 0);
     QCOMPARE(add_connected(window, sim, 1), 1);
     QVERIFY(acquire(window, 0));
-    QTRY_VERIFY(graph(window, 0, 0)->data()->size() > 20);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 20, Event_wait::ms);
     const double origin = window.start_time();
     QVERIFY(graph(window, 0, 0)->data()->constBegin()->key >= origin);
     const QCPRange view = plot(window)->xAxis->range();
     QVERIFY(acquire(window, 1));
-    QTRY_VERIFY(graph(window, 1, 0)->data()->size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, 1, 0)->data()->size() > 0, Event_wait::ms);
     // Started alone while the first acquires: the origin and the view stay.
     QCOMPARE(window.start_time(), origin);
     QVERIFY(plot(window)->xAxis->range().lower >= view.lower);
@@ -728,8 +744,9 @@ void TestAcquisition::second_unit_keeps_the_time_origin()
         > graph(window, 0, 0)->data()->constBegin()->key);
     for (int row : {0, 1})
         button(window, row, Column::acquire)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
-        && !window.dcct_threads().at(1)->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
+            && !window.dcct_threads().at(1)->snapshot().acquiring,
+        Event_wait::ms);
 }
 
 void TestAcquisition::temperature_graphs_follow_the_channel_set_data()
@@ -757,10 +774,10 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set()
     Dcct_thread *thread = window.dcct_threads().at(row);
     thread->enqueue_command(54, channels);
     thread->enqueue_command(80);
-    QTRY_COMPARE(thread->snapshot().acq_type, acq_type);
+    QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().acq_type, acq_type, Event_wait::ms);
     const QString name = thread->snapshot().korvex_name;
     QVERIFY(acquire(window, row));
-    QTRY_VERIFY(graph(window, row, 0)->data()->size() > 5);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() > 5, Event_wait::ms);
     // Graphs of a row: current, external, head, ADC; each temperature by its bit.
     const QList<quint32> bits {0, Channel::ext, Channel::head, Channel::adc};
     QTest::qWait(200);
@@ -778,10 +795,10 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set()
         expected.append(name + suffix);
     QCOMPARE(names, expected);
     button(window, row, Column::acquire)->click();
-    QTRY_VERIFY(!thread->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, Event_wait::ms);
     thread->enqueue_command(54, QStringLiteral("110")); // back to the unit's default
     thread->enqueue_command(80);
-    QTRY_COMPARE(thread->snapshot().acq_type, 6u);
+    QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().acq_type, 6u, Event_wait::ms);
 }
 
 void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
@@ -793,7 +810,7 @@ void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
         QCOMPARE(add_connected(window, sim, unit), unit);
     QVERIFY(acquire(window, 0));
     QVERIFY(acquire(window, 2));
-    QTRY_VERIFY(graph(window, 2, 0)->data()->size() > 10);
+    QTRY_VERIFY_WITH_TIMEOUT(graph(window, 2, 0)->data()->size() > 10, Event_wait::ms);
     QCPGraph *first = graph(window, 0, 0);
     QCPGraph *last = graph(window, 2, 0);
     button(window, 1, Column::cancel)->click();
@@ -803,14 +820,15 @@ void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
     QCOMPARE(graph(window, 1, 0), last);
     const int size = last->data()->size();
     const double newest = (last->data()->constEnd() - 1)->key;
-    QTRY_VERIFY(last->data()->size() > size + 10);
+    QTRY_VERIFY_WITH_TIMEOUT(last->data()->size() > size + 10, Event_wait::ms);
     // Its offset went with it: the trace goes on where it was.
     const double step = (last->data()->findBegin(newest, false) + 1)->key - newest;
     QVERIFY(step > 0 && step < 0.1);
     for (int row : {0, 1})
         button(window, row, Column::acquire)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
-        && !window.dcct_threads().at(1)->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
+            && !window.dcct_threads().at(1)->snapshot().acquiring,
+        Event_wait::ms);
 }
 
 void TestAcquisition::screenshot_of_two_live_units()
@@ -819,7 +837,7 @@ void TestAcquisition::screenshot_of_two_live_units()
     MainWindow window;
     window.setWindowTitle("KORVEX Viewer 2.0.0");
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QCOMPARE(add_connected(window, sim, 0), 0);
     QCOMPARE(add_connected(window, sim, 2), 1);
     QVERIFY(acquire(window, 0));
@@ -834,8 +852,9 @@ void TestAcquisition::screenshot_of_two_live_units()
     QVERIFY(window.grab().save(KORVEX_BINARY_DIR "/screenshots/two-live-units.png"));
     for (int row : {0, 1})
         button(window, row, Column::acquire)->click();
-    QTRY_VERIFY(!window.dcct_threads().at(0)->snapshot().acquiring
-        && !window.dcct_threads().at(1)->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
+            && !window.dcct_threads().at(1)->snapshot().acquiring,
+        Event_wait::ms);
 }
 
 QTEST_MAIN(TestAcquisition)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QAccessible>
 #include <QStatusBar>
 #include <QtTest>
@@ -113,7 +114,7 @@ void TestDeviceTable::acquire_all_button_follows_the_row_count()
     QVERIFY(second);
     QCOMPARE(second->text(), QString("Acquire All"));
     add_row(window, {false, "10.0.0.3"});
-    QTRY_VERIFY(!second);
+    QTRY_VERIFY_WITH_TIMEOUT(!second, Event_wait::ms);
     QCOMPARE(button(window, 3, Column::acquire)->text(), QString("Acquire All"));
     button(window, 0, Column::cancel)->click();
     QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire All"));
@@ -144,13 +145,15 @@ void TestDeviceTable::connect_shows_the_unit()
         add_row(window, {false, sim.units[0].address}, sim.units[0].port);
     QVERIFY(connect_row(window, 0));
     QCOMPARE(text_colour(button(window, 0, Column::connect)), QColor(Qt::blue));
-    QTRY_VERIFY(cell_text(window, 0, Column::name) != QString("-")
-        && !cell_text(window, 0, Column::name).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(cell_text(window, 0, Column::name) != QString("-")
+            && !cell_text(window, 0, Column::name).isEmpty(),
+        Event_wait::ms);
     const Dcct_data unit = window.dcct_threads().first()->snapshot();
     QCOMPARE(cell_text(window, 0, Column::name), unit.korvex_name);
     QCOMPARE(cell_text(window, 0, Column::model), unit.dcct_des);
     // The simulated unit starts in data-log mode, without error or alarm.
-    QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
 }
 
 void TestDeviceTable::disconnect_resets_the_row_at_once()
@@ -159,7 +162,8 @@ void TestDeviceTable::disconnect_resets_the_row_at_once()
     window.show();
     add_row(window, {false, sim.units[1].address}, sim.units[1].port);
     QVERIFY(connect_row(window, 0));
-    QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
     Dcct_thread *thread = window.dcct_threads().first();
     button(window, 0, Column::connect)->click();
     // At once, before the thread has ended.
@@ -170,8 +174,8 @@ void TestDeviceTable::disconnect_resets_the_row_at_once()
     QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
     QCOMPARE(cell_text(window, 0, Column::name), QString("-"));
     QCOMPARE(cell_text(window, 0, Column::model), QString("-"));
-    QTRY_VERIFY(!thread->isRunning());
-    QTRY_VERIFY(sim.logged_requests(1).contains("print:OFF"));
+    QTRY_VERIFY_WITH_TIMEOUT(!thread->isRunning(), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).contains("print:OFF"), Event_wait::ms);
 }
 
 void TestDeviceTable::status_priorities_data()
@@ -205,7 +209,7 @@ void TestDeviceTable::status_priorities()
     d.dcct_des = "Head 600A";
     // The thread's own signal, as its status poll sends it.
     emit window.dcct_threads().first()->status_updated(d);
-    QTRY_COMPARE(button(window, 0, Column::status)->text(), face);
+    QTRY_COMPARE_WITH_TIMEOUT(button(window, 0, Column::status)->text(), face, Event_wait::ms);
     QCOMPARE(text_colour(button(window, 0, Column::status)), colour);
     QCOMPARE(cell_text(window, 0, Column::name), QString("Line-4"));
     QCOMPARE(cell_text(window, 0, Column::model), QString("Head 600A"));
@@ -279,7 +283,7 @@ void TestDeviceTable::connection_errors()
     Dcct_thread *thread = window.dcct_threads().first();
     const QString address = serial ? thread->port_name : thread->host_address;
     QCOMPARE(boxes.boxes[0].text, address + ": " + text);
-    QTRY_VERIFY(!window.dcct_threads().first()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().first()->isRunning(), Event_wait::ms);
     QTest::qWait(300);
     QCOMPARE(boxes.boxes.size(), 1); // one box per cause
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
@@ -298,13 +302,14 @@ void TestDeviceTable::address_change_of_a_connected_row()
     answer_connection_dialog({false, sim.units[1].address});
     button(window, 0, Column::address)->click();
     QCOMPARE(button(window, 0, Column::address)->text(), sim.units[1].address);
-    QTRY_COMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
-    QTRY_VERIFY(!thread->isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::connect)->text(), QString("Connect"), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!thread->isRunning(), Event_wait::ms);
     QCOMPARE(thread->host_address, sim.units[1].address);
     thread->tcp_port = sim.units[1].port;
     const int before = sim.logged_requests(1).size();
     QVERIFY(connect_row(window, 0));
-    QTRY_VERIFY(sim.logged_requests(1).size() > before);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).size() > before, Event_wait::ms);
 }
 
 void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
@@ -318,12 +323,13 @@ void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
     button(window, 1, Column::cancel)->click();
     QCOMPARE(window.row_count(), 2);
     QCOMPARE(button(window, 1, Column::address)->text(), sim.units[1].address);
-    QTRY_VERIFY(!middle); // deleted half a second later
+    QTRY_VERIFY_WITH_TIMEOUT(!middle, Event_wait::ms); // deleted half a second later
     QVERIFY(connect_row(window, 1));
-    QTRY_COMPARE(
-        cell_text(window, 1, Column::name), window.dcct_threads().at(1)->snapshot().korvex_name);
+    QTRY_COMPARE_WITH_TIMEOUT(cell_text(window, 1, Column::name),
+        window.dcct_threads().at(1)->snapshot().korvex_name, Event_wait::ms);
     QVERIFY(connect_row(window, 0));
-    QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Data Log"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
 }
 
 void TestDeviceTable::a_removed_row_thread_is_deleted_only_once_it_has_finished()
@@ -337,7 +343,7 @@ void TestDeviceTable::a_removed_row_thread_is_deleted_only_once_it_has_finished(
     thread->reply_timeout = 1500; // the greeting waits this long for the silent unit
     Modal_box_answerer boxes;
     button(window, 0, Column::connect)->click();
-    QTRY_VERIFY(thread->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(thread->isRunning(), Event_wait::ms);
     button(window, 0, Column::cancel)->click();
     QCOMPARE(window.row_count(), 0);
     QTest::qWait(700);
@@ -394,7 +400,7 @@ void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QAccessible::setActive(true);
     Shown_deletions shown;
     for (int round = 0; round < 2; ++round) {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../record/h5_reader.h"
-#include "record_settings.h"
-#include "recording_control.h"
-#include "sim_process.h"
+#include "app/recording_control.h"
+#include "record/record_settings.h"
+#include "tests/link/sim_process.h"
+#include "tests/record/h5_reader.h"
+#include "tests/support/event_waits.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -54,13 +55,13 @@ void TestGuiBlocked::blocked_window_costs_no_sample()
         Dcct_thread *thread = window.dcct_threads().at(row);
         thread->enqueue_command(6, QStringLiteral("100000"));
         thread->enqueue_command(80);
-        QTRY_VERIFY(thread->queue_length() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     }
     for (int u = 0; u < units; ++u)
         button(window, u, Column::acquire)->click();
     for (int u = 0; u < units; ++u)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, u, Column::acquire)->text(), QString("STOP ACQ"), 10000);
+            button(window, u, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     QTest::qWait(500);
 
     // The window's thread does nothing at all for the whole time.
@@ -71,7 +72,7 @@ void TestGuiBlocked::blocked_window_costs_no_sample()
         button(window, u, Column::acquire)->click();
     for (int u = 0; u < units; ++u)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, u, Column::acquire)->text(), QString("Acquire"), 20000);
+            button(window, u, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
 
     // What each unit sent, and that none of them overflowed its buffer.
     const QByteArrayList stats = sim.ask("stats", units);

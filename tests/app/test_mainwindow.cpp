@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "version.h"
-#include "viewer_settings.h"
+#include "app/mainwindow.h"
+#include "resources/version.h"
+#include "settings/viewer_settings.h"
 
-#include "../support/modal_box_answerer.h"
-#include "save_folder.h"
+#include "settings/save_folder.h"
+#include "tests/support/modal_box_answerer.h"
 
-#include "../support/closed_folder.h"
-#include "../support/url_recorder.h"
+#include "tests/support/closed_folder.h"
+#include "tests/support/url_recorder.h"
 
+#include "tests/support/event_waits.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
@@ -105,7 +106,7 @@ void TestMainWindow::table_holds_only_the_add_new_button()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 
     auto *table = window.findChild<QTableWidget *>("tableWidget_dcct");
     QVERIFY(table);
@@ -197,7 +198,7 @@ void TestMainWindow::toggling_automatic_updates_stores_the_setting()
     Viewer_settings().set_automatic_updates_enabled(true);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
     QAction *check = action(window, "actionCheck_for_Updates");
 
@@ -220,7 +221,7 @@ void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
     QVERIFY(QDir().mkpath(folder));
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
     const bool was_checked = automatic->isChecked();
     const int boxes_before = answerer.boxes.size();
@@ -229,7 +230,7 @@ void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
         if (closed.can_create())
             QSKIP("no way to close a folder here");
         automatic->trigger();
-        QTRY_COMPARE(answerer.boxes.size(), boxes_before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), boxes_before + 1, Event_wait::ms);
         automatic->trigger();
         automatic->trigger();
     }
@@ -260,7 +261,7 @@ void TestMainWindow::save_folder_that_cannot_be_saved_is_reported_once()
             QSKIP("no way to close a folder here");
         // A file saved: the folder it went to is remembered, or would be.
         Save_folder::remember(QDir::temp().filePath("trace.txt"));
-        QTRY_COMPARE(answerer.boxes.size(), boxes_before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), boxes_before + 1, Event_wait::ms);
         // Other changes the store cannot keep either: said once is enough.
         Save_folder::remember(QDir::home().filePath("other.txt"));
         action(window, "actionConnect_Units_at_Start")->trigger();
@@ -300,7 +301,7 @@ void TestMainWindow::screenshot()
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QTest::qWait(100);
     const QString dir = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(dir));

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "plot_events.h"
-#include "recording_files.h"
-#include "recording_opener.h"
-#include "save_dialog_answerer.h"
-#include "sim_process.h"
-#include "summary_graph.h"
-#include "window_driver.h"
+#include "app/mainwindow.h"
+#include "plot/recording_opener.h"
+#include "plot/summary_graph.h"
+#include "tests/app/window_driver.h"
+#include "tests/link/sim_process.h"
+#include "tests/plot/plot_events.h"
+#include "tests/plot/save_dialog_answerer.h"
+#include "tests/record/recording_files.h"
 
+#include "tests/support/event_waits.h"
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -223,7 +224,7 @@ void TestOpenRecording::opens_through_the_menu()
     QVERIFY(!file.isEmpty());
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QCustomPlot *plot = plot_of(window);
     auto *table = window.findChild<QTableWidget *>("tableWidget_dcct");
     const int rows = window.row_count();
@@ -294,7 +295,7 @@ void TestOpenRecording::several_files_at_once()
     const QString b = write("b.h5", second);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 
     Open_dialog_answerer answerer({a, b});
     QVERIFY(open_through_menu(window, answerer));
@@ -322,7 +323,7 @@ void TestOpenRecording::opened_trace_is_exported()
     const QString file = write("export.h5", spec);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     Open_dialog_answerer opener({file});
     QVERIFY(open_through_menu(window, opener));
     QCustomPlot *plot = plot_of(window);
@@ -367,7 +368,7 @@ void TestOpenRecording::bad_files_among_good_ones()
     const QString good = write("good.h5", good_spec);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 
     Open_dialog_answerer answerer({garbage, foreign, good});
     QVERIFY(open_through_menu(window, answerer));
@@ -391,7 +392,7 @@ void TestOpenRecording::damaged_file_opens_as_far_as_readable()
     const QString file = write("short.h5", spec);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     Open_dialog_answerer answerer({file});
     QVERIFY(open_through_menu(window, answerer));
     QCOMPARE(answerer.boxes.size(), 1);
@@ -418,7 +419,7 @@ void TestOpenRecording::long_recording_keeps_the_point_bound()
     const QString file = write("long.h5", spec);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     Open_dialog_answerer answerer({file});
     QVERIFY(open_through_menu(window, answerer));
     // The newest points stay, as on a live trace, and the operator is told.
@@ -437,7 +438,7 @@ void TestOpenRecording::cancelled_load_adds_nothing()
     const QString file = write("cancelled.h5", spec);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     QCustomPlot *plot = plot_of(window);
     const int graphs = plot->graphCount();
 
@@ -456,7 +457,7 @@ void TestOpenRecording::cancelled_load_adds_nothing()
     QVERIFY(finished.wait(60000));
     QVERIFY(!opener.loading());
     QCOMPARE(plot->graphCount(), graphs);
-    QTRY_VERIFY(!window.findChild<QProgressDialog *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<QProgressDialog *>(), Event_wait::ms);
 
     // The next load of the same file is whole.
     opener.open_files({file});
@@ -469,7 +470,7 @@ void TestOpenRecording::dialog_cancelled()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     const int graphs = plot_of(window)->graphCount();
     Open_dialog_answerer answerer({});
     action(window, "actionOpen_Recording")->trigger();
@@ -485,17 +486,19 @@ void TestOpenRecording::recording_older_than_the_live_traces()
     QVERIFY(sim.start({"--units", "1", "--port", "0"}));
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
     QVERIFY(connect_row(window, row));
     button(window, row, acquire)->click();
-    QTRY_COMPARE(button(window, row, acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCustomPlot *plot = plot_of(window);
-    QTRY_VERIFY(plot->graph(0)->dataCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(plot->graph(0)->dataCount() > 0, Event_wait::ms);
     button(window, row, acquire)->click();
     // The row shows the stop once the window has had its answer, and every batch published
     // before it is drawn by then.
-    QTRY_COMPARE(button(window, row, acquire)->text(), QString("Acquire"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, row, acquire)->text(), QString("Acquire"), Event_wait::ms);
     const int live_points = plot->graph(0)->dataCount();
     QVERIFY(window.start_time() > Recording_files::value_of("time", 99));
 

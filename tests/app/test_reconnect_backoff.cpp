@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reconnect_backoff.h"
+#include "app/reconnect_backoff.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include "tests/support/event_waits.h"
 #include <memory>
 
 using namespace window_driver;
@@ -125,11 +126,12 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     Dcct_thread *thread = window.dcct_threads().first();
     const QString name = thread->snapshot().korvex_name;
     thread->enqueue_command(6, QStringLiteral("200"));
-    QTRY_VERIFY(thread->all_performed());
+    QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     button(window, 0, Column::acquire)->click();
-    QTRY_COMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCPGraph *current = current_graph(window, 0);
-    QTRY_VERIFY(current->data()->size() > 20);
+    QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 20, Event_wait::ms);
     const double first_key = current->data()->constBegin()->key;
     const double start_time = window.start_time();
 
@@ -145,11 +147,13 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QCOMPARE(box->text(),
         name + " (" + address + "): " + (serial ? "Connection Lost" : "Network Error"));
     // The row says that it tries again, and Disconnect stays on offer.
-    QTRY_COMPARE(button(window, 0, Column::status)->text(), QString("Reconnecting"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::status)->text(), QString("Reconnecting"), Event_wait::ms);
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
     QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
     QVERIFY(status_bar_text(window).startsWith(name + " (" + address + "): link lost at "));
-    QTRY_VERIFY(button(window, 0, Column::status)->toolTip().contains("(attempt 3)"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        button(window, 0, Column::status)->toolTip().contains("(attempt 3)"), Event_wait::ms);
     // Nothing from the run that lost the link is drawn any more.
     QVERIFY(!thread->is_connected);
     const int before_loss = current->data()->size();
@@ -166,7 +170,7 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
 
     button(window, 0, Column::acquire)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, 10000);
-    QTRY_VERIFY(thread->all_performed());
+    QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     QTest::qWait(400);
     // Every sample the unit sent after it came back is a point of the same trace, on the same
     // time axis, after those from before the loss.
@@ -205,17 +209,18 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
     QVERIFY(settled(window, 0));
     Dcct_thread *thread = window.dcct_threads().first();
     thread->enqueue_command(6, QStringLiteral("200"));
-    QTRY_VERIFY(thread->all_performed());
+    QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     button(window, 0, Column::acquire)->click();
-    QTRY_COMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCPGraph *current = current_graph(window, 0);
-    QTRY_VERIFY(current->data()->size() > 20);
+    QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 20, Event_wait::ms);
     const double first_key = current->data()->constBegin()->key;
 
     // The link goes, the unit acquires on; it is found acquiring when it is reached again.
     QVERIFY(sim.order("0 close"));
     QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, 10000);
-    QTRY_VERIFY(!thread->is_connected);
+    QTRY_VERIFY_WITH_TIMEOUT(!thread->is_connected, Event_wait::ms);
     const int before_loss = current->data()->size();
     const int requests_at_loss = sim.logged_requests(0).size();
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -288,7 +293,7 @@ void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost()
     button(window, 0, Column::connect)->click();
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
     QCOMPARE(button(window, 0, Column::status)->text(), QString("Status"));
-    QTRY_VERIFY(!thread->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!thread->isRunning(), Event_wait::ms);
     const int stopped_at = starts;
     // Many times the longest wait.
     QTest::qWait(40 * 10);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../record/h5_reader.h"
-#include "record_settings.h"
-#include "recording_control.h"
-#include "sim_process.h"
+#include "app/recording_control.h"
+#include "record/record_settings.h"
+#include "tests/link/sim_process.h"
+#include "tests/record/h5_reader.h"
 
+#include "tests/support/event_waits.h"
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -65,7 +66,7 @@ void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
     thread->enqueue_command(6, QStringLiteral("500"));
     thread->enqueue_command(54, QStringLiteral("101"));
     thread->enqueue_command(80);
-    QTRY_VERIFY(thread->queue_length() == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     QVERIFY(window.recording_control()->enabled_action()->isChecked());
 
     button(window, row, Column::acquire)->click();

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_driver.h"
+#include "tests/app/window_driver.h"
 
-#include "../support/modal_box_answerer.h"
-#include "sim_process.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -202,7 +203,7 @@ void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row()
     // A status poll is on the wire when the operator lets the unit go: its answer comes late.
     QVERIFY(sim.order("0 late 150 0"));
     if (!acquiring)
-        QTRY_VERIFY(!thread->queue_worked_off());
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->queue_worked_off(), Event_wait::ms);
     button(window, 0, Column::connect)->click();
     verify_disconnected_row(window, 0);
     QVERIFY(wait_for_end(thread));
@@ -251,7 +252,7 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
         QVERIFY(connect_and_settle(window, unit));
         Dcct_thread *thread = window.dcct_threads().at(unit);
         thread->enqueue_command(6, QStringLiteral("200"));
-        QTRY_VERIFY(thread->all_performed());
+        QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     }
     QPushButton *all = button(window, 2, Column::acquire);
     all->click();
@@ -327,7 +328,7 @@ void TestRowsFollowUnits::a_vanished_serial_port_is_kept()
     window.show();
     add_unit(window, *sim, true);
     sim.reset(); // the port goes away
-    QTRY_VERIFY(!QFileInfo::exists(link));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(link), Event_wait::ms);
 
     // The dialog opened on the row and confirmed as it stands.
     auto *timer = new QTimer(&window);
@@ -363,7 +364,7 @@ void TestRowsFollowUnits::the_row_says_connecting_until_the_unit_answers()
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connecting..."));
     // The socket is up (the thread reports it connected), the greeting still unanswered.
     QTRY_VERIFY_WITH_TIMEOUT(thread->is_connected, 10000);
-    QTRY_VERIFY(reports.size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reports.size() > 0, Event_wait::ms);
     QCoreApplication::processEvents();
     if (boxes.boxes.isEmpty())
         QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connecting..."));
@@ -397,7 +398,7 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     Dcct_data d = window.dcct_threads().first()->snapshot();
     d.dcct_des = "<b>Head</b> 600 A, DC, bore 100 mm, long cable to the rack in the tunnel";
     emit window.dcct_threads().first()->status_updated(d);
-    QTRY_COMPARE(cell_text(window, 0, Column::model), d.dcct_des);
+    QTRY_COMPARE_WITH_TIMEOUT(cell_text(window, 0, Column::model), d.dcct_des, Event_wait::ms);
     const QString tip = table(window)->item(0, Column::model)->toolTip();
     QTextDocument shown;
     shown.setHtml(tip);
@@ -408,7 +409,7 @@ void TestRowsFollowUnits::table_and_plot_share_the_window()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     for (int i = 0; i < 7; ++i)
         add_row(window, {false, QStringLiteral("10.0.0.%1").arg(i + 1)});
     auto *splitter = qobject_cast<QSplitter *>(table(window)->parentWidget());
@@ -417,7 +418,7 @@ void TestRowsFollowUnits::table_and_plot_share_the_window()
     // Given the room, every row and the Add New row below them are in view.
     const int total = splitter->height();
     splitter->setSizes({0, total});
-    QTRY_VERIFY(table(window)->height() > 200);
+    QTRY_VERIFY_WITH_TIMEOUT(table(window)->height() > 200, Event_wait::ms);
     const QRect last = table(window)->visualRect(table(window)->model()->index(7, 0));
     QVERIFY(table(window)->viewport()->rect().contains(last));
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "updates.h"
-#include "viewer_settings.h"
+#include "app/mainwindow.h"
+#include "settings/viewer_settings.h"
+#include "update/updates.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,15 +67,15 @@ void TestStartupUpdateCheck::runs_once_at_the_second_paint_event()
     main_window.findChild<Updates *>()->setToolPath(tool_path);
     main_window.installEventFilter(this);
     main_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main_window));
+    QVERIFY(QTest::qWaitForWindowExposed(&main_window, Event_wait::ms));
 
-    QTRY_VERIFY(paints >= 2);
-    QTRY_COMPARE(tool_calls(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(paints >= 2, Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(tool_calls(), 1, Event_wait::ms);
     QVERIFY(!early_check);
 
     for (int i = 0; i < 5; ++i)
         main_window.repaint();
-    QTRY_VERIFY(paints >= 7);
+    QTRY_VERIFY_WITH_TIMEOUT(paints >= 7, Event_wait::ms);
     QTest::qWait(200);
     QCOMPARE(tool_calls(), 1);
     QVERIFY(main_window.findChildren<QThread *>().isEmpty());

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "mainwindow.h"
+#include "app/mainwindow.h"
+#include "link/dcct_thread.h"
+#include "tests/support/event_waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -146,7 +147,8 @@ inline bool connect_row(MainWindow &window, int row)
 {
     button(window, row, connect)->click();
     return QTest::qWaitFor(
-        [&] { return button(window, row, connect)->text() == QLatin1String("Disconnect"); }, 10000);
+        [&] { return button(window, row, connect)->text() == QLatin1String("Disconnect"); },
+        Event_wait::ms);
 }
 
 } // namespace window_driver

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim_process.h"
+#include "tests/link/sim_process.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

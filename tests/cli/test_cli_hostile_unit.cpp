@@ -2,8 +2,8 @@
 // korvex-cli against scripted units that misbehave: whatever failed never exits 0, every wait
 // ends, and text from the unit reaches the terminal escaped.
 
-#include "fake_unit.h"
-#include "scripted_peer.h"
+#include "tests/link/fake_unit.h"
+#include "tests/link/scripted_peer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

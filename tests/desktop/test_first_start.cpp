@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "application_setup.h"
-#include "mainwindow.h"
-#include "plot_interaction.h"
-#include "save_folder.h"
-#include "updates.h"
-#include "viewer_settings.h"
+#include "app/application_setup.h"
+#include "app/mainwindow.h"
+#include "plot/plot_interaction.h"
+#include "settings/save_folder.h"
+#include "settings/viewer_settings.h"
+#include "update/updates.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <functional>
 
 // A first start as an installed program: no maintenance tool beside it, a
@@ -87,7 +88,7 @@ void TestFirstStart::no_box_at_start_without_a_maintenance_tool()
     MainWindow window;
     QVERIFY(!window.findChild<QAction *>("actionAutomatic_Updates_Enabled")->isChecked());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     // Past the second paint, where the start-up check runs.
     for (int i = 0; i < 3; ++i)
         window.repaint();
@@ -124,14 +125,14 @@ void TestFirstStart::manual_check_still_reports_the_missing_tool()
     Modal_box_answerer answerer;
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     auto *automatic = window.findChild<QAction *>("actionAutomatic_Updates_Enabled");
     auto *check = window.findChild<QAction *>("actionCheck_for_Updates");
     QVERIFY(!check->isEnabled());
     automatic->trigger();
     QVERIFY(check->isEnabled());
     check->trigger();
-    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, Event_wait::ms);
     QCOMPARE(answerer.boxes[0].title, QString("Updates"));
     QVERIFY(answerer.boxes[0].text.startsWith("Cannot start maintancetool , please reinstall"));
 }
@@ -147,7 +148,7 @@ void TestFirstStart::save_folder_is_remembered()
     // The plot's Save dialog opens there.
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     auto *plot = window.findChild<Plot_interaction *>();
     QVERIFY(plot);
     QCOMPARE(save_dialog_folder([plot] { plot->save_image(); }), folder.path());
@@ -164,7 +165,7 @@ void TestFirstStart::save_dialog_never_starts_in_the_working_folder()
 
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     auto *plot = window.findChild<Plot_interaction *>();
     const QString shown = save_dialog_folder([plot] { plot->save_image(); });
     QDir::setCurrent(before);

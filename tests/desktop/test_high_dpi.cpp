@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
-#include "application_setup.h"
-#include "changelog.h"
-#include "dcct_thread.h"
-#include "dialog_password.h"
-#include "dialog_status.h"
-#include "mainwindow.h"
-#include "monitor.h"
-#include "new_connection_dialog.h"
-#include "setup_dialog.h"
-#include "version.h"
-#include "viewer_settings.h"
+#include "app/application_setup.h"
+#include "app/mainwindow.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/changelog.h"
+#include "dialogs/dialog_password.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "dialogs/new_connection_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
+#include "resources/version.h"
+#include "settings/viewer_settings.h"
 
-#include "../app/window_driver.h"
-#include "text_fit.h"
+#include "tests/app/window_driver.h"
+#include "tests/desktop/text_fit.h"
 
+#include "tests/support/event_waits.h"
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -65,7 +66,7 @@ void TestHighDpi::screen_is_scaled()
 void TestHighDpi::check_window(QWidget *top, const QString &name)
 {
     top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QVERIFY(QTest::qWaitForWindowExposed(top, Event_wait::ms));
     QStringList clipped;
     QList<QTabWidget *> tab_widgets = top->findChildren<QTabWidget *>();
     int pages = 1;
@@ -88,12 +89,12 @@ void TestHighDpi::main_window_with_rows()
     MainWindow window;
     window.setWindowTitle(application_title());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     // Two rows, so the table holds every row button and Acquire All.
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
-    QTRY_COMPARE(window.row_count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 1, Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.202")});
-    QTRY_COMPARE(window.row_count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 2, Event_wait::ms);
     check_window(&window, QStringLiteral("main-window"));
 }
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
-#include "dcct_thread.h"
-#include "dialog_password.h"
-#include "mainwindow.h"
-#include "new_connection_dialog.h"
-#include "setup_dialog.h"
+#include "app/mainwindow.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/dialog_password.h"
+#include "dialogs/new_connection_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
 
-#include "../app/window_driver.h"
+#include "tests/app/window_driver.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <functional>
 
 // The keyboard in real windows: the menu's shortcuts, Tab through the device
@@ -85,7 +86,7 @@ QList<QWidget *> tab_cycle(QWidget *top, QWidget *first)
     // Keys go to the active window; a closed modal dialog leaves none active without a
     // window manager.
     top->activateWindow();
-    if (!QTest::qWaitForWindowActive(top))
+    if (!QTest::qWaitForWindowActive(top, Event_wait::ms))
         return stops;
     first->setFocus(Qt::TabFocusReason);
     if (!QTest::qWaitFor([first] { return first->hasFocus(); }, 5000))
@@ -139,39 +140,39 @@ void TestKeyboard::ctrl_q_quits()
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MainWindow> alive(window);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, Event_wait::ms));
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), Event_wait::ms);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     // Closed: the program's only window, so the event loop ends with it.
-    QTRY_VERIFY(alive.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), Event_wait::ms);
 }
 
 void TestKeyboard::f1_shows_the_about_box()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     window.activateWindow();
-    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     auto *about = window.findChild<AboutDialog *>();
     QVERIFY(about && !about->isVisible());
     QTest::keyClick(&window, Qt::Key_F1);
-    QTRY_VERIFY(about->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(about->isVisible(), Event_wait::ms);
     // Escape closes it again.
     about->activateWindow();
-    QTRY_VERIFY(about->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(about->isActiveWindow(), Event_wait::ms);
     QTest::keyClick(about, Qt::Key_Escape);
-    QTRY_VERIFY(!about->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), Event_wait::ms);
 }
 
 void TestKeyboard::ctrl_s_saves_the_plot()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     window.activateWindow();
-    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     // No trace clicked: the keys save a picture of the plot; the dialog asks where.
     QString asked;
     when_modal([&asked](QWidget *modal) {
@@ -179,20 +180,20 @@ void TestKeyboard::ctrl_s_saves_the_plot()
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    QTRY_COMPARE(asked, QString("Save Image"));
+    QTRY_COMPARE_WITH_TIMEOUT(asked, QString("Save Image"), Event_wait::ms);
 }
 
 void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     window.activateWindow();
-    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
-    QTRY_COMPARE(window.row_count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 1, Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.202")});
-    QTRY_COMPARE(window.row_count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window.row_count(), 2, Event_wait::ms);
 
     QTableWidget *table = window_driver::table(window);
     QList<QWidget *> expected;
@@ -233,7 +234,7 @@ void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()
     QFETCH(bool, accepted);
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     bool answered = false;
     when_modal([&](QWidget *dialog) {
         auto *address = dialog->findChild<QLineEdit *>("lineEdit_IP_address");
@@ -271,7 +272,7 @@ void TestKeyboard::enter_in_a_setup_field_applies_nothing()
     Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
     Setup_dialog dialog(&unit);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     QStringList clicked;
     for (QPushButton *button : dialog.findChildren<QPushButton *>())
         connect(button, &QPushButton::clicked, this,
@@ -319,9 +320,9 @@ void TestKeyboard::tab_reaches_every_field_of_every_dialog()
     else
         dialog.reset(new Setup_dialog(&unit));
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data(), Event_wait::ms));
     dialog->activateWindow();
-    QTRY_VERIFY(dialog->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow(), Event_wait::ms);
 
     QList<QTabWidget *> tab_widgets = dialog->findChildren<QTabWidget *>();
     const int pages = tab_widgets.isEmpty() ? 1 : tab_widgets.first()->count();

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "setup_dialog.h"
-#include "sim_process.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/event_waits.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -40,7 +41,7 @@ public:
                 return thread->is_connected && thread->snapshot().dcct_des != QLatin1String("-")
                     && thread->all_performed();
             },
-            5000);
+            Event_wait::ms);
     }
 
     // Opens a dialog and waits for its first read-back.
@@ -68,8 +69,9 @@ public:
             Qt::QueuedConnection);
         dialog->setWindowTitle(thread->snapshot().korvex_name);
         dialog->show();
-        return QTest::qWaitForWindowExposed(dialog) && wait_for_readback() ? dialog.data()
-                                                                           : nullptr;
+        return QTest::qWaitForWindowExposed(dialog, Event_wait::ms) && wait_for_readback()
+            ? dialog.data()
+            : nullptr;
     }
 
     void close_dialog()
@@ -84,14 +86,14 @@ public:
     }
 
     // Waits for the next read-back after the current one.
-    bool wait_for_readback(int timeout_ms = 10000)
+    bool wait_for_readback(int timeout_ms = Event_wait::ms)
     {
         const int wanted = readbacks + 1;
         return QTest::qWaitFor([&] { return readbacks >= wanted; }, timeout_ms);
     }
 
     // Waits until the unit's queue has been worked off (and what it owes has been emitted).
-    bool wait_for_idle(int timeout_ms = 10000)
+    bool wait_for_idle(int timeout_ms = Event_wait::ms)
     {
         return QTest::qWaitFor([this] { return thread->all_performed(); }, timeout_ms);
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "sim_process.h"
+#include "link/dcct_thread.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/event_waits.h"
 
 #include <QtTest>
 
@@ -12,7 +13,7 @@
 class Sim_unit
 {
 public:
-    static constexpr int wait_ms = 10000;
+    static constexpr int wait_ms = Event_wait::ms;
 
     bool start(const QString &address, const QStringList &arguments = {})
     {

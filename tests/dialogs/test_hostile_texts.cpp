@@ -3,11 +3,11 @@
 // every dialog that shows unit texts: they are shown as they stand, nothing is loaded, nothing
 // blocks, and each dialog is kept as a screenshot.
 
-#include "../support/process_memory.h"
-#include "dcct_thread.h"
-#include "dialog_status.h"
-#include "monitor.h"
-#include "setup_dialog.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "dialogs/setup_dialog.h"
+#include "link/dcct_thread.h"
+#include "tests/support/process_memory.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -27,6 +27,7 @@
 #include <atomic>
 #include <limits>
 
+#include "tests/support/event_waits.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,7 +206,7 @@ void TestHostileTexts::setup_dialog()
     Setup_dialog dialog(&idle_unit, &window);
     dialog.setWindowTitle(zero_text);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     const Dcct_data data = hostile_record();
     dialog.update_status_conf_dialog(data);
     auto *tabs = dialog.findChild<QTabWidget *>("tabWidget");
@@ -247,7 +248,7 @@ void TestHostileTexts::sd_card_boxes()
 
     Setup_dialog dialog(&idle_unit, &window);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     Dcct_data data = hostile_record();
     dialog.update_status_conf_dialog(data);
     auto *files = dialog.findChild<QComboBox *>("comboBox_SD_files");
@@ -287,8 +288,8 @@ void TestHostileTexts::status_and_monitor()
     monitor.update_data_mon_dialog(data);
     status.show();
     monitor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&status));
-    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QVERIFY(QTest::qWaitForWindowExposed(&status, Event_wait::ms));
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor, Event_wait::ms));
     QVERIFY(status.grab().save(screenshot_path("status_dialog_hostile")));
     QVERIFY(monitor.grab().save(screenshot_path("monitor_hostile")));
     check_nothing_loaded(resident_before);

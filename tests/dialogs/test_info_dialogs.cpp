@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
-#include "changelog.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/changelog.h"
 
-#include "../support/url_recorder.h"
+#include "tests/support/url_recorder.h"
 
+#include "tests/support/event_waits.h"
 #include <QDesktopServices>
 #include <QLabel>
 #include <QRegularExpression>
@@ -61,7 +62,7 @@ void TestInfoDialogs::about_box_names_the_program()
 {
     AboutDialog about;
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, Event_wait::ms));
     const QString shown = about.findChild<QTextBrowser *>("textBrowser")->toPlainText();
     QVERIFY2(shown.startsWith("KORVEX Viewer v2.0.0\n"), qPrintable(shown));
     for (const char *placeholder : {"<name>", "<version>", "<date>", "&lt;", "&gt;"})
@@ -99,7 +100,7 @@ void TestInfoDialogs::about_links_open_with_the_system_handler()
 
     AboutDialog about;
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, Event_wait::ms));
     auto *browser = about.findChild<QTextBrowser *>("textBrowser");
 
     // Find the link's anchor in the document and click in its middle.
@@ -116,7 +117,7 @@ void TestInfoDialogs::about_links_open_with_the_system_handler()
     }
     QVERIFY(!link_point.isNull());
     QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, link_point);
-    QTRY_COMPARE(recorder.opened.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.opened.size(), 1, Event_wait::ms);
     QCOMPARE(recorder.opened[0].scheme(), scheme);
     QDesktopServices::unsetUrlHandler(scheme);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "monitor.h"
-#include "sim_unit.h"
+#include "dialogs/monitor.h"
+#include "tests/dialogs/sim_unit.h"
 
+#include "tests/support/event_waits.h"
 #include <QLabel>
 #include <QtTest>
 
@@ -104,7 +105,7 @@ void TestMonitor::readings()
     QFETCH(int, height);
     Monitor monitor(nullptr);
     monitor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor, Event_wait::ms));
     monitor.update_data_mon_dialog(data);
     for (int i = 0; i < value_labels.size(); ++i)
         QCOMPARE(label(monitor, value_labels[i])->text(), texts[i]);
@@ -120,7 +121,7 @@ void TestMonitor::hidden_rows_keep_their_last_text()
 {
     Monitor monitor(nullptr);
     monitor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor, Event_wait::ms));
     monitor.update_data_mon_dialog(reading(1, 36.6, 22.25, 6));
     QCOMPARE(monitor.height(), 140);
     monitor.update_data_mon_dialog(reading(2, 40, 30, 0));
@@ -148,7 +149,7 @@ void TestMonitor::every_reading_fits_beside_its_caption()
     QFETCH(double, value);
     Monitor monitor(nullptr);
     monitor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor, Event_wait::ms));
     monitor.update_data_mon_dialog(reading(value, value, value, 6));
     QTest::qWait(0);
     const QStringList captions = {"label_curr", "label_head", "label_ext"};
@@ -175,7 +176,7 @@ void TestMonitor::follows_its_unit_across_a_reconnection()
     // As the window's Monitor button connects it.
     connect_sink(unit.thread.get(), &monitor, &monitor);
     monitor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor, Event_wait::ms));
     const QString name = unit.thread->snapshot().korvex_name;
     QVERIFY(name != "-");
 
@@ -201,7 +202,7 @@ void TestMonitor::screenshot()
     Monitor monitor(nullptr);
     monitor.update_data_mon_dialog(reading(-123.456789, 36.6, 22.25, 6));
     monitor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor, Event_wait::ms));
     QTest::qWait(50);
     const QString dir = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(dir));

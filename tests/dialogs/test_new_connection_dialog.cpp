@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "new_connection_dialog.h"
+#include "dialogs/new_connection_dialog.h"
 
+#include "tests/support/event_waits.h"
 #include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
@@ -89,7 +90,7 @@ void TestNewConnectionDialog::group_boxes_are_exclusive()
 {
     New_connection_dialog dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     auto *ethernet = child<QGroupBox>(dialog, "groupBox_Ethernet");
     auto *serial = child<QGroupBox>(dialog, "groupBox_Serial");
     click_check_box(serial);
@@ -110,7 +111,7 @@ void TestNewConnectionDialog::group_boxes_stay_exclusive_whatever_toggles_them()
 {
     New_connection_dialog dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     auto *ethernet = child<QGroupBox>(dialog, "groupBox_Ethernet");
     auto *serial = child<QGroupBox>(dialog, "groupBox_Serial");
     // An assistive client's toggle action, which changes a box without a click.

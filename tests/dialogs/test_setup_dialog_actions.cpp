@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../support/modal_box_answerer.h"
-#include "setup_dialog_fixture.h"
-#include "setup_form_driver.h"
+#include "tests/dialogs/setup_dialog_fixture.h"
+#include "tests/dialogs/setup_form_driver.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPushButton>
@@ -216,7 +217,7 @@ void TestSetupDialogActions::action()
         QCOMPARE(unit.wire_since_mark(), QStringList());
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(unit.wire_since_mark(), wire, 5000);
-        QTRY_VERIFY(unit.readbacks > readbacks);
+        QTRY_VERIFY_WITH_TIMEOUT(unit.readbacks > readbacks, Event_wait::ms);
     }
     QStringList asked;
     for (const Modal_box_answerer::Box &box : answerer.boxes)

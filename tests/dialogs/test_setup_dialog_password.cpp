@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialog_password.h"
-#include "setup_dialog_fixture.h"
+#include "dialogs/dialog_password.h"
+#include "tests/dialogs/setup_dialog_fixture.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

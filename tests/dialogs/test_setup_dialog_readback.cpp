@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../support/modal_box_answerer.h"
-#include "setup_dialog_fixture.h"
-#include "setup_form_driver.h"
+#include "tests/dialogs/setup_dialog_fixture.h"
+#include "tests/dialogs/setup_form_driver.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -399,7 +400,7 @@ void TestSetupDialogReadback::progress_shows_the_real_state()
     dialog.show();
     auto *timer = dialog.findChild<QTimer *>("progressTimer");
     auto *bar = find_widget<QProgressBar>(&dialog, "progressBar_refresh");
-    QTRY_VERIFY(!timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), Event_wait::ms);
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->value(), 95);
 
@@ -424,7 +425,7 @@ void TestSetupDialogReadback::progress_estimate_follows_the_queue()
     QCOMPARE(dialog.progress_estimate_ms(), 2320);
     QCOMPARE(timer->interval(), 116);
     QVERIFY(timer->isActive());
-    QTRY_VERIFY(bar->value() >= 10);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 10, Event_wait::ms);
 
     find_widget<QPushButton>(&dialog, "pushButton_refresh")->click();
     QCOMPARE(idle_unit.queue_length(), 58);

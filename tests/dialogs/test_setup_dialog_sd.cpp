@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../support/modal_box_answerer.h"
-#include "sd_file_entry.h"
-#include "setup_dialog_fixture.h"
-#include "setup_form_driver.h"
+#include "dialogs/sd_file_entry.h"
+#include "tests/dialogs/setup_dialog_fixture.h"
+#include "tests/dialogs/setup_form_driver.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "tests/support/event_waits.h"
 #include <unistd.h>
 
 namespace {
@@ -240,7 +241,7 @@ void TestSetupDialogSd::card_missing()
     QCOMPARE(unit->wire_since_mark(), QStringList());
     // Delete still refreshes the list, which the unit refuses.
     button("pushButton_SD_delete")->click();
-    QTRY_COMPARE(unit->wire_since_mark(), QStringList({"SD:LS"}));
+    QTRY_COMPARE_WITH_TIMEOUT(unit->wire_since_mark(), QStringList({"SD:LS"}), Event_wait::ms);
     QCOMPARE(answerer.boxes,
         QStringList({"KORVEX Viewer|SD-Card not Mounted", "KORVEX Viewer|SD-Card not Mounted",
             "KORVEX Viewer|SD-Card not Mounted"}));
@@ -293,7 +294,8 @@ void TestSetupDialogSd::save_copies_the_card_file()
     unit->mark_wire();
     button("pushButton_SD_save")->click();
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 20000);
-    QTRY_VERIFY(answerer.boxes.size() == 1); // replacing the older copy was confirmed
+    QTRY_VERIFY_WITH_TIMEOUT(
+        answerer.boxes.size() == 1, Event_wait::ms); // replacing the older copy was confirmed
 
     // The bar followed the bytes: it only rose, stayed short of full until the link said the
     // read was complete, and filled then (hiding it afterwards resets it).
@@ -327,8 +329,8 @@ void TestSetupDialogSd::cancelled_save_writes_nothing()
     QVERIFY(select("LOG0003.TXT"));
     Save_dialog_answerer answerer({});
     button("pushButton_SD_save")->click();
-    QTRY_COMPARE(unit->file_reads, 1);
-    QTRY_COMPARE(answerer.captions.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.captions.size(), 1, Event_wait::ms);
     QVERIFY(answerer.boxes.isEmpty());
     QCOMPARE(answerer.proposed_names, QStringList({"LOG0003.TXT"}));
     QVERIFY(!QFile::exists("LOG0003.TXT"));
@@ -355,7 +357,7 @@ void TestSetupDialogSd::copy_of_unknown_size_shows_a_busy_bar()
     QTRY_VERIFY_WITH_TIMEOUT(
         bar->isVisible() && bar->maximum() == 0 && unit->file_reads == 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 30000);
-    QTRY_COMPARE(answerer.captions.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.captions.size(), 1, Event_wait::ms);
     QCOMPARE(unit->wire_since_mark(), QStringList({"SD:SIZE:LOG0002.TXT", "SD:READ:LOG0002.TXT"}));
     QCOMPARE(file_content(target), without_carriage_returns(Sim_process::sd_dump("LOG0002.TXT")));
     QVERIFY(bar->isHidden());
@@ -375,7 +377,7 @@ void TestSetupDialogSd::failed_transfer_keeps_the_old_file()
     unit->mark_wire();
     button("pushButton_SD_save")->click();
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 5000);
-    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, Event_wait::ms);
 
     // The listing gave no size for the file, so the link asks for it before reading.
     QCOMPARE(unit->wire_since_mark(), QStringList({"SD:SIZE:GHOST.TXT", "SD:READ:GHOST.TXT"}));
@@ -407,9 +409,10 @@ void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
     const QByteArray old_content = file_content(target);
     Save_dialog_answerer answerer(target);
     button("pushButton_SD_save")->click();
-    QTRY_COMPARE(unit->file_reads, 1);
-    QTRY_VERIFY(
-        !answerer.boxes.isEmpty() && answerer.boxes.last().contains("could not be written"));
+    QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !answerer.boxes.isEmpty() && answerer.boxes.last().contains("could not be written"),
+        Event_wait::ms);
 
     QVERIFY(answerer.boxes.last().startsWith("KORVEX Viewer|" + target));
     QCOMPARE(file_content(target), old_content);
@@ -427,7 +430,7 @@ void TestSetupDialogSd::growing_log_shows_in_the_listing()
     QVERIFY(unit->wait_for_readback());
     QCOMPARE(unit->last.save_on, true);
     unit->thread->enqueue_command(3, "ON");
-    QTRY_VERIFY(unit->thread->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->thread->snapshot().acquiring, Event_wait::ms);
 
     QTest::qWait(300);
     QVERIFY(list());
@@ -457,7 +460,7 @@ void TestSetupDialogSd::second_save_waits_for_the_first()
     QVERIFY(select("LOG0003.TXT"));
     button("pushButton_SD_save")->click();
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 20000);
-    QTRY_COMPARE(answerer.captions.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.captions.size(), 1, Event_wait::ms);
     QCOMPARE(answerer.proposed_names, QStringList({"LOG0001.TXT"}));
     QCOMPARE(file_content(target), without_carriage_returns(Sim_process::sd_dump("LOG0001.TXT")));
     QVERIFY(button("pushButton_SD_save")->isEnabled());
@@ -492,7 +495,8 @@ void TestSetupDialogSd::link_lost_amid_a_copy()
     Modal_box_answerer answerer;
     unit->mark_wire();
     button("pushButton_SD_save")->click();
-    QTRY_COMPARE(unit->wire_since_mark(), QStringList({"SD:READ:LOG0002.TXT"}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        unit->wire_since_mark(), QStringList({"SD:READ:LOG0002.TXT"}), Event_wait::ms);
     QVERIFY(unit->sim.order("0 close"));
     QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, 10000);
     QCOMPARE(answerer.boxes.first().text,
@@ -516,10 +520,10 @@ void TestSetupDialogSd::link_lost_amid_a_readback()
     QVERIFY(unit->sim.order("0 close"));
     QTRY_VERIFY_WITH_TIMEOUT(!unit->thread->is_connected, 10000);
     auto *state = unit->dialog->findChild<QLabel *>("label_link_state");
-    QTRY_VERIFY(state->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(state->isVisible(), Event_wait::ms);
     QVERIFY(state->text().startsWith("KORVEX disconnected"));
     // Whatever the thread still reports is its reset record.
-    QTRY_VERIFY(unit->readbacks > 0 && unit->last.korvex_name == "-");
+    QTRY_VERIFY_WITH_TIMEOUT(unit->readbacks > 0 && unit->last.korvex_name == "-", Event_wait::ms);
     QCOMPARE(name->text(), shown_name);
     QCOMPARE(date->date(), shown_date);
     QVERIFY(unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "head_model.h"
-#include "sd_file_entry.h"
-#include "sd_file_writer.h"
-#include "setup_arguments.h"
+#include "dialogs/head_model.h"
+#include "dialogs/sd_file_entry.h"
+#include "dialogs/sd_file_writer.h"
+#include "dialogs/setup_arguments.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
-#include "dialog_status.h"
-#include "monitor.h"
-#include "sim_unit.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "link/dcct_thread.h"
+#include "tests/dialogs/sim_unit.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <functional>
 
 namespace {
@@ -138,7 +139,7 @@ void TestStatusDialog::form()
     QCOMPARE(box->standardButtons(), QDialogButtonBox::Close);
 
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     box->button(QDialogButtonBox::Close)->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -185,7 +186,7 @@ void TestStatusDialog::clicks_do_not_toggle_an_indicator()
 {
     Dialog_status dialog(nullptr);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     dialog.update_data_status_dialog(record_with({"error", "sd_error"}));
     auto *sd_full = dialog.findChild<QRadioButton *>("radioButton_sd_full");
     auto *sd_error = dialog.findChild<QRadioButton *>("radioButton_sd_err");
@@ -200,7 +201,7 @@ void TestStatusDialog::reset_button_is_offered_only_when_asked()
 {
     Dialog_status dialog(nullptr);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     QVERIFY(reset_button(dialog)->isVisible());
     dialog.hide_reset_button();
     QVERIFY(!reset_button(dialog)->isVisible());
@@ -218,7 +219,7 @@ void TestStatusDialog::reset_sends_its_three_requests_in_order()
     connect(unit.thread.get(), &Dcct_thread::status_updated, &dialog,
         &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     const int before = unit.sim.logged_requests().size();
 
     QTest::mouseClick(reset_button(dialog), Qt::LeftButton);
@@ -236,7 +237,7 @@ void TestStatusDialog::reset_works_again_after_a_reconnection()
     QVERIFY(unit.start("127.0.40.2"));
     Dialog_status dialog(unit.thread.get());
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     unit.disconnect();
 
     // Nothing may wait in the queue for the next connection.
@@ -263,7 +264,7 @@ void TestStatusDialog::reset_leaves_a_deleted_thread_alone()
     auto *thread = new Dcct_thread(true, "127.0.0.1", 80, QString());
     Dialog_status dialog(thread);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     delete thread;
     Modal_box_answerer answerer;
     QTest::mouseClick(reset_button(dialog), Qt::LeftButton);
@@ -299,7 +300,7 @@ void TestStatusDialog::status_and_monitor_say_a_lost_link()
     QVERIFY(unit.sim.order("0 close"));
     QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status - disconnected", wait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor - disconnected", wait_ms);
-    QTRY_VERIFY(unit.thread->snapshot().korvex_name == "-");
+    QTRY_VERIFY_WITH_TIMEOUT(unit.thread->snapshot().korvex_name == "-", Event_wait::ms);
     QCoreApplication::processEvents();
     QCOMPARE(checked_indicators(status), before);
 }
@@ -311,7 +312,7 @@ void TestStatusDialog::screenshot()
     data.korvex_name = "Line-4";
     dialog.update_data_status_dialog(data);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
     QTest::qWait(50);
     const QString dir = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(dir));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reply of one exchange as the reads deliver it: completeness and class, whatever the cuts.
-#include "fuzz_input.h"
-#include "reply_assembler.h"
+#include "link/reply_assembler.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <QString>
 

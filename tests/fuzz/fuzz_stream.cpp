@@ -2,9 +2,9 @@
 // The sample stream as the reads deliver it, with or without a reply awaited amid it: every
 // sample line filed once and in order whatever the cuts, none invented, the awaited reply never
 // lost however much stream surrounds it, the buffer within its cap.
-#include "fuzz_input.h"
-#include "sample_line.h"
-#include "stream_splitter.h"
+#include "link/sample_line.h"
+#include "link/stream_splitter.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <cstring>
 #include <vector>

@@ -3,9 +3,9 @@
 // ends on the unit's ACK line (not before the size the unit reported), keeps every other byte in
 // order, NUL bytes included, counts every byte it received, gives up past its size cap and
 // tells when it stopped keeping lines past its line cap.
-#include "fuzz_input.h"
-#include "listing.h"
-#include "transfer_assembler.h"
+#include "link/listing.h"
+#include "link/transfer_assembler.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <QStringList>
 

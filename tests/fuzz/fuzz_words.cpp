@@ -4,10 +4,10 @@
 // every cut, and flags outside a table left alone. Likewise the numbers the unit sends that the
 // program computes with (a file size, the sampling frequency): usable or refused, never a value
 // that overflows where it is used.
-#include "dcct_data.h"
-#include "fuzz_input.h"
-#include "reply_assembler.h"
-#include "sd_transfers.h"
+#include "link/dcct_data.h"
+#include "link/reply_assembler.h"
+#include "link/sd_transfers.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <QStringList>
 

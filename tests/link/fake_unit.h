@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "scripted_peer.h"
+#include "tests/link/scripted_peer.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scripted_peer.h"
+#include "tests/link/scripted_peer.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

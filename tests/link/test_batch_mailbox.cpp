@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "batch_mailbox.h"
-#include "batch_sink.h"
-#include "sample_batch.h"
+#include "link/batch_mailbox.h"
+#include "link/batch_sink.h"
+#include "link/sample_batch.h"
+#include "tests/support/event_waits.h"
 
 #include <QtTest>
 
@@ -88,7 +89,7 @@ void TestBatchMailbox::keeps_everything_within_its_bound()
     for (int b = 0; b < 10; ++b)
         mailbox.put(samples(b * 100 + 1, b * 100 + 100));
     QCOMPARE(sink.batches, 0); // nothing before the receiver's thread runs
-    QTRY_COMPARE(sink.counters.size(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.counters.size(), 1000, Event_wait::ms);
     QCOMPARE(sink.counters, counters_from(1, 1000));
     QCOMPARE(sink.batches, 10);
     QVERIFY(sink.reports.isEmpty());
@@ -104,7 +105,7 @@ void TestBatchMailbox::drops_the_oldest_at_its_bound()
     for (int b = 0; b < batches; ++b)
         mailbox.put(samples(quint64(b) * batch_size + 1, quint64(b + 1) * batch_size));
     const quint64 sent = quint64(batches) * batch_size;
-    QTRY_VERIFY(!sink.counters.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!sink.counters.isEmpty(), Event_wait::ms);
     // The newest samples arrive whole and in order; what went is counted.
     QCOMPARE(sink.counters, counters_from(sent - bound + 1, sent));
     QVERIFY(sink.columns_agree);
@@ -154,7 +155,7 @@ void TestBatchMailbox::keeps_an_acquisitions_end()
     mailbox.put(samples(1, 80, true));
     mailbox.put(Sample_batch()); // nothing, not even an end: never handed over
     mailbox.put(samples(1, 500));
-    QTRY_COMPARE(sink.counters.size(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.counters.size(), 100, Event_wait::ms);
     QCOMPARE(sink.ends, 1);
     QCOMPARE(sink.counters, counters_from(401, 500));
 }
@@ -178,8 +179,8 @@ void TestBatchMailbox::hands_over_across_threads()
         QThread::usleep(200);
     }
     producer.join();
-    QTRY_COMPARE(
-        quint64(sink.counters.isEmpty() ? 0 : sink.counters.last()), quint64(batches) * size);
+    QTRY_COMPARE_WITH_TIMEOUT(quint64(sink.counters.isEmpty() ? 0 : sink.counters.last()),
+        quint64(batches) * size, Event_wait::ms);
     for (int i = 1; i < sink.counters.size(); ++i)
         QVERIFY(sink.counters[i] > sink.counters[i - 1]);
     QVERIFY(sink.columns_agree);

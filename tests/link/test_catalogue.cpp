@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "catalogue.h"
-#include "command.h"
-#include "dcct_data.h"
-#include "record_fields.h"
+#include "link/catalogue.h"
+#include "link/command.h"
+#include "link/dcct_data.h"
+#include "tests/link/record_fields.h"
 
 #include <QtTest>
 

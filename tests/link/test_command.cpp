@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "command.h"
-#include "scripted_peer.h"
+#include "link/command.h"
+#include "tests/link/scripted_peer.h"
 
 #include <QSerialPort>
 #include <QTcpSocket>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_data.h"
+#include "link/dcct_data.h"
 
+#include "tests/support/event_waits.h"
 #include <QtTest>
 
 class TestDcctData : public QObject
@@ -214,7 +215,7 @@ void TestDcctData::travels_through_queued_signal()
     sent.time_a = {0.0, 0.1};
     emit emitter.record(sent);
     sent.korvex_name = "changed after emission";
-    QTRY_COMPARE(calls, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, Event_wait::ms);
     QCOMPARE(received.korvex_name, QString("KX-1"));
     QCOMPARE(received.time_a, (QVector<double> {0.0, 0.1}));
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unit_link.h"
+#include "tests/link/unit_link.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <atomic>
 #include <memory>
 
@@ -84,7 +85,7 @@ void TestDcctThread::greeting_queues_identity_queries()
     QVERIFY(d.korvex_ready);
     QVERIFY(!d.acquiring);
     // The plain enqueues of the greeting owe one status report, delivered when idle.
-    QTRY_VERIFY(!link.recorder->statuses.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!link.recorder->statuses.isEmpty(), Event_wait::ms);
     QCOMPARE(link.recorder->statuses.last().korvex_name, QString("Bench 1"));
     QVERIFY(link.recorder->found_acquiring.isEmpty());
 }
@@ -164,9 +165,10 @@ void TestDcctThread::silent_unit_ends_the_link()
     QVERIFY(link.thread->wait(wait_ms));
     const int not_answering
         = tcp ? Connection_code::network_error : Connection_code::serial_not_answering;
-    QTRY_COMPARE(link.recorder->connections_without_timeouts(),
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections_without_timeouts(),
         (QList<QPair<int, bool>> {{Connection_code::connected, true}, {not_answering, false},
-            {Connection_code::closed, false}}));
+            {Connection_code::closed, false}}),
+        Event_wait::ms);
     QCOMPARE(link.peer.requests(), (QByteArrayList {" ", " "}));
     QCOMPARE(link.thread->queue_length(), 0);
     QVERIFY(!link.thread->is_connected);
@@ -185,9 +187,10 @@ void TestDcctThread::refused_connection_reported_once()
     thread.start();
     QVERIFY(thread.wait(wait_ms));
     // The socket reports the link closed, the refusal comes once, and the thread's end last.
-    QTRY_COMPARE(recorder.connections,
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.connections,
         (QList<QPair<int, bool>> {{Connection_code::closed, false},
-            {Connection_code::connection_refused, false}, {Connection_code::closed, false}}));
+            {Connection_code::connection_refused, false}, {Connection_code::closed, false}}),
+        Event_wait::ms);
     QVERIFY(!thread.is_connected);
 }
 
@@ -202,11 +205,13 @@ void TestDcctThread::tcp_unit_going_away_resets_record()
     // A peer closing is a network error to the socket, then the link closes and, since nothing
     // can come over it any more, the worker ends: the next start connects anew.
     QVERIFY(link.thread->wait(wait_ms));
-    QTRY_COMPARE(link.recorder->connections.mid(before),
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.mid(before),
         (QList<QPair<int, bool>> {{Connection_code::network_error, false},
             {Connection_code::connected, false}, {Connection_code::closed, false},
-            {Connection_code::closed, false}}));
-    QTRY_COMPARE(link.recorder->statuses.last().korvex_name, QString("-"));
+            {Connection_code::closed, false}}),
+        Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        link.recorder->statuses.last().korvex_name, QString("-"), Event_wait::ms);
     QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
 }
 
@@ -222,11 +227,12 @@ void TestDcctThread::serial_unit_going_away_reported_once()
     QTest::qWait(200);
     // Reported once by the port, once more as the worker, with nothing left to do, ends.
     QVERIFY(link.thread->wait(wait_ms));
-    QTRY_COMPARE(link.recorder->connections.mid(before),
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.mid(before),
         (QList<QPair<int, bool>> {
-            {Connection_code::closed, false}, {Connection_code::closed, false}}));
+            {Connection_code::closed, false}, {Connection_code::closed, false}}),
+        Event_wait::ms);
     QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
-    QTRY_COMPARE(link.recorder->connections.size(), before + 2);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.size(), before + 2, Event_wait::ms);
 }
 
 void TestDcctThread::missing_serial_port_is_an_open_error()
@@ -236,9 +242,10 @@ void TestDcctThread::missing_serial_port_is_an_open_error()
     Thread_recorder recorder(&thread);
     thread.start();
     QVERIFY(thread.wait(wait_ms));
-    QTRY_COMPARE(recorder.connections,
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.connections,
         (QList<QPair<int, bool>> {
-            {Connection_code::serial_open_error, false}, {Connection_code::closed, false}}));
+            {Connection_code::serial_open_error, false}, {Connection_code::closed, false}}),
+        Event_wait::ms);
 }
 
 void TestDcctThread::idle_ticks_poll_status()
@@ -274,7 +281,7 @@ void TestDcctThread::plain_and_argument_enqueue()
 
     link.thread->enqueue_command(6, QStringLiteral("2000"));
     link.thread->enqueue_command(5);
-    QTRY_COMPARE(link.recorder->statuses.size(), reports + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->statuses.size(), reports + 1, Event_wait::ms);
     QCOMPARE(link.recorder->statuses.last().frequency, QString("10"));
     QCOMPARE(link.requests_since(first), (QByteArrayList {"freq:1000", "freq:2000", "freq:?"}));
 }
@@ -402,7 +409,7 @@ void TestDcctThread::stream_fills_double_buffer()
     QCOMPARE(link.recorder->events.count("data"), batches);
     for (int i = 0; i < link.recorder->events.size(); ++i) {
         if (link.recorder->events.at(i) == QLatin1String("data")) {
-            QTRY_VERIFY(link.recorder->events.size() > i + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(link.recorder->events.size() > i + 1, Event_wait::ms);
             QCOMPARE(link.recorder->events.at(i + 1), QString("status"));
         }
     }
@@ -460,9 +467,10 @@ void TestDcctThread::a_lagging_receiver_off_the_pace_holds_nothing_back()
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     link.thread->unpublished_limit = 1000;
+    // What the pacing receiver's side is given, counted as the link hands it out.
     connect(
         link.thread.get(), &Dcct_thread::samples_published, &pacer,
-        [&](const Sample_batch &batch) { paced_samples += batch.size(); }, Qt::QueuedConnection);
+        [&](const Sample_batch &batch) { paced_samples += batch.size(); }, Qt::DirectConnection);
     link.thread->pace_by(&pacer);
 
     // The owner's thread handles no events at all until the unit's whole flood has been read,
@@ -496,14 +504,14 @@ void TestDcctThread::queue_dropped_while_streaming()
     const int first = link.peer.request_count();
     link.thread->enqueue_command(80);
     link.thread->enqueue_command(3, QStringLiteral("OFF"));
-    QTRY_COMPARE(link.thread->queue_length(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(link.thread->queue_length(), 0, Event_wait::ms);
     link.peer.send_samples(1, 6);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QCOMPARE(link.peer.request_count(), first);
 
     link.thread->enqueue_command(3, QStringLiteral("OFF"));
     QVERIFY(link.wait_for_requests(first + 1));
-    QTRY_VERIFY(!link.thread->snapshot().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, Event_wait::ms);
     QCOMPARE(link.requests_since(first), QByteArrayList {"acq:OFF"});
 }
 
@@ -521,7 +529,7 @@ void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
         Scripted_peer::Answer {{0, "11 00 11.5\r12 00 1"}, {20, "2.5\r13 00 13.5\rACK\r"}});
     link.thread->enqueue_command(3, QStringLiteral("OFF"));
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, wait_ms);
-    QTRY_COMPARE(link.recorder->buffers.size(), before_stop + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), before_stop + 1, Event_wait::ms);
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, 13, 10.0));
     const Dcct_data last = link.recorder->buffers.last();
     QCOMPARE((last.fill_b ? last.time_a : last.time_b).size(), 3);
@@ -537,7 +545,7 @@ void TestDcctThread::stop_refused_keeps_streaming()
     link.unit.answer("acq:OFF", Scripted_peer::Answer {{0, "1 00 1.5\rgarbage\r"}, {0, "NAK\r"}});
     link.thread->enqueue_command(3, QStringLiteral("OFF"));
     QVERIFY(link.wait_for_requests(link.peer.request_count()));
-    QTRY_COMPARE(link.thread->queue_length(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(link.thread->queue_length(), 0, Event_wait::ms);
     link.peer.send_samples(2, 6);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QVERIFY(link.thread->snapshot().acquiring);

@@ -3,8 +3,8 @@
 // end, over TCP and over a pseudo-terminal. The run ends as asked with exit status 0, every
 // sample from the first is in the file once and in order, and the program's resident memory
 // stays flat while the unit floods it.
-#include "../support/process_memory.h"
-#include "sim_process.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/process_memory.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // Every reply, sample line and SD chunk of a simulated unit cut in two at one byte, for every
 // byte from the first to past the longest reply, over TCP and over a pseudo-terminal: the
 // replies are read whole and every sample is filed once.
-#include "test_fault_table_fixture.h"
+#include "tests/link/test_fault_table_fixture.h"
 
 #include <QtTest>
 

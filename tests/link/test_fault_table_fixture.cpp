@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "test_fault_table_fixture.h"
+#include "tests/link/test_fault_table_fixture.h"
+#include "tests/support/event_waits.h"
 
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
-constexpr int wait_ms = 15000;
+constexpr int wait_ms = Event_wait::ms;
 constexpr int period_ms = 20;
 
 int next_address_block()

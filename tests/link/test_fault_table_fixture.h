@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "sim_process.h"
+#include "link/dcct_thread.h"
+#include "tests/link/sim_process.h"
 
 #include <QList>
 #include <QObject>

@@ -3,9 +3,10 @@
 // pseudo-terminal: late, duplicated, unsolicited, widened or missing replies, and a link that
 // drops in the middle of an SD listing or file read. No crash, the specified codes, no reply
 // stored under the wrong request, every wait bounded.
-#include "../support/process_memory.h"
-#include "test_fault_table_fixture.h"
+#include "tests/link/test_fault_table_fixture.h"
+#include "tests/support/process_memory.h"
 
+#include "tests/support/event_waits.h"
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -274,8 +275,8 @@ void TestFaultTableReplies::silent_after_greeting()
     QVERIFY(link.thread().wait(10000));
     QVERIFY2(quitting.elapsed() < timeout + 500, qPrintable(QString::number(quitting.elapsed())));
     QCoreApplication::processEvents();
-    QTRY_COMPARE(link.events().connections(),
-        (QList<QPair<int, bool>> {connected, {Connection_code::closed, false}}));
+    QTRY_COMPARE_WITH_TIMEOUT(link.events().connections(),
+        (QList<QPair<int, bool>> {connected, {Connection_code::closed, false}}), Event_wait::ms);
     QVERIFY(link.events().count(Link_events::Event::data) == 0);
 }
 

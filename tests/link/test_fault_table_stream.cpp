@@ -2,8 +2,8 @@
 // The link against a simulated unit that misbehaves while it streams, over TCP and over a
 // pseudo-terminal: no crash, the link stays up, every sample received is filed once, memory
 // stays bounded, and the link answers requests again after the stop.
-#include "../support/process_memory.h"
-#include "test_fault_table_fixture.h"
+#include "tests/link/test_fault_table_fixture.h"
+#include "tests/support/process_memory.h"
 
 #include <QtTest>
 

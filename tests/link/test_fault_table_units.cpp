@@ -2,7 +2,7 @@
 // Four simulated units streaming to four links while one of them misbehaves in every way the
 // simulator knows: the other three stream on undisturbed, and the faulty one files every sample
 // it received once, reports its hang-up and keeps nothing of the lost link.
-#include "test_fault_table_fixture.h"
+#include "tests/link/test_fault_table_fixture.h"
 
 #include <QtTest>
 

@@ -2,13 +2,14 @@
 // The link against units that misbehave: lost links mid-exchange, late replies, endless or
 // huge SD transfers, unusable numbers. Each case is a small scripted unit.
 
-#include "reply_assembler.h"
-#include "sd_transfers.h"
-#include "unit_link.h"
+#include "link/reply_assembler.h"
+#include "link/sd_transfers.h"
+#include "tests/link/unit_link.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <cmath>
 
 Q_DECLARE_METATYPE(Scripted_peer::Answer)
@@ -122,7 +123,7 @@ void TestHostileUnit::link_lost_during_an_exchange()
     QTRY_VERIFY_WITH_TIMEOUT(link.peer.requests().contains(request), wait_ms);
     link.peer.go_away();
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
-    QTRY_VERIFY(first_loss_event(*link.recorder) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first_loss_event(*link.recorder) >= 0, Event_wait::ms);
     QTest::qWait(600); // thirty ticks of the thread
 
     const Dcct_data after = link.thread->snapshot();
@@ -386,7 +387,7 @@ void TestHostileUnit::file_names_go_back_as_listed()
     QVERIFY(link.wait_for_requests(first + 4));
     QCOMPARE(link.requests_since(first),
         (QByteArrayList {"SD:LS", "SD:SIZE:" + name, "SD:READ:" + name, "SD:RM:" + name}));
-    QTRY_COMPARE(link.recorder->files.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, Event_wait::ms);
     QVERIFY(link.recorder->files.first().sd_read_complete);
 }
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_thread.h"
-#include "record_fields.h"
-#include "sim_process.h"
-#include "thread_recorder.h"
+#include "link/dcct_thread.h"
+#include "tests/link/record_fields.h"
+#include "tests/link/sim_process.h"
+#include "tests/link/thread_recorder.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <cmath>
 #include <memory>
 
@@ -14,7 +15,7 @@ using Reports = QList<QPair<int, bool>>;
 
 namespace {
 
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = Event_wait::ms;
 
 // A Dcct_thread connected to one unit of a running simulator.
 class Sim_link
@@ -272,7 +273,9 @@ void TestLinkSim::setting_and_read_back()
     QVERIFY(link->wait_for_idle());
     QCOMPARE(record_fields()[field](link->thread->snapshot()), value);
     QCOMPARE(link->recorder->statuses.last().korvex_f_ver, firmware);
-    QTRY_COMPARE(link->sim.logged_requests().mid(link->sim.logged_requests().size() - 2), wire);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        link->sim.logged_requests().mid(link->sim.logged_requests().size() - 2), wire,
+        Event_wait::ms);
 }
 
 void TestLinkSim::query_rows_data()
@@ -336,7 +339,7 @@ void TestLinkSim::query_rows()
     else
         link->thread->enqueue_command(number, argument);
     QVERIFY(link->wait_for_idle());
-    QTRY_COMPARE(link->sim.logged_requests().last(), request);
+    QTRY_COMPARE_WITH_TIMEOUT(link->sim.logged_requests().last(), request, Event_wait::ms);
     if (!field.isEmpty())
         QCOMPARE(record_fields()[field](link->thread->snapshot()), value);
 }
@@ -380,7 +383,7 @@ void TestLinkSim::stream_is_complete()
     QVERIFY(link.start_acquisition(frequency));
     QTRY_VERIFY_WITH_TIMEOUT(link.recorder->published_samples().size() >= 500, wait_ms);
     QVERIFY(link.stop_acquisition());
-    QTRY_VERIFY(!link.recorder->statuses.last().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.recorder->statuses.last().acquiring, Event_wait::ms);
 
     const QList<qint64> counters = published_counters(*link.recorder, frequency);
     QVERIFY2(counters_run_from_one(counters),
@@ -547,7 +550,8 @@ void TestLinkSim::unit_faults()
     } else {
         QVERIFY(link.thread->wait(wait_ms));
     }
-    QTRY_COMPARE(link.recorder->connections_without_timeouts(), reports);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        link.recorder->connections_without_timeouts(), reports, Event_wait::ms);
 }
 
 void TestLinkSim::drop_during_stream_resets_record()
@@ -558,7 +562,8 @@ void TestLinkSim::drop_during_stream_resets_record()
     QVERIFY(link.start_acquisition(1000));
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
     QVERIFY(!link.thread->snapshot().acquiring);
-    QTRY_COMPARE(link.recorder->connections.last(), qMakePair(Connection_code::closed, false));
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.last(),
+        qMakePair(Connection_code::closed, false), Event_wait::ms);
     QVERIFY(counters_run_from_one(published_counters(*link.recorder, 1000)));
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "batch_sink.h"
-#include "unit_link.h"
+#include "link/batch_sink.h"
+#include "tests/link/unit_link.h"
 
+#include "tests/support/event_waits.h"
 #include <QDateTime>
 #include <QtTest>
 
@@ -157,7 +158,7 @@ void TestSampleBatch::time_base_set_by_the_owner_is_shared_until_the_stop()
     // The next acquisition has its own base again, and a number of its own.
     const quint64 first_acquisition = sink.batches.first().acquisition;
     QVERIFY(stop_streaming(link));
-    QTRY_COMPARE(sink.ends, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.ends, 1, Event_wait::ms);
     sink.batches.clear();
     link.recorder->starts.clear();
     const double before = now_seconds();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
+#include "link/dcct_thread.h"
 
 #include <QList>
 #include <QObject>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dcct_thread.h"
-#include "fake_unit.h"
-#include "scripted_peer.h"
-#include "thread_recorder.h"
+#include "link/dcct_thread.h"
+#include "tests/link/fake_unit.h"
+#include "tests/link/scripted_peer.h"
+#include "tests/link/thread_recorder.h"
+#include "tests/support/event_waits.h"
 
 #include <QtTest>
 
@@ -13,7 +14,7 @@
 inline const QHostAddress unit_link_address(QStringLiteral("127.0.12.1"));
 inline const QByteArrayList greeting
     = {" ", " ", "PRINT:OFF", "PRINT:OFF", "STATUS:?", "STATUS:?", "STATUS:?"};
-inline constexpr int wait_ms = 5000;
+inline constexpr int wait_ms = Event_wait::ms;
 
 // A Dcct_thread talking to a scripted unit (canned answers) over loopback TCP or a
 // pseudo-terminal.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "live_plot.h"
-#include "plot_interaction.h"
-#include "plot_settings.h"
-#include "summary_graph.h"
+#include "plot/live_plot.h"
+#include "plot/plot_interaction.h"
+#include "plot/plot_settings.h"
+#include "plot/summary_graph.h"
+#include "tests/support/event_waits.h"
 
 #include <QStatusBar>
 #include <QTest>
@@ -46,7 +47,7 @@ public:
     bool show()
     {
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, Event_wait::ms))
             return false;
         plot->replot();
         return true;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "export_job.h"
-#include "file_writing.h"
-#include "graph_csv_file.h"
-#include "graph_text_file.h"
-#include "live_plot_fixture.h"
-#include "plot_events.h"
-#include "plot_image_file.h"
-#include "save_dialog_answerer.h"
+#include "files/file_writing.h"
+#include "plot/export_job.h"
+#include "plot/graph_csv_file.h"
+#include "plot/graph_text_file.h"
+#include "plot/plot_image_file.h"
+#include "tests/plot/live_plot_fixture.h"
+#include "tests/plot/plot_events.h"
+#include "tests/plot/save_dialog_answerer.h"
 
-#include "../support/closed_folder.h"
+#include "tests/support/closed_folder.h"
 
 #include <QProgressDialog>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_data.h"
-#include "live_plot.h"
-#include "plot_settings.h"
-#include "sample_batch.h"
-#include "summary_graph.h"
+#include "link/dcct_data.h"
+#include "link/sample_batch.h"
+#include "plot/live_plot.h"
+#include "plot/plot_settings.h"
+#include "plot/summary_graph.h"
 
 #include <QSettings>
 #include <QStatusBar>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "live_plot_fixture.h"
-#include "plot_events.h"
-#include "sample_batch.h"
+#include "link/sample_batch.h"
+#include "tests/plot/live_plot_fixture.h"
+#include "tests/plot/plot_events.h"
 
+#include "tests/support/event_waits.h"
 #include <QPainter>
 #include <QScreen>
 #include <QtTest>
@@ -366,7 +367,7 @@ void TestPlotInteraction::context_menu_entries()
     QVERIFY(menu->testAttribute(Qt::WA_DeleteOnClose));
     QPointer<QMenu> closed = menu;
     menu->close();
-    QTRY_VERIFY(!closed);
+    QTRY_VERIFY_WITH_TIMEOUT(!closed, Event_wait::ms);
 }
 
 void TestPlotInteraction::legend_moves_where_the_menu_says()
@@ -533,7 +534,7 @@ void TestPlotInteraction::screenshot_of_the_context_menu()
     click(f.plot, f.pixel(row.current, T + 30, 100));
     QMenu *menu = right_click(f.plot, f.centre() + QPoint(40, 40));
     QVERIFY(menu);
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(QTest::qWaitForWindowExposed(menu, Event_wait::ms));
     QTest::qWait(100);
     // Other tests' windows share the virtual screen, so the picture is put together from the
     // window and the menu themselves rather than grabbed from the screen.

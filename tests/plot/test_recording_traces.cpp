@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_traces.h"
+#include "plot/recording_traces.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // Writes a recording in single-writer/multiple-reader mode, flushes it and dies by SIGKILL
 // without closing it, as a recorder killed mid-acquisition leaves its file.
 // Usage: recording_crash_writer <file> <samples>
-#include "recording_files.h"
+#include "tests/record/recording_files.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "h5_reader.h"
-#include "recorder.h"
-#include "sample_batch.h"
-#include "sim_process.h"
+#include "link/sample_batch.h"
+#include "record/recorder.h"
+#include "tests/link/sim_process.h"
+#include "tests/record/h5_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/event_waits.h"
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = Event_wait::ms;
 
 // Samples first..last of one acquisition at 1 kHz, with head and ADC temperature.
 Sample_batch samples(const Dcct_thread *unit, quint64 first, quint64 last, quint64 acquisition = 1)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "h5_reader.h"
-#include "recorder.h"
-#include "unit_link.h"
+#include "record/recorder.h"
+#include "tests/link/unit_link.h"
+#include "tests/record/h5_reader.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

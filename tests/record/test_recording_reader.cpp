@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording_files.h"
-#include "recording_reader.h"
+#include "record/recording_reader.h"
+#include "tests/record/recording_files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

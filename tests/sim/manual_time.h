@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "time_source.h"
+#include "sim/time_source.h"
 
 // A clock the test moves by hand: both the monotonic and the calendar time
 // advance together, and only when told to.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_data.h"
-#include "manual_time.h"
-#include "sd_files.h"
-#include "trigger_line.h"
-#include "unit_interpreter.h"
+#include "link/dcct_data.h"
+#include "sim/sd_files.h"
+#include "sim/trigger_line.h"
+#include "sim/unit_interpreter.h"
+#include "tests/sim/manual_time.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/event_waits.h"
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -8,7 +9,7 @@
 #include <QtTest>
 
 namespace {
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = Event_wait::ms;
 
 // The real korvex-sim, started for one test and ended with SIGTERM.
 class Sim_process

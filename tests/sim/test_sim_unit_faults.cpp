@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dcct_data.h"
-#include "manual_time.h"
-#include "sim_options.h"
-#include "unit_interpreter.h"
+#include "link/dcct_data.h"
+#include "sim/sim_options.h"
+#include "sim/unit_interpreter.h"
+#include "tests/sim/manual_time.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fault_gate.h"
-#include "garbage_injector.h"
-#include "request_framer.h"
-#include "wire_log.h"
+#include "sim/fault_gate.h"
+#include "sim/garbage_injector.h"
+#include "sim/request_framer.h"
+#include "sim/wire_log.h"
 
 #include <QtTest>
 

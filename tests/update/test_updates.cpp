@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "updates.h"
+#include "update/updates.h"
 
-#include "../support/modal_box_answerer.h"
+#include "tests/support/modal_box_answerer.h"
 
+#include "tests/support/event_waits.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -38,7 +39,7 @@ private:
 void TestUpdates::initTestCase()
 {
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 }
 
 void TestUpdates::init()
@@ -188,7 +189,7 @@ void TestUpdates::accepting_an_update_starts_the_updater()
     Modal_box_answerer answerer(QMessageBox::Yes);
     run_check(updates, false);
     QCOMPARE(answerer.boxes.size(), 1);
-    QTRY_VERIFY(updater_started());
+    QTRY_VERIFY_WITH_TIMEOUT(updater_started(), Event_wait::ms);
 }
 
 // The installer leaves "maintenancetool.exe" on Windows and "maintenancetool" elsewhere.
