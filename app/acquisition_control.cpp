@@ -59,7 +59,7 @@ void Acquisition_control::request_stop(int r)
     // the batches published up to the stop are drawn until then.
     Unit_row &u = table.row(r);
     u.acq_stop_pending = true;
-    u.thread->enqueue_command(3, QStringLiteral("OFF"));
+    u.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
 }
 
 void Acquisition_control::request_start(int r)
@@ -69,9 +69,9 @@ void Acquisition_control::request_start(int r)
     u.thread->status_polling = false;
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
-    u.thread->enqueue_command(5);
-    u.thread->enqueue_command(16, QStringLiteral("ON"));
-    u.thread->enqueue_command(3, QStringLiteral("ON"));
+    u.thread->enqueue_command(Command_id::query_frequency);
+    u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    u.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
 }
 
 void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
@@ -139,7 +139,7 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
     if (!d.print_on)
-        u.thread->enqueue_command(16, QStringLiteral("ON"));
+        u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
     check_all_are_acquiring();
 }

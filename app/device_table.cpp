@@ -92,8 +92,10 @@ Device_table::Device_table(QTableWidget *table, QWidget *window,
     New_connection_dialog *connection_dialog, Live_plot *plot, QStatusBar *status_bar,
     Row_wiring *wiring)
     : QObject(window), table(table), window(window), connection_dialog(connection_dialog),
-      plot(plot), status_bar(status_bar), wiring(wiring)
+      plot(plot), status_bar(status_bar), wiring(wiring), reconnection(*this, window, status_bar)
 {
+    QObject::connect(
+        &reconnection, &Link_reconnection::unit_reconnected, this, &Device_table::unit_reconnected);
     button_add_new = new QPushButton(QStringLiteral("Add New"), window);
     place_add_new();
 }
@@ -280,11 +282,7 @@ int Device_table::add_unit_row(const Remembered_unit &unit)
         table->setCellWidget(r + 1, Column::acquisition, button_acquisition_all);
         wiring->wire_acquisition_all(button_acquisition_all);
     }
-    u.backoff = Reconnect_backoff(first_wait_ms, longest_wait_ms);
-    u.reconnect_timer = new QTimer(this);
-    u.reconnect_timer->setSingleShot(true);
-    QObject::connect(u.reconnect_timer, &QTimer::timeout, this,
-        [this, thread = u.thread] { attempt_reconnection(thread); });
+    reconnection.add_row(u);
     wiring->wire_row(u);
     order_tab_stops(table);
     emit rows_changed();
@@ -315,7 +313,7 @@ void Device_table::run_ended(Dcct_thread *thread)
             row(r).start_pending = false;
             start_run(r);
         } else if (row(r).reconnecting) {
-            schedule_attempt(r);
+            reconnection.schedule_attempt(r);
         }
     });
 }
@@ -353,7 +351,7 @@ void Device_table::show_disconnected(int r)
 
 void Device_table::quit_soon(Dcct_thread *thread)
 {
-    thread->enqueue_command(16, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     QTimer::singleShot(quit_delay_ms, thread, [thread] { thread->quit(); });
 }
 
@@ -361,8 +359,8 @@ void Device_table::stop_then_quit(Dcct_thread *thread)
 {
     // The stop is acknowledged before the link ends: quit once both requests are performed,
     // or after the longest either may take.
-    thread->enqueue_command(3, QStringLiteral("OFF"));
-    thread->enqueue_command(16, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     auto *poll = new QTimer(thread);
     const int give_up = 2 * thread->reply_timeout + 3 * thread->period;
     auto waited = std::make_shared<QElapsedTimer>();
@@ -381,7 +379,7 @@ void Device_table::change_address(int r)
     Dcct_thread *thread = row(r).thread;
     if (row(r).reconnecting) {
         // The operator takes the row in hand: the unit lost is no longer sought.
-        stop_reconnecting(r);
+        reconnection.stop(r);
         show_disconnected(r);
     }
     if (thread->is_connected && row(r).takes_reports) {
@@ -455,7 +453,7 @@ void Device_table::connect_or_disconnect(int r)
     Dcct_thread *thread = u.thread;
     if (u.reconnecting) {
         // Disconnect while the row tries to reach its unit again: it stops trying.
-        stop_reconnecting(r);
+        reconnection.stop(r);
         if (thread->isRunning()) {
             thread->quit();
             let_go(r);
@@ -543,9 +541,9 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     if (!is_conn && was_up && row(r).thread->greeted) {
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
-        show_loss_box(r, QString::fromLatin1(text ? text : "Connection Lost"));
-        if (reconnection)
-            begin_reconnecting(r);
+        reconnection.show_loss_box(r, QString::fromLatin1(text ? text : "Connection Lost"));
+        if (reconnection.enabled())
+            reconnection.begin(r);
         else
             show_link_face(r, false);
         return;
@@ -596,7 +594,7 @@ void Device_table::update_status(int r, const Dcct_data &d)
     if (!d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-"))
         u.unit_name = d.korvex_name;
     if (live && u.reconnecting)
-        reconnected(r);
+        reconnection.reconnected(r);
     if (live)
         show_link_face(r, true);
     show_text_cells(r, d.dcct_des, d.korvex_name);
@@ -682,9 +680,7 @@ void Device_table::remove_row(int r)
     Unit_row &u = row(r);
     if (u.thread->is_connected)
         quit_soon(u.thread);
-    delete u.reconnect_timer;
-    u.reconnect_timer = nullptr;
-    u.reconnecting = false;
+    reconnection.remove_row(u);
     plot->remove_unit_graphs(u.graphs);
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
              Column::monitor, Column::connect, Column::status})
@@ -749,34 +745,15 @@ QString Device_table::unit_and_address(int r) const
     return QStringLiteral("%1 (%2)").arg(u.unit_name, address);
 }
 
-void Device_table::show_loss_box(int r, const QString &what)
-{
-    Unit_row &u = row(r);
-    const QString text = QStringLiteral("%1: %2").arg(unit_and_address(r), what);
-    if (u.loss_box) {
-        // One box per row at most: a link that keeps failing must not bury the window.
-        u.loss_box->setText(text);
-        u.loss_box->raise();
-        return;
-    }
-    auto *box = new QMessageBox(
-        QMessageBox::Critical, QStringLiteral("Critical Error"), text, QMessageBox::Ok, window);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    u.loss_box = box;
-    box->show();
-}
-
 void Device_table::set_reconnection(bool on)
 {
-    reconnection = on;
+    reconnection.set_enabled(on);
     if (on)
         return;
     for (int r = 0; r < row_count(); ++r) {
         if (!row(r).reconnecting)
             continue;
-        stop_reconnecting(r);
+        reconnection.stop(r);
         if (row(r).thread->isRunning()) {
             row(r).thread->quit();
             let_go(r);
@@ -788,96 +765,5 @@ void Device_table::set_reconnection(bool on)
 
 void Device_table::set_reconnect_waits(int first_ms, int longest_ms)
 {
-    first_wait_ms = first_ms;
-    longest_wait_ms = longest_ms;
-    for (const auto &u : rows)
-        if (!u->reconnecting)
-            u->backoff = Reconnect_backoff(first_ms, longest_ms);
-}
-
-void Device_table::begin_reconnecting(int r)
-{
-    Unit_row &u = row(r);
-    u.reconnecting = true;
-    // A start made to resume and not yet confirmed is owed still.
-    u.resume_acquisition = (u.plotting && !u.acq_stop_pending) || u.resume_trace;
-    u.resume_trace = false;
-    u.lost_at = QDateTime::currentDateTime();
-    u.backoff.restart();
-    show_reconnecting(r, -1);
-    // The run that lost the link is ending; the first attempt waits for its end.
-    schedule_attempt(r);
-}
-
-void Device_table::schedule_attempt(int r)
-{
-    Unit_row &u = row(r);
-    if (!u.reconnecting || u.thread->isRunning() || u.reconnect_timer->isActive())
-        return;
-    const int wait = u.backoff.take_wait();
-    u.reconnect_timer->start(wait);
-    show_reconnecting(r, wait);
-}
-
-void Device_table::attempt_reconnection(Dcct_thread *thread)
-{
-    const int r = row_of_thread(thread);
-    // A run still ending schedules the attempt again when it has ended.
-    if (r < 0 || !row(r).reconnecting || thread->isRunning())
-        return;
-    start_run(r);
-    show_reconnecting(r, 0);
-}
-
-void Device_table::reconnected(int r)
-{
-    Unit_row &u = row(r);
-    const bool resume = u.resume_acquisition;
-    u.reconnecting = false;
-    u.resume_acquisition = false;
-    u.reconnect_timer->stop();
-    u.backoff.restart();
-    status_bar->showMessage(QStringLiteral("%1: link restored").arg(unit_and_address(r)), 10000);
-    set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
-    describe_row(r);
-    emit unit_reconnected(r, resume);
-}
-
-void Device_table::stop_reconnecting(int r)
-{
-    Unit_row &u = row(r);
-    u.reconnecting = false;
-    u.resume_acquisition = false;
-    u.resume_trace = false;
-    u.reconnect_timer->stop();
-    u.backoff.restart();
-    status_bar->showMessage(
-        QStringLiteral("%1: no longer reconnecting").arg(unit_and_address(r)), 10000);
-}
-
-QString Device_table::reconnecting_text(int r, int wait_ms) const
-{
-    const Unit_row &u = *rows[size_t(r)];
-    const QString lost
-        = QStringLiteral("%1: link lost at %2")
-              .arg(unit_and_address(r), u.lost_at.toString(QStringLiteral("HH:mm:ss")));
-    if (wait_ms < 0)
-        return lost + QStringLiteral(", reconnecting");
-    if (wait_ms == 0)
-        return lost + QStringLiteral(", reconnecting (attempt %1)").arg(u.backoff.attempts());
-    return lost
-        + QStringLiteral(", next attempt in %1 s (attempt %2)")
-              .arg(QString::number(wait_ms / 1000.0, 'g', 3))
-              .arg(u.backoff.attempts());
-}
-
-void Device_table::show_reconnecting(int r, int wait_ms)
-{
-    Unit_row &u = row(r);
-    // Disconnect stays on offer: it stops the attempts.
-    set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
-    set_button_face(u.status_button, QStringLiteral("Reconnecting"), Qt::red);
-    u.reconnect_note = reconnecting_text(r, wait_ms);
-    describe_row(r);
-    status_bar->showMessage(u.reconnect_note);
+    reconnection.set_waits(first_ms, longest_ms);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/link_reconnection.h"
 #include "app/unit_row.h"
 #include "link/dcct_data.h"
 #include "settings/viewer_settings.h"
@@ -32,8 +33,9 @@ protected:
 
 // The table of units: one row per unit with its buttons, thread, dialogs and traces, and the
 // last row with Add New (and Acquire All from two units on). It adds, connects, shows and
-// removes rows; starting and stopping acquisitions is the acquisition control's.
-class Device_table : public QObject
+// removes rows; starting and stopping acquisitions is the acquisition control's, trying a lost
+// link again the reconnection's.
+class Device_table : public QObject, private Reconnection_rows
 {
     Q_OBJECT
 
@@ -42,10 +44,10 @@ public:
         Live_plot *plot, QStatusBar *status_bar, Row_wiring *wiring);
     ~Device_table() override;
 
-    int row_count() const { return int(rows.size()); }
-    Unit_row &row(int index) { return *rows[size_t(index)]; }
+    int row_count() const override { return int(rows.size()); }
+    Unit_row &row(int index) override { return *rows[size_t(index)]; }
     int row_of_button(const QObject *button) const;
-    int row_of_thread(const QObject *thread) const;
+    int row_of_thread(const QObject *thread) const override;
     int row_of_monitor(const QObject *monitor) const;
     QPushButton *acquisition_all_button() const { return button_acquisition_all; }
     QPushButton *add_new_button() const { return button_add_new; }
@@ -77,7 +79,7 @@ public:
     QString unit_label(int r) const;
     // Refreshes the tooltips and accessible names of the row's buttons after their text or the
     // unit's name changed.
-    void describe_row(int r);
+    void describe_row(int r) override;
     // Ends every row's thread and waits for it; then nothing queued reaches a unit any more.
     void stop_all_threads();
 
@@ -92,7 +94,7 @@ private:
     void discard_cell_widget(int r, int column);
     void quit_soon(Dcct_thread *thread);
     void stop_then_quit(Dcct_thread *thread);
-    void start_run(int r);
+    void start_run(int r) override;
     void run_ended(Dcct_thread *thread);
     void let_go(int r);
     void show_disconnected(int r);
@@ -104,16 +106,7 @@ private:
     bool check_connected(int r);
     void retire_thread(Dcct_thread *thread);
     void critical(const QString &title, const QString &text);
-    // The unit with its address, as the loss box names it.
-    QString unit_and_address(int r) const;
-    void show_loss_box(int r, const QString &what);
-    void begin_reconnecting(int r);
-    void schedule_attempt(int r);
-    void attempt_reconnection(Dcct_thread *thread);
-    void reconnected(int r);
-    void stop_reconnecting(int r);
-    QString reconnecting_text(int r, int wait_ms) const;
-    void show_reconnecting(int r, int wait_ms);
+    QString unit_and_address(int r) const override;
 
     QTableWidget *table;
     QWidget *window;
@@ -125,9 +118,7 @@ private:
     QPointer<QPushButton> button_acquisition_all;
     QPointer<Setup_dialog> setup_dialog;
     std::vector<std::unique_ptr<Unit_row>> rows;
-    bool reconnection = true;
-    int first_wait_ms = 1000;
-    int longest_wait_ms = 30000;
+    Link_reconnection reconnection;
     // Threads of removed rows, deleted once they have finished.
     QList<QPointer<Dcct_thread>> retired_threads;
 };

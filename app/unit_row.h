@@ -67,7 +67,7 @@ struct Unit_row
     // or the operator has pressed Disconnect, the row tries to reach it again.
     bool reconnecting = false;
     Reconnect_backoff backoff;
-    // Starts the next attempt; owned by the table.
+    // Starts the next attempt; owned by the table's Link_reconnection.
     QTimer *reconnect_timer = nullptr;
     QDateTime lost_at;
     // What the row says about the attempts, in its status button's tooltip and the status bar.

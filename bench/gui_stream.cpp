@@ -170,9 +170,10 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
             return false;
         }
         Dcct_thread *thread = window.dcct_threads().at(row);
-        thread->enqueue_command(6, QString::number(s.rate_hz));
-        thread->enqueue_command(54, s.temperatures ? QStringLiteral("111") : QStringLiteral("000"));
-        thread->enqueue_command(80);
+        thread->enqueue_command(Command_id::set_frequency, QString::number(s.rate_hz));
+        thread->enqueue_command(Command_id::set_acq_type,
+            s.temperatures ? QStringLiteral("111") : QStringLiteral("000"));
+        thread->enqueue_command(Command_id::query_status);
         auto counter = std::make_shared<Sent_counter>();
         QObject::connect(
             thread, &Dcct_thread::samples_published, &window,

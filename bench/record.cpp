@@ -227,10 +227,10 @@ void end_to_end(int units, double seconds)
         return;
     }
     for (auto &t : threads) {
-        t->enqueue_command(6, QStringLiteral("100000"));
-        t->enqueue_command(54, QStringLiteral("111"));
-        t->enqueue_command(80);
-        t->enqueue_command(5);
+        t->enqueue_command(Command_id::set_frequency, QStringLiteral("100000"));
+        t->enqueue_command(Command_id::set_acq_type, QStringLiteral("111"));
+        t->enqueue_command(Command_id::query_status);
+        t->enqueue_command(Command_id::query_frequency);
     }
     wait_for(
         [&] {
@@ -243,13 +243,13 @@ void end_to_end(int units, double seconds)
     const double shared_base = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     for (auto &t : threads) {
         t->set_time_base(shared_base);
-        t->enqueue_command(16, QStringLiteral("ON"));
-        t->enqueue_command(3, QStringLiteral("ON"));
+        t->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+        t->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     }
     const double cpu_before = cpu_seconds();
     run_events_for(int(seconds * 1000));
     for (auto &t : threads)
-        t->enqueue_command(3, QStringLiteral("OFF"));
+        t->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     wait_for(
         [&] {
             for (auto &t : threads)
@@ -288,7 +288,7 @@ void end_to_end(int units, double seconds)
                .arg(total > 0 ? cpu * 1e9 / total : 0.0, 0, 'f', 0);
     out.flush();
     for (auto &t : threads) {
-        t->enqueue_command(16, QStringLiteral("OFF"));
+        t->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     }
     run_events_for(300);
     for (auto &t : threads) {

@@ -101,18 +101,18 @@ void Soak_unit::on_status(const Dcct_data &d)
     if (configured || !thread || d.korvex_f_ver == QLatin1String("-"))
         return;
     configured = true;
-    thread->enqueue_command(6, QString::number(rate_hz)); // freq:
-    thread->enqueue_command(80); // status:?
-    thread->enqueue_command(5); // freq:?
-    thread->enqueue_command(16, QStringLiteral("ON")); // print:ON
-    thread->enqueue_command(3, QStringLiteral("ON")); // acq:ON
+    thread->enqueue_command(Command_id::set_frequency, QString::number(rate_hz));
+    thread->enqueue_command(Command_id::query_status);
+    thread->enqueue_command(Command_id::query_frequency);
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
 }
 
 void Soak_unit::on_found_acquiring(const Dcct_data &)
 {
     // A reconnection: the unit acquired on; printing was turned off by the greeting.
     if (thread)
-        thread->enqueue_command(16, QStringLiteral("ON"));
+        thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     configured = true;
 }
 
@@ -171,7 +171,7 @@ bool Soak_unit::stop_acquisition(int timeout_ms)
 {
     if (!thread)
         return false;
-    thread->enqueue_command(3, QStringLiteral("OFF"));
+    thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     const bool stopped
         = QTest::qWaitFor([this] { return thread && !thread->snapshot().acquiring; }, timeout_ms);
     QCoreApplication::processEvents();

@@ -90,12 +90,12 @@ Stream_figures run_stream(
     thread.start();
     if (!wait_for([&] { return thread.is_connected.load() && receiver_known; }, 10000))
         return figures;
-    thread.enqueue_command(6, QString::number(rate_hz));
-    thread.enqueue_command(54, QStringLiteral("111"));
-    thread.enqueue_command(80);
-    thread.enqueue_command(5);
-    thread.enqueue_command(16, QStringLiteral("ON"));
-    thread.enqueue_command(3, QStringLiteral("ON"));
+    thread.enqueue_command(Command_id::set_frequency, QString::number(rate_hz));
+    thread.enqueue_command(Command_id::set_acq_type, QStringLiteral("111"));
+    thread.enqueue_command(Command_id::query_status);
+    thread.enqueue_command(Command_id::query_frequency);
+    thread.enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    thread.enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     if (!wait_for([&] { return start_reported; }, 10000) || !accepted)
         return figures;
     figures.started = true;
@@ -110,10 +110,10 @@ Stream_figures run_stream(
     figures.seconds = streaming.elapsed() / 1000.0;
     const qint64 filed_while_measured = check.filed;
 
-    thread.enqueue_command(3, QStringLiteral("OFF"));
+    thread.enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     wait_for([&] { return !thread.snapshot().acquiring; }, 10000);
     run_events_for(200);
-    thread.enqueue_command(16, QStringLiteral("OFF"));
+    thread.enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
     run_events_for(200);
     thread.quit();
     thread.wait();

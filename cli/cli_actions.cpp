@@ -22,8 +22,16 @@
 namespace {
 
 // The queries the setup dialog reads back, in its order.
-const int read_back[] = {80, 73, 256, 257, 258, 133, 134, 67, 71, 69, 7, 5, 39, 40, 130, 131, 117,
-    82, 4, 136, 144, 146, 148, 262, 264, 272, 274, 32, 103};
+const Command_id read_back[] = {Command_id::query_status, Command_id::query_korvex_name,
+    Command_id::query_dcct_sn, Command_id::query_dcct_des, Command_id::query_dcct_model,
+    Command_id::query_korvex_sn, Command_id::query_korvex_des, Command_id::query_version,
+    Command_id::query_date, Command_id::query_time, Command_id::query_ts,
+    Command_id::query_frequency, Command_id::query_alarm_ulim, Command_id::query_alarm_llim,
+    Command_id::query_gain_pos, Command_id::query_gain_neg, Command_id::query_offset,
+    Command_id::query_errors, Command_id::read_current, Command_id::query_ip,
+    Command_id::query_mask, Command_id::query_gate, Command_id::query_mac, Command_id::query_ip_new,
+    Command_id::query_mask_new, Command_id::query_gate_new, Command_id::query_mac_new,
+    Command_id::query_pturns, Command_id::query_sd_mounted};
 
 QTextStream &error_out()
 {
@@ -87,11 +95,11 @@ int record_result(const Link_session &session, Link_session::Outcome outcome)
     return Exit_status::ok;
 }
 
-QList<Queued_command> plain(std::initializer_list<int> numbers)
+QList<Queued_command> plain(std::initializer_list<Command_id> ids)
 {
     QList<Queued_command> commands;
-    for (int number : numbers)
-        commands.append({number, false, {}});
+    for (Command_id id : ids)
+        commands.append({id, false, {}});
     return commands;
 }
 
@@ -108,8 +116,8 @@ QString size_text(double size)
 int action_info(Link_session &session)
 {
     QList<Queued_command> commands;
-    for (int number : read_back)
-        commands.append({number, false, {}});
+    for (Command_id id : read_back)
+        commands.append({id, false, {}});
     return record_result(session, session.perform(commands));
 }
 
@@ -167,11 +175,13 @@ int action_acquire(Link_session &session, const Cli_options &options)
         },
         Qt::QueuedConnection);
 
-    thread->enqueue_command(5);
-    thread->enqueue_command(16, QStringLiteral("ON"));
-    thread->enqueue_command(3, QStringLiteral("ON"));
-    const qint64 start_bound = session.command_bound_ms(5) + session.command_bound_ms(16)
-        + session.command_bound_ms(3) + session.command_bound_ms(0);
+    thread->enqueue_command(Command_id::query_frequency);
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
+    const qint64 start_bound = session.command_bound_ms(Command_id::query_frequency)
+        + session.command_bound_ms(Command_id::set_print)
+        + session.command_bound_ms(Command_id::set_acquisition)
+        + session.command_bound_ms(Link_session::plain_command);
     if (!session.wait_until([&] { return start_reported; }, start_bound)) {
         if (session.thread()->is_connected)
             return say(Exit_status::unit_not_answering, "the start was not reported in time");
@@ -191,9 +201,10 @@ int action_acquire(Link_session &session, const Cli_options &options)
         = session.wait_until([&] { return running.elapsed() >= duration_ms; }, duration_ms + 1000);
     bool stopped = false;
     if (kept_up) {
-        thread->enqueue_command(3, QStringLiteral("OFF"));
+        thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
         stopped = session.wait_until([&] { return !thread->snapshot().acquiring; },
-            session.command_bound_ms(3) + session.command_bound_ms(0));
+            session.command_bound_ms(Command_id::set_acquisition)
+                + session.command_bound_ms(Link_session::plain_command));
     }
     // The last batch was posted before acquiring was cleared.
     QCoreApplication::sendPostedEvents();
@@ -218,7 +229,7 @@ int action_acquire(Link_session &session, const Cli_options &options)
 
 int action_sd_list(Link_session &session)
 {
-    const Link_session::Outcome outcome = session.perform(plain({96}));
+    const Link_session::Outcome outcome = session.perform(plain({Command_id::list_sd_files}));
     if (outcome != Link_session::Outcome::done)
         return failed_outcome(session, outcome);
     const Dcct_data d = session.record();
@@ -249,8 +260,9 @@ int action_sd_read(Link_session &session, const Cli_options &options)
             file = d;
         },
         Qt::QueuedConnection);
-    session.thread()->enqueue_command(97, options.file_name);
-    const qint64 bound = session.command_bound_ms(97) + session.command_bound_ms(0);
+    session.thread()->enqueue_command(Command_id::read_sd_file, options.file_name);
+    const qint64 bound = session.command_bound_ms(Command_id::read_sd_file)
+        + session.command_bound_ms(Link_session::plain_command);
     if (!session.wait_until([&] { return read_reported; }, bound)) {
         if (session.thread()->is_connected)
             return say(Exit_status::unit_not_answering, "the read did not end in time");

@@ -31,7 +31,7 @@ bool parse_command(const QString &text, Queued_command &command)
 {
     const int equals = text.indexOf(QLatin1Char('='));
     bool ok = false;
-    command.number = (equals < 0 ? text : text.left(equals)).toInt(&ok);
+    command.id = Command_id((equals < 0 ? text : text.left(equals)).toInt(&ok));
     command.has_argument = equals >= 0;
     command.argument = equals < 0 ? QString() : text.mid(equals + 1);
     return ok;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/catalogue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,7 +10,7 @@
 // One command for the device thread's queue, as given on the command line: N or N=ARGUMENT.
 struct Queued_command
 {
-    int number = 0;
+    Command_id id {};
     bool has_argument = false;
     QString argument;
 };

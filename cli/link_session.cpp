@@ -105,16 +105,16 @@ bool Link_session::wait_until(const std::function<bool()> &done, qint64 timeout_
     return !link_down() && done();
 }
 
-qint64 Link_session::command_bound_ms(int number) const
+qint64 Link_session::command_bound_ms(Command_id id) const
 {
     const qint64 exchange = qint64(reply_timeouts_per_exchange) * link->reply_timeout;
     qint64 bound = link->period + exchange;
     const Transfer_limits &limits = link->transfer_limits;
-    if (number == 96) // the listing, then its size queries, each phase bounded
+    if (id == Command_id::list_sd_files) // the listing, then its size queries, each phase bounded
         bound += 2 * limits.listing_ms + exchange;
-    if (number == 97) // the size query, then the read
+    if (id == Command_id::read_sd_file) // the size query, then the read
         bound += exchange + limits.ceiling_ms;
-    if (number == 80) // err:? follows at once when the status shows an error
+    if (id == Command_id::query_status) // err:? follows at once when the status shows an error
         bound += exchange;
     return bound;
 }
@@ -129,7 +129,7 @@ bool Link_session::open()
 {
     link->start();
     // The thread ends on its own when the link cannot be made or the unit does not answer.
-    const qint64 greeting_bound = qint64(greeting_exchanges) * command_bound_ms(0);
+    const qint64 greeting_bound = qint64(greeting_exchanges) * command_bound_ms(plain_command);
     if (!wait_until([this] { return link->is_connected.load() && was_connected; },
             connect_bound_ms + greeting_bound)) {
         if (!failed) {
@@ -152,13 +152,13 @@ bool Link_session::open()
 
 Link_session::Outcome Link_session::perform(const QList<Queued_command> &commands)
 {
-    qint64 bound = 2 * command_bound_ms(0);
+    qint64 bound = 2 * command_bound_ms(plain_command);
     for (const Queued_command &command : commands) {
         if (command.has_argument)
-            link->enqueue_command(command.number, command.argument);
+            link->enqueue_command(command.id, command.argument);
         else
-            link->enqueue_command(command.number);
-        bound += command_bound_ms(command.number);
+            link->enqueue_command(command.id);
+        bound += command_bound_ms(command.id);
     }
     // Owe a status report even when every command took an argument: its delivery at the next
     // idle tick tells that the queue, the greeting's queries included, is worked off.

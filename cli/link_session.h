@@ -46,7 +46,9 @@ public:
     // Why the link failed: the meaning of the connection code.
     QString failure() const { return failure_text; }
     // The longest one queued command may take, time-outs and SD transfers included.
-    qint64 command_bound_ms(int number) const;
+    qint64 command_bound_ms(Command_id id) const;
+    // Any command of one exchange and nothing more, for the bounds of work made of such.
+    static constexpr Command_id plain_command = Command_id::query_mode;
 
 private:
     void connection_changed(int code, bool connected);

@@ -8,14 +8,6 @@
 #include <QEvent>
 #include <QMessageBox>
 
-namespace {
-
-constexpr int command_clear_errors = 83; // err:clr
-constexpr int command_alarm = 41; // alarm:<argument>
-constexpr int command_status = 80; // status:?
-
-} // namespace
-
 Dialog_status::Dialog_status(Dcct_thread *thread, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Dialog_status>()), thread(thread)
 {
@@ -100,7 +92,7 @@ void Dialog_status::on_pushButton_reset_clicked()
         QMessageBox::warning(this, QStringLiteral("KORVEX Viewer"), tr("Connect to KORVEX first"));
         return;
     }
-    thread->enqueue_command(command_clear_errors);
-    thread->enqueue_command(command_alarm, QStringLiteral("CLR"));
-    thread->enqueue_command(command_status);
+    thread->enqueue_command(Command_id::clear_errors);
+    thread->enqueue_command(Command_id::set_alarm, QStringLiteral("CLR"));
+    thread->enqueue_command(Command_id::query_status);
 }

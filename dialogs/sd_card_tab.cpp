@@ -63,9 +63,9 @@ QString Sd_card_tab::listing_note(const Dcct_data &data)
 
 void Sd_card_tab::mount_or_unmount()
 {
-    unit->enqueue_command(sdMounted ? 102 : 101);
+    unit->enqueue_command(sdMounted ? Command_id::unmount_sd : Command_id::mount_sd);
     start_progress(1);
-    unit->enqueue_command(103);
+    unit->enqueue_command(Command_id::query_sd_mounted);
 }
 
 void Sd_card_tab::update_list()
@@ -74,7 +74,7 @@ void Sd_card_tab::update_list()
     if (!check_mounted())
         return;
     listing_asked = true;
-    unit->enqueue_command(96);
+    unit->enqueue_command(Command_id::list_sd_files);
     start_progress(1);
 }
 
@@ -86,11 +86,11 @@ void Sd_card_tab::delete_selected()
             && !Unit_text::ask(dialog, program_name,
                 QStringLiteral("Delete %1 from the SD-Card?").arg(Unit_text::shown(name))))
             return;
-        unit->enqueue_command(98, name);
+        unit->enqueue_command(Command_id::remove_sd_file, name);
     }
     listing_asked = true;
     start_progress(1);
-    unit->enqueue_command(96);
+    unit->enqueue_command(Command_id::list_sd_files);
 }
 
 bool Sd_card_tab::read_selected()
@@ -101,7 +101,7 @@ bool Sd_card_tab::read_selected()
     if (entry.isEmpty())
         return false;
     requested_name = selected_name();
-    unit->enqueue_command(97, requested_name);
+    unit->enqueue_command(Command_id::read_sd_file, requested_name);
     // One read at a time: the answer carries no name, so a second one in flight could be saved
     // under the other's name.
     form.pushButton_SD_save->setEnabled(false);

@@ -31,8 +31,16 @@ constexpr int calibration_tab = 4;
 constexpr int progress_before_answer = 95;
 
 // The read-back queries of Refresh, in the order the unit is asked.
-constexpr int refresh_queries[] = {80, 73, 256, 257, 258, 133, 134, 67, 71, 69, 7, 5, 39, 40, 130,
-    131, 117, 82, 4, 136, 144, 146, 148, 262, 264, 272, 274, 32, 103};
+constexpr Command_id refresh_queries[] = {Command_id::query_status, Command_id::query_korvex_name,
+    Command_id::query_dcct_sn, Command_id::query_dcct_des, Command_id::query_dcct_model,
+    Command_id::query_korvex_sn, Command_id::query_korvex_des, Command_id::query_version,
+    Command_id::query_date, Command_id::query_time, Command_id::query_ts,
+    Command_id::query_frequency, Command_id::query_alarm_ulim, Command_id::query_alarm_llim,
+    Command_id::query_gain_pos, Command_id::query_gain_neg, Command_id::query_offset,
+    Command_id::query_errors, Command_id::read_current, Command_id::query_ip,
+    Command_id::query_mask, Command_id::query_gate, Command_id::query_mac, Command_id::query_ip_new,
+    Command_id::query_mask_new, Command_id::query_gate_new, Command_id::query_mac_new,
+    Command_id::query_pturns, Command_id::query_sd_mounted};
 } // namespace
 
 namespace {
@@ -214,14 +222,14 @@ void Setup_dialog::progress_bar_update()
         ui->progressBar_refresh->setValue(ui->progressBar_refresh->value() + 5);
 }
 
-void Setup_dialog::finish(int factor, std::initializer_list<int> queries)
+void Setup_dialog::finish(int factor, std::initializer_list<Command_id> queries)
 {
     // What was just applied is no longer an edit to lose; the read-back will say whether it was
     // taken.
     if (!settings_applied.isEmpty())
         settings_applied = settings_shown();
     startProgress(factor);
-    for (int query : queries)
+    for (Command_id query : queries)
         unit->enqueue_command(query);
 }
 
@@ -332,7 +340,7 @@ void Setup_dialog::chack_ts_value()
 
 void Setup_dialog::on_pushButton_refresh_clicked()
 {
-    for (int query : refresh_queries)
+    for (Command_id query : refresh_queries)
         unit->enqueue_command(query);
     startProgress(1);
 }
@@ -341,53 +349,54 @@ void Setup_dialog::on_pushButton_save_name_clicked()
 {
     const QString name = ui->lineEdit_korvex_name->text();
     if (!name.isEmpty()) {
-        unit->enqueue_command(72, name);
+        unit->enqueue_command(Command_id::set_korvex_name, name);
         ui->lineEdit_korvex_name->clear();
         expect(
             QStringLiteral("User Name"),
             [name](const Dcct_data &d) { return d.korvex_name == name; },
             [](const Dcct_data &d) { return quoted(d.korvex_name); });
     }
-    finish(1, {73});
+    finish(1, {Command_id::query_korvex_name});
 }
 
 void Setup_dialog::on_pushButton_apply_date_clicked()
 {
     const QDate date = ui->dateEdit_date->date();
-    unit->enqueue_command(70, arg::date_text(date));
+    unit->enqueue_command(Command_id::set_date, arg::date_text(date));
     // The unit's clock may pass midnight meanwhile.
     expect(
         QStringLiteral("System Date"),
         [date](const Dcct_data &d) { return d.date == date || d.date == date.addDays(1); },
         [](const Dcct_data &d) { return d.date.toString(QStringLiteral("dd/MM/yyyy")); });
-    finish(1, {71});
+    finish(1, {Command_id::query_date});
 }
 
 void Setup_dialog::on_pushButton_apply_time_clicked()
 {
-    unit->enqueue_command(68, arg::time_text(ui->timeEdit_time->time()));
-    finish(1, {69});
+    unit->enqueue_command(Command_id::set_time, arg::time_text(ui->timeEdit_time->time()));
+    finish(1, {Command_id::query_time});
 }
 
 void Setup_dialog::on_pushButton_apply_mode_clicked()
 {
-    unit->enqueue_command(1,
+    unit->enqueue_command(Command_id::set_mode,
         ui->radioButton_datalogger->isChecked() ? QStringLiteral("DLOG") : QStringLiteral("OSC"));
     if (ui->checkBox_save_to_SD->isChecked()) {
-        unit->enqueue_command(101);
-        unit->enqueue_command(18, QStringLiteral("ON"));
+        unit->enqueue_command(Command_id::mount_sd);
+        unit->enqueue_command(Command_id::set_save, QStringLiteral("ON"));
     } else {
-        unit->enqueue_command(18, QStringLiteral("OFF"));
+        unit->enqueue_command(Command_id::set_save, QStringLiteral("OFF"));
         if (unmountRequested)
-            unit->enqueue_command(102);
+            unit->enqueue_command(Command_id::unmount_sd);
     }
     // Taken as they stand, also when disabled or hidden: the read-back keeps them equal to
     // the unit's channel set.
-    unit->enqueue_command(54,
+    unit->enqueue_command(Command_id::set_acq_type,
         arg::channel_set(ui->checkBox_ACQ_headT->isChecked(), ui->checkBox_ACQ_extT->isChecked(),
             ui->checkBox_ACQ_ADC_T->isChecked()));
-    unit->enqueue_command(6, arg::general_number(ui->spinBox_freq->value()));
-    unit->enqueue_command(8, QString::number(ui->spinBox_ts->value()));
+    unit->enqueue_command(
+        Command_id::set_frequency, arg::general_number(ui->spinBox_freq->value()));
+    unit->enqueue_command(Command_id::set_ts, QString::number(ui->spinBox_ts->value()));
     const bool logger = ui->radioButton_datalogger->isChecked();
     const double frequency = ui->spinBox_freq->value();
     const int ts = ui->spinBox_ts->value();
@@ -404,7 +413,9 @@ void Setup_dialog::on_pushButton_apply_mode_clicked()
                 ? QStringLiteral("Data Logger at %1 Hz").arg(d.frequency)
                 : QStringLiteral("Oscilloscope at Ts %1").arg(d.ts) + QString::fromUtf8(" \u00b5s");
         });
-    finish(2, {80, 5, 7, 103});
+    finish(2,
+        {Command_id::query_status, Command_id::query_frequency, Command_id::query_ts,
+            Command_id::query_sd_mounted});
 }
 
 void Setup_dialog::on_pushButton_apply_alarm_clicked()
@@ -415,9 +426,11 @@ void Setup_dialog::on_pushButton_apply_alarm_clicked()
         warn(QStringLiteral("Upper Limit must be greater than Lower Limit"));
         return;
     }
-    unit->enqueue_command(41, arg::on_off(ui->checkBox_alarm->isChecked()));
-    unit->enqueue_command(37, arg::shown_number(upper->value(), upper->decimals()));
-    unit->enqueue_command(38, arg::shown_number(lower->value(), lower->decimals()));
+    unit->enqueue_command(Command_id::set_alarm, arg::on_off(ui->checkBox_alarm->isChecked()));
+    unit->enqueue_command(
+        Command_id::set_alarm_ulim, arg::shown_number(upper->value(), upper->decimals()));
+    unit->enqueue_command(
+        Command_id::set_alarm_llim, arg::shown_number(lower->value(), lower->decimals()));
     const double upper_limit = upper->value();
     const double lower_limit = lower->value();
     expect(
@@ -429,14 +442,15 @@ void Setup_dialog::on_pushButton_apply_alarm_clicked()
         [](const Dcct_data &d) {
             return QStringLiteral("%1 A to %2 A").arg(d.alarm_llim, d.alarm_ulim);
         });
-    finish(1, {80, 39, 40});
+    finish(
+        1, {Command_id::query_status, Command_id::query_alarm_ulim, Command_id::query_alarm_llim});
 }
 
 void Setup_dialog::on_pushButton_apply_triger_clicked()
 {
     const bool enabled = ui->checkBox_trig_enable->isChecked();
     const bool follows = ui->radioButton_trg_internal->isChecked();
-    unit->enqueue_command(50, arg::trigger_mode(enabled, follows));
+    unit->enqueue_command(Command_id::set_trigger, arg::trigger_mode(enabled, follows));
     expect(
         QStringLiteral("Trigger"),
         [=](const Dcct_data &d) {
@@ -448,26 +462,26 @@ void Setup_dialog::on_pushButton_apply_triger_clicked()
                 : d.trigger_out ? QStringLiteral("the output trigger")
                                 : QStringLiteral("the trigger off");
         });
-    finish(1, {80});
+    finish(1, {Command_id::query_status});
 }
 
 void Setup_dialog::on_pushButton_apply_cal_clicked()
 {
     const bool on = ui->checkBox_enable_cal->isChecked();
-    unit->enqueue_command(35, arg::on_off(on));
+    unit->enqueue_command(Command_id::set_cal, arg::on_off(on));
     expect(
         QStringLiteral("Calibration Parameters"),
         [on](const Dcct_data &d) { return d.cal_on == on; },
         [](const Dcct_data &d) {
             return d.cal_on ? QStringLiteral("them enabled") : QStringLiteral("them disabled");
         });
-    finish(1, {80});
+    finish(1, {Command_id::query_status});
 }
 
 void Setup_dialog::on_pushButton_zero_offset_clicked()
 {
-    unit->enqueue_command(118);
-    finish(5, {117});
+    unit->enqueue_command(Command_id::zero_offset);
+    finish(5, {Command_id::query_offset});
 }
 
 void Setup_dialog::on_pushButton_zero_offset_2_clicked()
@@ -478,91 +492,93 @@ void Setup_dialog::on_pushButton_zero_offset_2_clicked()
 void Setup_dialog::on_pushButton_apply_gain_pos_clicked()
 {
     const double gain = ui->doubleSpinBox_gain_pos->value();
-    unit->enqueue_command(129, arg::fixed_number(gain, ui->doubleSpinBox_gain_pos->decimals()));
+    unit->enqueue_command(
+        Command_id::set_gain_pos, arg::fixed_number(gain, ui->doubleSpinBox_gain_pos->decimals()));
     expect(
         QStringLiteral("Gain Positive"),
         [gain](const Dcct_data &d) { return same_number(d.gain_pos, gain, 0.0000005); },
         [](const Dcct_data &d) { return d.gain_pos; });
-    finish(1, {130});
+    finish(1, {Command_id::query_gain_pos});
 }
 
 void Setup_dialog::on_pushButton_apply_gain_neg_clicked()
 {
     const double gain = ui->doubleSpinBox_gain_neg->value();
-    unit->enqueue_command(128, arg::fixed_number(gain, ui->doubleSpinBox_gain_neg->decimals()));
+    unit->enqueue_command(
+        Command_id::set_gain_neg, arg::fixed_number(gain, ui->doubleSpinBox_gain_neg->decimals()));
     expect(
         QStringLiteral("Gain Negative"),
         [gain](const Dcct_data &d) { return same_number(d.gain_neg, gain, 0.0000005); },
         [](const Dcct_data &d) { return d.gain_neg; });
-    finish(1, {131});
+    finish(1, {Command_id::query_gain_neg});
 }
 
 void Setup_dialog::on_pushButton_read_curr_clicked()
 {
-    unit->enqueue_command(4);
-    finish(5, {71});
+    unit->enqueue_command(Command_id::read_current);
+    finish(5, {Command_id::query_date});
 }
 
 void Setup_dialog::on_pushButton_read_curr_2_clicked()
 {
-    unit->enqueue_command(4);
-    finish(5, {80});
+    unit->enqueue_command(Command_id::read_current);
+    finish(5, {Command_id::query_status});
 }
 
 void Setup_dialog::on_pushButton_match_clicked()
 {
-    unit->enqueue_command(114);
-    unit->enqueue_command(83);
-    finish(1, {82});
+    unit->enqueue_command(Command_id::force_match);
+    unit->enqueue_command(Command_id::clear_errors);
+    finish(1, {Command_id::query_errors});
 }
 
 void Setup_dialog::on_pushButton_calibrate_pos_clicked()
 {
-    unit->enqueue_command(120,
+    unit->enqueue_command(Command_id::set_scale_pos,
         arg::fixed_number(ui->doubleSpinBox_current_ref_pos->value(),
             ui->doubleSpinBox_current_ref_pos->decimals()));
-    finish(5, {130});
+    finish(5, {Command_id::query_gain_pos});
 }
 
 void Setup_dialog::on_pushButton_calibrate_neg_clicked()
 {
-    unit->enqueue_command(121,
+    unit->enqueue_command(Command_id::set_scale_neg,
         arg::fixed_number(ui->doubleSpinBox_current_ref_neg->value(),
             ui->doubleSpinBox_current_ref_neg->decimals()));
-    finish(5, {131});
+    finish(5, {Command_id::query_gain_neg});
 }
 
 void Setup_dialog::on_pushButton_apply_dcct_model_clicked()
 {
     const QString model = arg::head_model(
         ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text());
-    unit->enqueue_command(260, model);
+    unit->enqueue_command(Command_id::set_dcct_model, model);
     expect(
         QStringLiteral("DCCT Model & Serial Number"),
         [model](const Dcct_data &d) { return d.dcct_model == model; },
         [](const Dcct_data &d) { return quoted(d.dcct_model); });
-    finish(1, {258});
+    finish(1, {Command_id::query_dcct_model});
 }
 
 void Setup_dialog::on_pushButton_apply_korvex_des_clicked()
 {
     const QString text = ui->lineEdit_korvex_des->text();
-    unit->enqueue_command(261, text);
+    unit->enqueue_command(Command_id::set_korvex_des, text);
     expect(
         QStringLiteral("KORVEX Serial Number"),
         [text](const Dcct_data &d) { return d.korvex_des == text; },
         [](const Dcct_data &d) { return quoted(d.korvex_des); });
-    finish(1, {134});
+    finish(1, {Command_id::query_korvex_des});
 }
 
 void Setup_dialog::on_pushButton_apply_dcct_des_clicked()
 {
     const QString text = ui->lineEdit_dcct_des->text();
-    unit->enqueue_command(259, text);
+    unit->enqueue_command(Command_id::set_dcct_des, text);
     expect(
         QStringLiteral("Matched Head"), [text](const Dcct_data &d) { return d.dcct_des == text; },
         [](const Dcct_data &d) { return quoted(d.dcct_des); });
-    finish(1, {257});
+    finish(1, {Command_id::query_dcct_des});
 }
 
 void Setup_dialog::on_pushButton_apply_ip_clicked()
@@ -590,9 +606,9 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
     const QString ip = ui->lineEdit_new_ipAddress->text();
     const QString mask = ui->lineEdit_new_subNet->text();
     const QString gate = ui->lineEdit_new_gateway->text();
-    unit->enqueue_command(137, ip);
-    unit->enqueue_command(145, mask);
-    unit->enqueue_command(147, gate);
+    unit->enqueue_command(Command_id::set_ip, ip);
+    unit->enqueue_command(Command_id::set_mask, mask);
+    unit->enqueue_command(Command_id::set_gate, gate);
     expect(
         QStringLiteral("New network settings"),
         [=](const Dcct_data &d) {
@@ -601,29 +617,29 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
         [](const Dcct_data &d) {
             return QStringLiteral("%1 / %2 / %3").arg(d.ip_new, d.mask_new, d.gate_new);
         });
-    finish(1, {262, 264, 272});
+    finish(1, {Command_id::query_ip_new, Command_id::query_mask_new, Command_id::query_gate_new});
 }
 
 void Setup_dialog::on_pushButton_apply_mac_clicked()
 {
     const QString mac = ui->lineEdit_new_mac_address->text();
-    unit->enqueue_command(149, mac);
+    unit->enqueue_command(Command_id::set_mac, mac);
     expect(
         QStringLiteral("New MAC address"),
         [mac](const Dcct_data &d) { return d.mac_new.compare(mac, Qt::CaseInsensitive) == 0; },
         [](const Dcct_data &d) { return d.mac_new; });
-    finish(1, {274});
+    finish(1, {Command_id::query_mac_new});
 }
 
 void Setup_dialog::on_pushButton_apply_pturns_clicked()
 {
     const int turns = ui->spinBox_pturns->value();
-    unit->enqueue_command(33, QString::number(turns));
+    unit->enqueue_command(Command_id::set_pturns, QString::number(turns));
     expect(
         QStringLiteral("Ip-Turns"),
         [turns](const Dcct_data &d) { return same_number(d.pturns, turns, 0.5); },
         [](const Dcct_data &d) { return d.pturns; });
-    finish(1, {32});
+    finish(1, {Command_id::query_pturns});
 }
 
 void Setup_dialog::on_pushButton_init_clicked()
@@ -631,17 +647,17 @@ void Setup_dialog::on_pushButton_init_clicked()
     if (!ask(QStringLiteral("This will Initialize the EEPROM. \n\r The actual calibration values "
                             "will be overridden. \n\r Proceed?")))
         return;
-    unit->enqueue_command(19);
-    finish(1, {80});
+    unit->enqueue_command(Command_id::init_eeprom);
+    finish(1, {Command_id::query_status});
 }
 
 void Setup_dialog::on_pushButton_password_clicked()
 {
     if (passwordOn)
-        unit->enqueue_command(112, QStringLiteral("RESET"));
+        unit->enqueue_command(Command_id::set_password, QStringLiteral("RESET"));
     else if (password_dialog->exec() == QDialog::Accepted)
-        unit->enqueue_command(112, password_dialog->enteredPassword());
-    unit->enqueue_command(80);
+        unit->enqueue_command(Command_id::set_password, password_dialog->enteredPassword());
+    unit->enqueue_command(Command_id::query_status);
 }
 
 void Setup_dialog::on_pushButton_SD_mount_unmount_clicked()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/catalogue.h"
 #include "link/dcct_data.h"
 
 #include <QDialog>
@@ -82,7 +83,7 @@ private:
     void startProgress(int factor);
     // The common end of an action: the progress display, then the queries that bring the
     // new values back.
-    void finish(int factor, std::initializer_list<int> queries);
+    void finish(int factor, std::initializer_list<Command_id> queries);
     // What the next read-back must hold for the setting just applied to count as taken.
     struct Outcome_check
     {

@@ -95,118 +95,123 @@ void apply_unmount(Dcct_data &data, const Exchange &exchange)
 }
 
 using namespace Row_flag;
+using C = Command_id;
 constexpr Row_kind plain = Row_kind::plain;
 
 const QVector<Catalogue_row> rows = {
     // Acquisition, measurement, alarm, trigger and status.
-    {0, "mode:?", nullptr, false, plain, 0,
+    {C::query_mode, "mode:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             d.dlog_mode = reply_has(e, "DLOG");
         }},
-    {1, "mode:", nullptr, true, plain, 0, nullptr},
-    {3, "acq:", nullptr, true, Row_kind::acquisition, crosses_stream, nullptr},
-    {4, "get", nullptr, false, plain, stops_timer | not_while_trigger_in,
+    {C::set_mode, "mode:", nullptr, true, plain, 0, nullptr},
+    {C::set_acquisition, "acq:", nullptr, true, Row_kind::acquisition, crosses_stream, nullptr},
+    {C::read_current, "get", nullptr, false, plain, stops_timer | not_while_trigger_in,
         [](Dcct_data &d, const Exchange &e) {
             d.current = e.reply.toDouble();
         }},
-    {5, "freq:?", nullptr, false, plain, 0, store<&Dcct_data::frequency>},
-    {6, "freq:", nullptr, true, plain, 0, nullptr},
-    {7, "TS:?", nullptr, false, plain, 0, store<&Dcct_data::ts>},
-    {8, "TS:", nullptr, true, plain, 0, nullptr},
-    {16, "print:", nullptr, true, plain, crosses_stream, apply_print},
-    {17, "save:?", nullptr, false, plain, 0,
+    {C::query_frequency, "freq:?", nullptr, false, plain, 0, store<&Dcct_data::frequency>},
+    {C::set_frequency, "freq:", nullptr, true, plain, 0, nullptr},
+    {C::query_ts, "TS:?", nullptr, false, plain, 0, store<&Dcct_data::ts>},
+    {C::set_ts, "TS:", nullptr, true, plain, 0, nullptr},
+    {C::set_print, "print:", nullptr, true, plain, crosses_stream, apply_print},
+    {C::query_save, "save:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             d.save_on = reply_has(e, "ON");
         }},
-    {18, "save:", nullptr, true, plain, 0, nullptr},
-    {19, "EINIT", nullptr, false, plain, 0, nullptr},
-    {32, "pturns:?", nullptr, false, plain, 0, store<&Dcct_data::pturns>},
-    {33, "pturns:", nullptr, true, plain, 0, nullptr},
-    {34, "cal:?", nullptr, false, plain, 0,
+    {C::set_save, "save:", nullptr, true, plain, 0, nullptr},
+    {C::init_eeprom, "EINIT", nullptr, false, plain, 0, nullptr},
+    {C::query_pturns, "pturns:?", nullptr, false, plain, 0, store<&Dcct_data::pturns>},
+    {C::set_pturns, "pturns:", nullptr, true, plain, 0, nullptr},
+    {C::query_cal, "cal:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             d.cal_on = reply_has(e, "ON");
         }},
-    {35, "cal:", nullptr, true, plain, 0, nullptr},
-    {36, "alarm:?", nullptr, false, plain, 0,
+    {C::set_cal, "cal:", nullptr, true, plain, 0, nullptr},
+    {C::query_alarm, "alarm:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             d.alarm_on = reply_has(e, "ON");
         }},
-    {37, "alarm:ulim:", nullptr, true, plain, 0, nullptr},
-    {38, "alarm:llim:", nullptr, true, plain, 0, nullptr},
-    {39, "alarm:ulim:?", nullptr, false, plain, 0, store<&Dcct_data::alarm_ulim>},
-    {40, "alarm:llim:?", nullptr, false, plain, 0, store<&Dcct_data::alarm_llim>},
-    {41, "alarm:", nullptr, true, plain, 0, nullptr},
-    {49, "trg:?", nullptr, false, plain, 0,
+    {C::set_alarm_ulim, "alarm:ulim:", nullptr, true, plain, 0, nullptr},
+    {C::set_alarm_llim, "alarm:llim:", nullptr, true, plain, 0, nullptr},
+    {C::query_alarm_ulim, "alarm:ulim:?", nullptr, false, plain, 0, store<&Dcct_data::alarm_ulim>},
+    {C::query_alarm_llim, "alarm:llim:?", nullptr, false, plain, 0, store<&Dcct_data::alarm_llim>},
+    {C::set_alarm, "alarm:", nullptr, true, plain, 0, nullptr},
+    {C::query_trigger, "trg:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             d.trigger_in = reply_has(e, "IN");
             d.trigger_out = reply_has(e, "OUT");
         }},
-    {50, "trg:", nullptr, true, plain, 0, nullptr},
-    {53, "acqt:?", nullptr, false, plain, sets_stream_layout, apply_channel_set},
-    {54, "acqt:", nullptr, true, plain, 0, nullptr},
-    {80, "status:?", nullptr, false, plain, sets_stream_layout | error_query_follows, apply_status},
-    {82, "err:?", nullptr, false, plain, 0, apply_error},
-    {83, "err:clr", nullptr, false, plain, 0, nullptr},
+    {C::set_trigger, "trg:", nullptr, true, plain, 0, nullptr},
+    {C::query_acq_type, "acqt:?", nullptr, false, plain, sets_stream_layout, apply_channel_set},
+    {C::set_acq_type, "acqt:", nullptr, true, plain, 0, nullptr},
+    {C::query_status, "status:?", nullptr, false, plain, sets_stream_layout | error_query_follows,
+        apply_status},
+    {C::query_errors, "err:?", nullptr, false, plain, 0, apply_error},
+    {C::clear_errors, "err:clr", nullptr, false, plain, 0, nullptr},
 
     // SD card.
-    {96, "SD:LS", nullptr, false, Row_kind::sd_listing, 0, nullptr},
-    {97, "SD:READ:", nullptr, true, Row_kind::sd_read, 0, nullptr},
-    {98, "SD:RM:", nullptr, true, plain, names_a_file, nullptr},
-    {101, "SD:MOUNT", nullptr, false, plain, 0, apply_mount},
-    {102, "SD:UNMOUNT", nullptr, false, plain, 0, apply_unmount},
-    {103, "SD:?", nullptr, false, plain, 0,
+    {C::list_sd_files, "SD:LS", nullptr, false, Row_kind::sd_listing, 0, nullptr},
+    {C::read_sd_file, "SD:READ:", nullptr, true, Row_kind::sd_read, 0, nullptr},
+    {C::remove_sd_file, "SD:RM:", nullptr, true, plain, names_a_file, nullptr},
+    {C::mount_sd, "SD:MOUNT", nullptr, false, plain, 0, apply_mount},
+    {C::unmount_sd, "SD:UNMOUNT", nullptr, false, plain, 0, apply_unmount},
+    {C::query_sd_mounted, "SD:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             d.sd_mounted = !reply_has(e, "UNMOUNT");
         }},
 
     // Identity, calibration, clock and network.
-    {65, "gett:adc", nullptr, false, plain, 0, store<&Dcct_data::adc_temp_text>},
-    {67, "ver:?", nullptr, false, plain, 0, apply_version},
-    {68, "time:", nullptr, true, plain, 0, nullptr},
-    {69, "time:?", nullptr, false, plain, 0, apply_time},
-    {70, "date:", nullptr, true, plain, 0, nullptr},
-    {71, "date:?", nullptr, false, plain, 0, apply_date},
-    {72, "korvex:name:", nullptr, true, plain, 0, nullptr},
-    {73, "korvex:name:?", nullptr, false, plain, 0, store<&Dcct_data::korvex_name>},
-    {112, "password:", nullptr, true, plain, 0, nullptr},
-    {113, "match:?", nullptr, false, plain, 0,
+    {C::query_adc_temp, "gett:adc", nullptr, false, plain, 0, store<&Dcct_data::adc_temp_text>},
+    {C::query_version, "ver:?", nullptr, false, plain, 0, apply_version},
+    {C::set_time, "time:", nullptr, true, plain, 0, nullptr},
+    {C::query_time, "time:?", nullptr, false, plain, 0, apply_time},
+    {C::set_date, "date:", nullptr, true, plain, 0, nullptr},
+    {C::query_date, "date:?", nullptr, false, plain, 0, apply_date},
+    {C::set_korvex_name, "korvex:name:", nullptr, true, plain, 0, nullptr},
+    {C::query_korvex_name, "korvex:name:?", nullptr, false, plain, 0,
+        store<&Dcct_data::korvex_name>},
+    {C::set_password, "password:", nullptr, true, plain, 0, nullptr},
+    {C::query_match, "match:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             d.dcct_not_matched = !reply_has(e, "TRUE");
         }},
-    {114, "match:force", nullptr, false, plain, 0, nullptr},
-    {117, "offset:?", nullptr, false, plain, 0, store<&Dcct_data::offset>},
-    {118, "offset:ZERO", nullptr, false, plain, stops_timer, nullptr},
-    {120, "scale:pos:", nullptr, true, plain, stops_timer, nullptr},
-    {121, "scale:neg:", nullptr, true, plain, stops_timer, nullptr},
-    {128, "gain:neg:", nullptr, true, plain, 0, nullptr},
-    {129, "gain:pos:", nullptr, true, plain, 0, nullptr},
-    {130, "gain:pos:?", nullptr, false, plain, 0, store<&Dcct_data::gain_pos>},
-    {131, "gain:neg:?", nullptr, false, plain, 0, store<&Dcct_data::gain_neg>},
-    {133, "korvex:sn:?", "korvex:snint:?", false, plain, 0, store<&Dcct_data::korvex_sn>},
-    {134, "korvex:des:?", "korvex:sn:?", false, plain, 0, store<&Dcct_data::korvex_des>},
-    {136, "ip:?", nullptr, false, plain, 0, store<&Dcct_data::ip>},
-    {137, "ip:", nullptr, true, plain, 0, nullptr},
-    {144, "mask:?", nullptr, false, plain, 0, store<&Dcct_data::mask>},
-    {145, "mask:", nullptr, true, plain, 0, nullptr},
-    {146, "gate:?", nullptr, false, plain, 0, store<&Dcct_data::gate>},
-    {147, "gate:", nullptr, true, plain, 0, nullptr},
-    {148, "mac:?", nullptr, false, plain, 0, store<&Dcct_data::mac>},
-    {149, "mac:", nullptr, true, plain, 0, nullptr},
-    {256, "dcct:sn:?", "dcct:uid:?", false, plain, 0, store<&Dcct_data::dcct_sn>},
-    {257, "dcct:des:?", "dcct:sn:?", false, plain, 0, store<&Dcct_data::dcct_des>},
-    {258, "dcct:model:?", nullptr, false, plain, 0,
+    {C::force_match, "match:force", nullptr, false, plain, 0, nullptr},
+    {C::query_offset, "offset:?", nullptr, false, plain, 0, store<&Dcct_data::offset>},
+    {C::zero_offset, "offset:ZERO", nullptr, false, plain, stops_timer, nullptr},
+    {C::set_scale_pos, "scale:pos:", nullptr, true, plain, stops_timer, nullptr},
+    {C::set_scale_neg, "scale:neg:", nullptr, true, plain, stops_timer, nullptr},
+    {C::set_gain_neg, "gain:neg:", nullptr, true, plain, 0, nullptr},
+    {C::set_gain_pos, "gain:pos:", nullptr, true, plain, 0, nullptr},
+    {C::query_gain_pos, "gain:pos:?", nullptr, false, plain, 0, store<&Dcct_data::gain_pos>},
+    {C::query_gain_neg, "gain:neg:?", nullptr, false, plain, 0, store<&Dcct_data::gain_neg>},
+    {C::query_korvex_sn, "korvex:sn:?", "korvex:snint:?", false, plain, 0,
+        store<&Dcct_data::korvex_sn>},
+    {C::query_korvex_des, "korvex:des:?", "korvex:sn:?", false, plain, 0,
+        store<&Dcct_data::korvex_des>},
+    {C::query_ip, "ip:?", nullptr, false, plain, 0, store<&Dcct_data::ip>},
+    {C::set_ip, "ip:", nullptr, true, plain, 0, nullptr},
+    {C::query_mask, "mask:?", nullptr, false, plain, 0, store<&Dcct_data::mask>},
+    {C::set_mask, "mask:", nullptr, true, plain, 0, nullptr},
+    {C::query_gate, "gate:?", nullptr, false, plain, 0, store<&Dcct_data::gate>},
+    {C::set_gate, "gate:", nullptr, true, plain, 0, nullptr},
+    {C::query_mac, "mac:?", nullptr, false, plain, 0, store<&Dcct_data::mac>},
+    {C::set_mac, "mac:", nullptr, true, plain, 0, nullptr},
+    {C::query_dcct_sn, "dcct:sn:?", "dcct:uid:?", false, plain, 0, store<&Dcct_data::dcct_sn>},
+    {C::query_dcct_des, "dcct:des:?", "dcct:sn:?", false, plain, 0, store<&Dcct_data::dcct_des>},
+    {C::query_dcct_model, "dcct:model:?", nullptr, false, plain, 0,
         [](Dcct_data &d, const Exchange &e) {
             if (e.reply_class == Reply_class::data)
                 d.dcct_model = capped_unit_text(e.reply);
         }},
-    {259, "dcct:des:", "dcct:sn:", true, plain, 0, nullptr},
-    {260, "dcct:model:", nullptr, true, plain, 0, nullptr},
-    {261, "korvex:des:", "korvex:sn:", true, plain, 0, nullptr},
-    {262, "ip:new:?", nullptr, false, plain, 0, store<&Dcct_data::ip_new>},
-    {263, "ip:new:", nullptr, true, plain, 0, nullptr},
-    {264, "mask:new:?", nullptr, false, plain, 0, store<&Dcct_data::mask_new>},
-    {272, "gate:new:?", nullptr, false, plain, 0, store<&Dcct_data::gate_new>},
-    {274, "mac:new:?", nullptr, false, plain, 0, store<&Dcct_data::mac_new>},
+    {C::set_dcct_des, "dcct:des:", "dcct:sn:", true, plain, 0, nullptr},
+    {C::set_dcct_model, "dcct:model:", nullptr, true, plain, 0, nullptr},
+    {C::set_korvex_des, "korvex:des:", "korvex:sn:", true, plain, 0, nullptr},
+    {C::query_ip_new, "ip:new:?", nullptr, false, plain, 0, store<&Dcct_data::ip_new>},
+    {C::set_ip_new, "ip:new:", nullptr, true, plain, 0, nullptr},
+    {C::query_mask_new, "mask:new:?", nullptr, false, plain, 0, store<&Dcct_data::mask_new>},
+    {C::query_gate_new, "gate:new:?", nullptr, false, plain, 0, store<&Dcct_data::gate_new>},
+    {C::query_mac_new, "mac:new:?", nullptr, false, plain, 0, store<&Dcct_data::mac_new>},
 };
 
 } // namespace
@@ -227,10 +232,10 @@ const QVector<Catalogue_row> &catalogue()
     return rows;
 }
 
-const Catalogue_row *catalogue_row(int number)
+const Catalogue_row *catalogue_row(Command_id id)
 {
     for (const Catalogue_row &row : rows) {
-        if (row.number == number)
+        if (row.id == id)
             return &row;
     }
     return nullptr;

@@ -56,12 +56,12 @@ Dcct_thread::~Dcct_thread()
     wait();
 }
 
-void Dcct_thread::enqueue_command(int number)
+void Dcct_thread::enqueue_command(Command_id id)
 {
-    // The flag and the number go in together: the worker never sees one without the other.
+    // The flag and the command go in together: the worker never sees one without the other.
     QMutexLocker lock(&queue_mutex);
     pending_status = true;
-    command_queue.append(number);
+    command_queue.append(id);
 }
 
 void Dcct_thread::owe_status_report()
@@ -82,10 +82,10 @@ bool Dcct_thread::all_performed() const
     return command_queue.isEmpty() && !in_flight && !pending_status;
 }
 
-void Dcct_thread::enqueue_command(int number, QString argument)
+void Dcct_thread::enqueue_command(Command_id id, QString argument)
 {
     QMutexLocker lock(&queue_mutex);
-    command_queue.append(number);
+    command_queue.append(id);
     argument_queue.append(argument);
 }
 
@@ -213,7 +213,7 @@ void Dcct_thread::process()
         QMutexLocker lock(&queue_mutex);
         in_flight = false;
     } else if (status_polling) {
-        enqueue_command(80);
+        enqueue_command(Command_id::query_status);
     }
 }
 
@@ -314,7 +314,7 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
     if (row.flags & Row_flag::sets_stream_layout)
         command->stream_layout = data.acq_type;
     if ((row.flags & Row_flag::error_query_follows) && data.error)
-        perform(*catalogue_row(82), QString());
+        perform(*catalogue_row(Command_id::query_errors), QString());
 }
 
 void Dcct_thread::perform_acquisition(const QString &request, int reply_class)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/catalogue.h"
 #include "link/dcct_data.h"
 #include "link/sample_batch.h"
 #include "link/transfer_assembler.h"
@@ -19,7 +20,6 @@
 class Command;
 class QTcpSocket;
 class QTimer;
-struct Catalogue_row;
 
 // Connection codes, the first argument of connection_changed.
 namespace Connection_code {
@@ -46,8 +46,8 @@ public:
         QObject *parent = nullptr);
     ~Dcct_thread() override;
 
-    void enqueue_command(int number);
-    void enqueue_command(int number, QString argument);
+    void enqueue_command(Command_id id);
+    void enqueue_command(Command_id id, QString argument);
     Dcct_data snapshot() const;
     int queue_length() const;
     // Owes a status_updated at the next idle tick, as a plain enqueue_command does.
@@ -153,7 +153,7 @@ private:
     mutable QMutex queue_mutex;
     mutable QMutex data_mutex;
     Dcct_data data;
-    QList<int> command_queue;
+    QList<Command_id> command_queue;
     QList<QString> argument_queue;
     std::atomic<int> connection_state {Connection_code::connected};
     QTcpSocket *socket = nullptr;

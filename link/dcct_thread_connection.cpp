@@ -129,12 +129,15 @@ bool Dcct_thread::greet()
 
     const bool acquiring = parse_hex_word(command->reply) & 1u;
     if (!acquiring) {
-        for (int number : {67, 80, 73, 257})
-            enqueue_command(number);
+        for (Command_id id : {Command_id::query_version, Command_id::query_status,
+                 Command_id::query_korvex_name, Command_id::query_dcct_des})
+            enqueue_command(id);
         return true;
     }
-    for (int number : {67, 73, 257, 53, 5, 80}) {
-        enqueue_command(number);
+    for (Command_id id :
+        {Command_id::query_version, Command_id::query_korvex_name, Command_id::query_dcct_des,
+            Command_id::query_acq_type, Command_id::query_frequency, Command_id::query_status}) {
+        enqueue_command(id);
         process();
     }
     if (link_lost)

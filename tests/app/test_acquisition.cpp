@@ -149,7 +149,8 @@ private:
         if (!connect_row(window, row))
             return -1;
         // A faster stream than the data-log default keeps the test short.
-        window.dcct_threads().at(row)->enqueue_command(6, QStringLiteral("200"));
+        window.dcct_threads().at(row)->enqueue_command(
+            Command_id::set_frequency, QStringLiteral("200"));
         QTest::qWait(300);
         return row;
     }
@@ -307,7 +308,8 @@ void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
     for (int unit = 0; unit < 3; ++unit) {
         add_row(window, {false, "127.0.0.1"}, relays[size_t(unit)]->listening_port());
         QVERIFY(connect_row(window, unit));
-        window.dcct_threads().at(unit)->enqueue_command(6, QStringLiteral("200"));
+        window.dcct_threads().at(unit)->enqueue_command(
+            Command_id::set_frequency, QStringLiteral("200"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     QTest::qWait(300);
@@ -486,7 +488,7 @@ void TestAcquisition::unconfirmed_stop_says_so()
     Dcct_thread *thread = window.dcct_threads().at(0);
     thread->reply_timeout = 1000;
     QVERIFY(connect_row(window, 0));
-    thread->enqueue_command(6, QStringLiteral("200"));
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().korvex_name != "-", Event_wait::ms);
     const QString name = thread->snapshot().korvex_name;
     QVERIFY(acquire(window, 0));
@@ -565,8 +567,8 @@ void TestAcquisition::unit_started_beside_a_slow_one_is_drawn_now()
     QCOMPARE(add_connected(window, sim, 0), 0);
     QCOMPARE(add_connected(window, sim, 1), 1);
     // One sample every ten seconds: its trace has hardly anything yet.
-    window.dcct_threads().at(0)->enqueue_command(6, QStringLiteral("0.1"));
-    window.dcct_threads().at(0)->enqueue_command(5);
+    window.dcct_threads().at(0)->enqueue_command(Command_id::set_frequency, QStringLiteral("0.1"));
+    window.dcct_threads().at(0)->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(
         window.dcct_threads().at(0)->snapshot().frequency.toDouble(), 0.1, Event_wait::ms);
     QVERIFY(acquire(window, 0));
@@ -613,8 +615,8 @@ void TestAcquisition::reconnection_continues_the_trace()
         add_row(window, {false, sim.units[0].address}, sim.units[0].port);
     QVERIFY(connect_row(window, 0));
     Dcct_thread *thread = window.dcct_threads().at(0);
-    thread->enqueue_command(6, QStringLiteral("5"));
-    thread->enqueue_command(5);
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("5"));
+    thread->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().frequency.toDouble(), 5.0, Event_wait::ms);
     const auto times = record_counters(thread, this);
     const double clicked = now_s();
@@ -665,8 +667,8 @@ void TestAcquisition::units_started_together_share_one_time_base()
     // The slaves wait for the master's trigger.
     for (int row : {0, 1}) {
         Dcct_thread *thread = window.dcct_threads().at(row);
-        thread->enqueue_command(50, QStringLiteral("IN"));
-        thread->enqueue_command(49);
+        thread->enqueue_command(Command_id::set_trigger, QStringLiteral("IN"));
+        thread->enqueue_command(Command_id::query_trigger);
         QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().trigger_in, Event_wait::ms);
     }
     QList<std::shared_ptr<QVector<quint64>>> counters;
@@ -772,8 +774,8 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set()
     window.show();
     const int row = add_connected(window, sim, 0);
     Dcct_thread *thread = window.dcct_threads().at(row);
-    thread->enqueue_command(54, channels);
-    thread->enqueue_command(80);
+    thread->enqueue_command(Command_id::set_acq_type, channels);
+    thread->enqueue_command(Command_id::query_status);
     QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().acq_type, acq_type, Event_wait::ms);
     const QString name = thread->snapshot().korvex_name;
     QVERIFY(acquire(window, row));
@@ -796,8 +798,9 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set()
     QCOMPARE(names, expected);
     button(window, row, Column::acquire)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, Event_wait::ms);
-    thread->enqueue_command(54, QStringLiteral("110")); // back to the unit's default
-    thread->enqueue_command(80);
+    thread->enqueue_command(
+        Command_id::set_acq_type, QStringLiteral("110")); // back to the unit's default
+    thread->enqueue_command(Command_id::query_status);
     QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().acq_type, 6u, Event_wait::ms);
 }
 

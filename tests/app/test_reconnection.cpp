@@ -125,7 +125,7 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QVERIFY(settled(window, 0));
     Dcct_thread *thread = window.dcct_threads().first();
     const QString name = thread->snapshot().korvex_name;
-    thread->enqueue_command(6, QStringLiteral("200"));
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     button(window, 0, Column::acquire)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -208,7 +208,7 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
     QVERIFY(connect_row(window, 0));
     QVERIFY(settled(window, 0));
     Dcct_thread *thread = window.dcct_threads().first();
-    thread->enqueue_command(6, QStringLiteral("200"));
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     button(window, 0, Column::acquire)->click();
     QTRY_COMPARE_WITH_TIMEOUT(

@@ -63,9 +63,9 @@ void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
     const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
     QVERIFY(connect_row(window, row));
     Dcct_thread *thread = window.dcct_threads().at(row);
-    thread->enqueue_command(6, QStringLiteral("500"));
-    thread->enqueue_command(54, QStringLiteral("101"));
-    thread->enqueue_command(80);
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("500"));
+    thread->enqueue_command(Command_id::set_acq_type, QStringLiteral("101"));
+    thread->enqueue_command(Command_id::query_status);
     QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     QVERIFY(window.recording_control()->enabled_action()->isChecked());
 
@@ -113,7 +113,8 @@ void TestRecordingWindow::recording_switched_off_writes_no_file()
         window.show();
         const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
         QVERIFY(connect_row(window, row));
-        window.dcct_threads().at(row)->enqueue_command(6, QStringLiteral("500"));
+        window.dcct_threads().at(row)->enqueue_command(
+            Command_id::set_frequency, QStringLiteral("500"));
         window.recording_control()->enabled_action()->trigger();
         QVERIFY(!window.recording_control()->enabled_action()->isChecked());
         QCOMPARE(files_label(window)->text(), QString("Recording off"));

@@ -79,7 +79,7 @@ private:
     {
         Dcct_thread *thread = window.dcct_threads().at(row);
         // A faster stream than the data-log default keeps the test short.
-        thread->enqueue_command(6, QStringLiteral("200"));
+        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
         if (!QTest::qWaitFor([&] { return thread->all_performed(); }, 10000))
             return false;
         button(window, row, Column::acquire)->click();
@@ -251,7 +251,7 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
         add_unit(window, sim, false, unit);
         QVERIFY(connect_and_settle(window, unit));
         Dcct_thread *thread = window.dcct_threads().at(unit);
-        thread->enqueue_command(6, QStringLiteral("200"));
+        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
         QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     }
     QPushButton *all = button(window, 2, Column::acquire);

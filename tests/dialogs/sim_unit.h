@@ -47,17 +47,17 @@ public:
     // Starts an acquisition at 100 Hz as the window does.
     bool acquire()
     {
-        thread->enqueue_command(6, QStringLiteral("100"));
-        thread->enqueue_command(80);
-        thread->enqueue_command(5);
-        thread->enqueue_command(16, QStringLiteral("ON"));
-        thread->enqueue_command(3, QStringLiteral("ON"));
+        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("100"));
+        thread->enqueue_command(Command_id::query_status);
+        thread->enqueue_command(Command_id::query_frequency);
+        thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+        thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
         return QTest::qWaitFor([&] { return thread->snapshot().acquiring; }, wait_ms);
     }
 
     bool stop_acquiring()
     {
-        thread->enqueue_command(3, QStringLiteral("OFF"));
+        thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
         return QTest::qWaitFor([&] { return !thread->snapshot().acquiring; }, wait_ms);
     }
 

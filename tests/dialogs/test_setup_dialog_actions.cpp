@@ -196,7 +196,7 @@ void TestSetupDialogActions::action()
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit(sim_arguments));
     // Unlocked, so the calibration buttons can be pressed.
-    unit.thread->enqueue_command(112, "korvex");
+    unit.thread->enqueue_command(Command_id::set_password, "korvex");
     QVERIFY(unit.wait_for_idle());
     Setup_dialog *dialog = unit.open_dialog();
     QVERIFY(dialog);
@@ -278,7 +278,7 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
     QFETCH(QString, said);
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit());
-    unit.thread->enqueue_command(112, "korvex");
+    unit.thread->enqueue_command(Command_id::set_password, "korvex");
     QVERIFY(unit.wait_for_idle());
     Setup_dialog *dialog = unit.open_dialog();
     QVERIFY(dialog);

@@ -122,7 +122,7 @@ void TestSetupDialogPassword::reset_withdraws_the_password()
 {
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit());
-    unit.thread->enqueue_command(112, "korvex");
+    unit.thread->enqueue_command(Command_id::set_password, "korvex");
     QVERIFY(unit.wait_for_idle());
     Setup_dialog *dialog = unit.open_dialog();
     QVERIFY(dialog);

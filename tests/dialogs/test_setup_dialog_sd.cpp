@@ -429,7 +429,7 @@ void TestSetupDialogSd::growing_log_shows_in_the_listing()
     button("pushButton_apply_mode")->click();
     QVERIFY(unit->wait_for_readback());
     QCOMPARE(unit->last.save_on, true);
-    unit->thread->enqueue_command(3, "ON");
+    unit->thread->enqueue_command(Command_id::set_acquisition, "ON");
     QTRY_VERIFY_WITH_TIMEOUT(unit->thread->snapshot().acquiring, Event_wait::ms);
 
     QTest::qWait(300);
@@ -441,7 +441,7 @@ void TestSetupDialogSd::growing_log_shows_in_the_listing()
     QVERIFY(list());
     const double second = Sd_file_entry::size_kb(files()->itemText(files()->count() - 1));
     QVERIFY2(second > first, qPrintable(QString("%1 then %2 kB").arg(first).arg(second)));
-    unit->thread->enqueue_command(3, "OFF");
+    unit->thread->enqueue_command(Command_id::set_acquisition, "OFF");
     QVERIFY(unit->wait_for_idle());
 }
 

@@ -290,7 +290,7 @@ void TestStatusDialog::status_and_monitor_say_a_lost_link()
     status.show();
     monitor.show();
     const QString name = unit.thread->snapshot().korvex_name;
-    unit.thread->enqueue_command(80);
+    unit.thread->enqueue_command(Command_id::query_status);
     QTRY_COMPARE_WITH_TIMEOUT(status.windowTitle(), name + " Status", wait_ms);
     QVERIFY(unit.acquire());
     QTRY_COMPARE_WITH_TIMEOUT(monitor.windowTitle(), name + " Monitor", wait_ms);

@@ -126,7 +126,7 @@ void TestCatalogue::request_texts()
     QFETCH(QString, first_generation);
     QFETCH(QString, second_generation);
 
-    const Catalogue_row *row = catalogue_row(number);
+    const Catalogue_row *row = catalogue_row(Command_id(number));
     QVERIFY(row);
     QCOMPARE(request_text(*row, argument, "1.0.4"), first_generation);
     QCOMPARE(request_text(*row, argument, "2.1.0"), second_generation);
@@ -143,7 +143,7 @@ void TestCatalogue::every_row_is_covered()
     QCOMPARE(catalogue().size(), 75);
     QSet<int> numbers;
     for (const Catalogue_row &row : catalogue())
-        numbers.insert(row.number);
+        numbers.insert(int(row.id));
     QCOMPARE(numbers.size(), catalogue().size());
 }
 
@@ -157,7 +157,7 @@ void TestCatalogue::unknown_numbers_have_no_row_data()
 void TestCatalogue::unknown_numbers_have_no_row()
 {
     QFETCH(int, number);
-    QVERIFY(!catalogue_row(number));
+    QVERIFY(!catalogue_row(Command_id(number)));
 }
 
 void TestCatalogue::reply_handling_data()
@@ -254,7 +254,7 @@ void TestCatalogue::reply_handling()
     QFETCH(QString, field);
     QFETCH(QString, value);
 
-    const Catalogue_row *row = catalogue_row(number);
+    const Catalogue_row *row = catalogue_row(Command_id(number));
     QVERIFY(row && row->apply);
     QVERIFY(record_fields().contains(field));
     Dcct_data data;
@@ -289,7 +289,7 @@ void TestCatalogue::flags()
     QFETCH(int, number);
     QFETCH(unsigned, flags);
     QFETCH(bool, examines_reply);
-    const Catalogue_row *row = catalogue_row(number);
+    const Catalogue_row *row = catalogue_row(Command_id(number));
     QVERIFY(row);
     QCOMPARE(row->flags, flags);
     QCOMPARE(row->apply != nullptr, examines_reply);

@@ -273,14 +273,14 @@ void TestDcctThread::plain_and_argument_enqueue()
     const int first = link.peer.request_count();
     const int reports = link.recorder->statuses.size();
 
-    link.thread->enqueue_command(6, QStringLiteral("1000"));
+    link.thread->enqueue_command(Command_id::set_frequency, QStringLiteral("1000"));
     QVERIFY(link.wait_for_requests(first + 1));
     QVERIFY(link.wait_for_idle());
     QTest::qWait(100);
     QCOMPARE(link.recorder->statuses.size(), reports);
 
-    link.thread->enqueue_command(6, QStringLiteral("2000"));
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id::set_frequency, QStringLiteral("2000"));
+    link.thread->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->statuses.size(), reports + 1, Event_wait::ms);
     QCOMPARE(link.recorder->statuses.last().frequency, QString("10"));
     QCOMPARE(link.requests_since(first), (QByteArrayList {"freq:1000", "freq:2000", "freq:?"}));
@@ -291,9 +291,9 @@ void TestDcctThread::unknown_number_and_missing_argument_send_nothing()
     Unit_link link;
     QVERIFY(link.start_greeted());
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(2);
-    link.thread->enqueue_command(6); // a setter queued without its argument
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id(2));
+    link.thread->enqueue_command(Command_id::set_frequency); // a setter queued without its argument
+    link.thread->enqueue_command(Command_id::query_frequency);
     QVERIFY(link.wait_for_requests(first + 1));
     QVERIFY(link.wait_for_idle());
     QCOMPARE(link.requests_since(first), QByteArrayList {"freq:?"});
@@ -306,7 +306,7 @@ void TestDcctThread::status_error_bit_queries_errors_at_once()
     const int first = link.peer.request_count();
     link.unit.answer("status:?", "2\r");
     link.unit.answer("err:?", "120\r");
-    link.thread->enqueue_command(80);
+    link.thread->enqueue_command(Command_id::query_status);
     QVERIFY(link.wait_for_requests(first + 2));
     QVERIFY(link.wait_for_idle());
     Dcct_data d = link.thread->snapshot();
@@ -314,7 +314,7 @@ void TestDcctThread::status_error_bit_queries_errors_at_once()
 
     // A refused status query leaves error set, and err:? still follows.
     link.unit.answer("status:?", "NAK\r");
-    link.thread->enqueue_command(80);
+    link.thread->enqueue_command(Command_id::query_status);
     QVERIFY(link.wait_for_requests(first + 4));
     QCOMPARE(
         link.requests_since(first), (QByteArrayList {"status:?", "err:?", "status:?", "err:?"}));
@@ -327,16 +327,16 @@ void TestDcctThread::reading_skipped_while_trigger_in()
     const int first = link.peer.request_count();
     link.unit.answer("trg:?", "IN\r");
     link.unit.answer("get", "1.25\r");
-    link.thread->enqueue_command(49);
-    link.thread->enqueue_command(4);
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id::query_trigger);
+    link.thread->enqueue_command(Command_id::read_current);
+    link.thread->enqueue_command(Command_id::query_frequency);
     QVERIFY(link.wait_for_requests(first + 2));
     QVERIFY(link.wait_for_idle());
     QCOMPARE(link.requests_since(first), (QByteArrayList {"trg:?", "freq:?"}));
 
     link.unit.answer("trg:?", "OFF\r");
-    link.thread->enqueue_command(49);
-    link.thread->enqueue_command(4);
+    link.thread->enqueue_command(Command_id::query_trigger);
+    link.thread->enqueue_command(Command_id::read_current);
     QVERIFY(link.wait_for_requests(first + 4));
     QVERIFY(link.wait_for_idle());
     QCOMPARE(link.thread->snapshot().current, 1.25);
@@ -348,8 +348,8 @@ void TestDcctThread::start_refused_keeps_queue()
     QVERIFY(link.start_greeted());
     const int first = link.peer.request_count();
     link.unit.answer("acq:ON", "NAK\r");
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 1, wait_ms);
     QVERIFY(!link.recorder->starts.first().acquiring);
     QVERIFY(link.wait_for_requests(first + 2));
@@ -357,9 +357,9 @@ void TestDcctThread::start_refused_keeps_queue()
 
     // Accepted, the start drops whatever was queued behind it.
     link.unit.answer("acq:ON", "ACK\r");
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
-    link.thread->enqueue_command(6, QStringLiteral("5"));
-    link.thread->enqueue_command(7);
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_frequency, QStringLiteral("5"));
+    link.thread->enqueue_command(Command_id::query_ts);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 2, wait_ms);
     QVERIFY(link.recorder->starts.last().acquiring);
     QCOMPARE(link.thread->queue_length(), 0);
@@ -370,9 +370,9 @@ void TestDcctThread::start_refused_keeps_queue()
 // Starts an acquisition as the main window does: frequency, printing, start.
 static bool start_streaming(Unit_link &link)
 {
-    link.thread->enqueue_command(5);
-    link.thread->enqueue_command(16, QStringLiteral("ON"));
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
+    link.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     return QTest::qWaitFor([&] { return link.recorder->starts.size() == 1; }, wait_ms)
         && link.recorder->starts.first().acquiring && link.recorder->starts.first().print_on;
 }
@@ -502,14 +502,14 @@ void TestDcctThread::queue_dropped_while_streaming()
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(80);
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::query_status);
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QTRY_COMPARE_WITH_TIMEOUT(link.thread->queue_length(), 0, Event_wait::ms);
     link.peer.send_samples(1, 6);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QCOMPARE(link.peer.request_count(), first);
 
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QVERIFY(link.wait_for_requests(first + 1));
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, Event_wait::ms);
     QCOMPARE(link.requests_since(first), QByteArrayList {"acq:OFF"});
@@ -527,7 +527,7 @@ void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
     // The stop crosses lines still in flight; the acknowledgement follows the last of them.
     link.unit.answer("acq:OFF",
         Scripted_peer::Answer {{0, "11 00 11.5\r12 00 1"}, {20, "2.5\r13 00 13.5\rACK\r"}});
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, wait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), before_stop + 1, Event_wait::ms);
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, 13, 10.0));
@@ -543,7 +543,7 @@ void TestDcctThread::stop_refused_keeps_streaming()
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     link.unit.answer("acq:OFF", Scripted_peer::Answer {{0, "1 00 1.5\rgarbage\r"}, {0, "NAK\r"}});
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QVERIFY(link.wait_for_requests(link.peer.request_count()));
     QTRY_COMPARE_WITH_TIMEOUT(link.thread->queue_length(), 0, Event_wait::ms);
     link.peer.send_samples(2, 6);
@@ -563,7 +563,7 @@ void TestDcctThread::sd_listing_one_entry_per_name()
     link.unit.answer("SD:SIZE:LOG0001.TXT", "1024\r");
     link.unit.answer("SD:SIZE:LOG0002.TXT", QByteArray());
     link.unit.answer("SD:SIZE:BACKUP-ACK.TXT", "77\r");
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QVERIFY(link.wait_for_requests(first + 4));
     QVERIFY(link.wait_for_idle());
     const Dcct_data d = link.recorder->statuses.last();
@@ -580,7 +580,7 @@ void TestDcctThread::sd_listing_failure_leaves_lists_empty()
     Unit_link link;
     QVERIFY(link.start_greeted());
     link.unit.answer("SD:LS", "NAK\r");
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QTRY_VERIFY_WITH_TIMEOUT(link.peer.requests().contains("SD:LS"), wait_ms);
     QVERIFY(link.wait_for_idle());
     const Dcct_data d = link.recorder->statuses.last();
@@ -594,12 +594,12 @@ void TestDcctThread::sd_read_keeps_content_exact()
     const QByteArray content = "12.03.2026 10:00:00 1.5\r\nBACKUP-ACKNOWLEDGED\r\nlast\r\n";
     link.unit.answer("SD:READ:LOG0001.TXT",
         Scripted_peer::Answer {{0, content.left(20)}, {20, content.mid(20) + "ACK\r"}});
-    link.thread->enqueue_command(97, QStringLiteral("LOG0001.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("LOG0001.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
     QCOMPARE(link.recorder->files.first().sd_file_lines.join(QString()).toLatin1(), content);
 
     link.unit.answer("SD:READ:LOG0002.TXT", "NAK\r");
-    link.thread->enqueue_command(97, QStringLiteral("LOG0002.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("LOG0002.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 2, wait_ms);
     QVERIFY(link.recorder->files.last().sd_file_lines.isEmpty());
 }
@@ -609,8 +609,8 @@ void TestDcctThread::sd_read_refuses_name_with_line_break()
     Unit_link link;
     QVERIFY(link.start_greeted());
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(97, QStringLiteral("A.TXT\rSD:RM:A.TXT"));
-    link.thread->enqueue_command(5);
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("A.TXT\rSD:RM:A.TXT"));
+    link.thread->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
     QVERIFY(link.recorder->files.first().sd_file_lines.isEmpty());
     QVERIFY(link.wait_for_requests(first + 1));

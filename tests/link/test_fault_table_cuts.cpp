@@ -55,9 +55,10 @@ void TestFaultTableCuts::lines_cut_at_every_byte()
     QVERIFY(link->order(0, "cut-at " + QByteArray::number(cut_at)));
     const int first_event = link->events().events.size();
 
-    link->thread().enqueue_command(72, QStringLiteral("Cut %1").arg(cut_at));
-    link->thread().enqueue_command(73);
-    link->thread().enqueue_command(67);
+    link->thread().enqueue_command(
+        Command_id::set_korvex_name, QStringLiteral("Cut %1").arg(cut_at));
+    link->thread().enqueue_command(Command_id::query_korvex_name);
+    link->thread().enqueue_command(Command_id::query_version);
     QVERIFY(link->wait_idle());
     const Dcct_data replies = link->thread().snapshot();
     QCOMPARE(replies.korvex_name, QString("Cut %1").arg(cut_at));

@@ -168,11 +168,11 @@ bool Fault_link::start_acquisition(int frequency, int unit)
 {
     Dcct_thread &link = thread(unit);
     const int starts = events(unit).count(Link_events::Event::start);
-    link.enqueue_command(6, QString::number(frequency));
-    link.enqueue_command(80);
-    link.enqueue_command(5);
-    link.enqueue_command(16, QStringLiteral("ON"));
-    link.enqueue_command(3, QStringLiteral("ON"));
+    link.enqueue_command(Command_id::set_frequency, QString::number(frequency));
+    link.enqueue_command(Command_id::query_status);
+    link.enqueue_command(Command_id::query_frequency);
+    link.enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    link.enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     return QTest::qWaitFor(
                [&] { return events(unit).count(Link_events::Event::start) > starts; }, wait_ms)
         && link.snapshot().acquiring;
@@ -180,7 +180,7 @@ bool Fault_link::start_acquisition(int frequency, int unit)
 
 bool Fault_link::stop_acquisition(int unit)
 {
-    thread(unit).enqueue_command(3, QStringLiteral("OFF"));
+    thread(unit).enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     const bool stopped
         = QTest::qWaitFor([&] { return !thread(unit).snapshot().acquiring; }, wait_ms);
     QTest::qWait(4 * period_ms);

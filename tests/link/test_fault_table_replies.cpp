@@ -26,9 +26,9 @@ Identity identity_of(const Dcct_data &d)
 
 void queue_identity_queries(Dcct_thread &thread)
 {
-    thread.enqueue_command(73); // korvex:name:?
-    thread.enqueue_command(67); // ver:?
-    thread.enqueue_command(257); // head description
+    thread.enqueue_command(Command_id::query_korvex_name);
+    thread.enqueue_command(Command_id::query_version);
+    thread.enqueue_command(Command_id::query_dcct_des);
 }
 
 QString mixed_up(const Identity &got, const Identity &truth)
@@ -142,7 +142,7 @@ void TestFaultTableReplies::every_reply_late()
 
     QVERIFY(link.order(0, "late 1100 0"));
     queue_identity_queries(link.thread());
-    link.thread().enqueue_command(133); // serial number of the unit
+    link.thread().enqueue_command(Command_id::query_korvex_sn);
     QVERIFY(link.wait_idle());
     const Dcct_data d = link.thread().snapshot();
     const QString wrong = mixed_up(identity_of(d), truth);
@@ -181,9 +181,9 @@ void TestFaultTableReplies::extra_acknowledgement()
     for (const QByteArray &order : orders)
         QVERIFY(link.order(0, order));
     QTest::qWait(50);
-    link.thread().enqueue_command(72, QStringLiteral("Renamed"));
-    link.thread().enqueue_command(73);
-    link.thread().enqueue_command(67);
+    link.thread().enqueue_command(Command_id::set_korvex_name, QStringLiteral("Renamed"));
+    link.thread().enqueue_command(Command_id::query_korvex_name);
+    link.thread().enqueue_command(Command_id::query_version);
     QVERIFY(link.wait_idle());
     const Dcct_data d = link.thread().snapshot();
     QCOMPARE(d.korvex_name, QString("Renamed"));
@@ -204,8 +204,8 @@ void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff()
     QVERIFY(link.start({}, tcp, 1000));
     QVERIFY(link.wait_greeted());
     QVERIFY(link.order(0, "high-reply"));
-    link.thread().enqueue_command(73);
-    link.thread().enqueue_command(67);
+    link.thread().enqueue_command(Command_id::query_korvex_name);
+    link.thread().enqueue_command(Command_id::query_version);
     QVERIFY(link.wait_idle());
     QString wide = QStringLiteral("KORVEX-01");
     for (int byte = 0x80; byte <= 0xFF; ++byte)
@@ -229,8 +229,8 @@ void TestFaultTableReplies::overlong_reply_without_terminator()
     QVERIFY(link.start({"--overlong-line"}, tcp, 1000));
     QVERIFY(link.wait_greeted());
     const qint64 memory_before = resident_kib();
-    link.thread().enqueue_command(73);
-    link.thread().enqueue_command(67);
+    link.thread().enqueue_command(Command_id::query_korvex_name);
+    link.thread().enqueue_command(Command_id::query_version);
     QVERIFY(link.wait_idle());
     QCOMPARE(link.thread().snapshot().korvex_name, QString("KORVEX-01"));
     QCOMPARE(link.thread().snapshot().korvex_f_ver, QString("2.1.0"));
@@ -264,7 +264,7 @@ void TestFaultTableReplies::silent_after_greeting()
         QTRY_VERIFY_WITH_TIMEOUT(link.sim.logged_requests().size() >= 7, 10000);
         QTest::qWait(timeout + 200);
         for (int i = 0; i < 5; ++i)
-            link.thread().enqueue_command(73);
+            link.thread().enqueue_command(Command_id::query_korvex_name);
     }
     QTest::qWait(timeout / 2);
 
@@ -314,9 +314,9 @@ void TestFaultTableReplies::drop_during_transfer()
     QVERIFY(link.start({"--sd-pace", "150"}, tcp, timeout));
     QVERIFY(link.wait_greeted());
     if (argument.isEmpty())
-        link.thread().enqueue_command(number);
+        link.thread().enqueue_command(Command_id(number));
     else
-        link.thread().enqueue_command(number, argument);
+        link.thread().enqueue_command(Command_id(number), argument);
     QTRY_VERIFY_WITH_TIMEOUT(link.sim.logged_requests().contains(request), 10000);
     QTest::qWait(250);
     QVERIFY(link.order(0, drop));
@@ -347,7 +347,7 @@ void TestFaultTableReplies::drop_during_transfer()
     QVERIFY(after.sd_files.isEmpty());
     QVERIFY(after.sd_file_lines.isEmpty());
     // A read cut short is never handed on as a file.
-    if (number == 97) {
+    if (Command_id(number) == Command_id::read_sd_file) {
         const QByteArray whole = Sim_process::sd_dump(argument);
         for (const Dcct_data &file : link.events().files()) {
             const QByteArray content = file.sd_file_lines.join(QString()).toLatin1();

@@ -101,7 +101,7 @@ void TestFaultTableStream::fault_while_streaming()
     const Dcct_data after = link.thread().snapshot();
     QVERIFY(!after.acquiring);
     QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty());
-    link.thread().enqueue_command(73);
+    link.thread().enqueue_command(Command_id::query_korvex_name);
     QVERIFY(link.wait_idle());
     QCOMPARE(link.thread().snapshot().korvex_name, QString("KORVEX-01"));
 }
@@ -153,7 +153,7 @@ void TestFaultTableStream::drop_while_streaming()
     // The unit acquired on: a new link finds it so and streams again from where it is.
     link.reconnect();
     QTRY_VERIFY_WITH_TIMEOUT(link.events().count(Link_events::Event::found_acquiring) == 1, 10000);
-    link.thread().enqueue_command(16, QStringLiteral("ON"));
+    link.thread().enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     QVERIFY(link.wait_buffers(10));
     QVERIFY(link.stop_acquisition());
     const QList<qint64> after = link.events().counters();

@@ -117,9 +117,9 @@ void TestHostileUnit::link_lost_during_an_exchange()
     QVERIFY(link.start_greeted());
     link.thread->status_polling = true;
     if (argument.isEmpty())
-        link.thread->enqueue_command(number);
+        link.thread->enqueue_command(Command_id(number));
     else
-        link.thread->enqueue_command(number, argument);
+        link.thread->enqueue_command(Command_id(number), argument);
     QTRY_VERIFY_WITH_TIMEOUT(link.peer.requests().contains(request), wait_ms);
     link.peer.go_away();
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->is_connected, wait_ms);
@@ -173,8 +173,8 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request()
     QVERIFY(link.start_greeted());
     link.unit.answer("korvex:name:?", Scripted_peer::Answer {{delay_ms, "Bench 1\r"}});
     link.unit.answer("dcct:sn:?", Scripted_peer::Answer {{delay_ms, "Head A\r"}});
-    link.thread->enqueue_command(73);
-    link.thread->enqueue_command(257);
+    link.thread->enqueue_command(Command_id::query_korvex_name);
+    link.thread->enqueue_command(Command_id::query_dcct_des);
     QVERIFY(link.wait_for_idle());
     const Dcct_data d = link.thread->snapshot();
     QCOMPARE(d.korvex_name, name);
@@ -192,8 +192,8 @@ void TestHostileUnit::two_line_reply_owes_nothing()
     link.unit.answer("korvex:name:?", "A\rB\r");
     QElapsedTimer performing;
     performing.start();
-    link.thread->enqueue_command(73);
-    link.thread->enqueue_command(257);
+    link.thread->enqueue_command(Command_id::query_korvex_name);
+    link.thread->enqueue_command(Command_id::query_dcct_des);
     QVERIFY(link.wait_for_idle());
     QVERIFY(performing.elapsed() < 2 * link.reply_timeout);
     QCOMPARE(link.thread->snapshot().korvex_name, QString("A\rB\r"));
@@ -208,7 +208,7 @@ void TestHostileUnit::all_performed_covers_the_command_in_flight()
     link.reply_timeout = 1000;
     QVERIFY(link.start_greeted());
     link.unit.answer("korvex:name:?", Scripted_peer::Answer {{150, "Bench 2\r"}});
-    link.thread->enqueue_command(73);
+    link.thread->enqueue_command(Command_id::query_korvex_name);
     bool saw_in_flight = false;
     QElapsedTimer waited;
     waited.start();
@@ -264,7 +264,7 @@ void TestHostileUnit::sd_listing_bounds()
     const int first = link.peer.request_count();
     QElapsedTimer listing_time;
     listing_time.start();
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QVERIFY(link.wait_for_idle());
     QVERIFY(listing_time.elapsed() < 3000);
     const Dcct_data d = link.thread->snapshot();
@@ -329,11 +329,11 @@ void TestHostileUnit::sd_read_outcomes()
     link.unit.answer("SD:SIZE:A.TXT", size_answer);
     link.unit.answer("SD:READ:A.TXT", read);
     if (listed) {
-        link.thread->enqueue_command(96);
+        link.thread->enqueue_command(Command_id::list_sd_files);
         QVERIFY(link.wait_for_idle());
     }
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(97, QStringLiteral("A.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("A.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
     const Dcct_data d = link.recorder->files.first();
     QCOMPARE(d.sd_read_complete, complete);
@@ -351,7 +351,7 @@ void TestHostileUnit::quit_ends_a_long_transfer()
     link.reply_timeout = 500;
     QVERIFY(link.start_greeted());
     link.unit.answer("SD:LS", drip("X.TXT\r\n", 600, 100));
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QTRY_VERIFY_WITH_TIMEOUT(link.peer.requests().contains("SD:LS"), wait_ms);
     QTest::qWait(300);
     QElapsedTimer quitting;
@@ -379,11 +379,11 @@ void TestHostileUnit::file_names_go_back_as_listed()
     link.unit.answer("SD:SIZE:" + name, "5\r");
     link.unit.answer("SD:READ:" + name, "abc\r\nACK\r");
     const int first = link.peer.request_count();
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QVERIFY(link.wait_for_idle());
     const QString listed = link.thread->snapshot().sd_files.value(0);
-    link.thread->enqueue_command(97, listed);
-    link.thread->enqueue_command(98, listed);
+    link.thread->enqueue_command(Command_id::read_sd_file, listed);
+    link.thread->enqueue_command(Command_id::remove_sd_file, listed);
     QVERIFY(link.wait_for_requests(first + 4));
     QCOMPARE(link.requests_since(first),
         (QByteArrayList {"SD:LS", "SD:SIZE:" + name, "SD:READ:" + name, "SD:RM:" + name}));
@@ -410,9 +410,9 @@ void TestHostileUnit::unusable_frequency_counts_samples()
     Unit_link link;
     link.unit.answer("freq:?", frequency);
     QVERIFY(link.start_greeted());
-    link.thread->enqueue_command(5);
-    link.thread->enqueue_command(16, QStringLiteral("ON"));
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
+    link.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 1, wait_ms);
     link.peer.send("1 00 1.5\r2 00 nan\r3 00 inf\r4 00 1e999\r5 00 5.5\r");
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 5, wait_ms);
@@ -472,7 +472,7 @@ void TestHostileUnit::unit_texts_are_capped()
     QVERIFY(link.start_greeted());
     const QByteArray text = QByteArray(1024 * 1024, 'N');
     link.unit.answer(request, prefix + text + "\r");
-    link.thread->enqueue_command(number);
+    link.thread->enqueue_command(Command_id(number));
     QVERIFY(link.wait_for_idle());
     const Dcct_data data = link.thread->snapshot();
     const QMap<QString, QString> fields = {{"korvex_name", data.korvex_name},
@@ -486,7 +486,7 @@ void TestHostileUnit::unit_texts_are_capped()
 
     // A short text stays as it is.
     link.unit.answer(request, prefix + "Bench 7\r");
-    link.thread->enqueue_command(number);
+    link.thread->enqueue_command(Command_id(number));
     QVERIFY(link.wait_for_idle());
     const Dcct_data again = link.thread->snapshot();
     const QMap<QString, QString> short_fields = {{"korvex_name", again.korvex_name},
@@ -502,7 +502,7 @@ void TestHostileUnit::sd_names_are_capped()
     const QByteArray long_name = QByteArray(100000, 'L') + ".TXT";
     link.unit.answer("SD:LS", "A.TXT\r\n" + long_name + "\r\nACK\r");
     link.unit.otherwise("12\r");
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QVERIFY(link.wait_for_idle());
     const Dcct_data data = link.thread->snapshot();
     QCOMPARE(data.sd_files.size(), 2);

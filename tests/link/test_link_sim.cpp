@@ -74,18 +74,18 @@ public:
     // Starts an acquisition as the main window does, at the given data-logger frequency.
     bool start_acquisition(int frequency)
     {
-        thread->enqueue_command(6, QString::number(frequency));
-        thread->enqueue_command(80);
-        thread->enqueue_command(5);
-        thread->enqueue_command(16, QStringLiteral("ON"));
-        thread->enqueue_command(3, QStringLiteral("ON"));
+        thread->enqueue_command(Command_id::set_frequency, QString::number(frequency));
+        thread->enqueue_command(Command_id::query_status);
+        thread->enqueue_command(Command_id::query_frequency);
+        thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+        thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
         return QTest::qWaitFor([&] { return !recorder->starts.isEmpty(); }, wait_ms)
             && recorder->starts.last().acquiring;
     }
 
     bool stop_acquisition()
     {
-        thread->enqueue_command(3, QStringLiteral("OFF"));
+        thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
         return QTest::qWaitFor([&] { return !thread->snapshot().acquiring; }, wait_ms);
     }
 
@@ -266,10 +266,10 @@ void TestLinkSim::setting_and_read_back()
 
     Sim_link *link = generation(firmware);
     if (argument.isEmpty())
-        link->thread->enqueue_command(setter);
+        link->thread->enqueue_command(Command_id(setter));
     else
-        link->thread->enqueue_command(setter, argument);
-    link->thread->enqueue_command(query);
+        link->thread->enqueue_command(Command_id(setter), argument);
+    link->thread->enqueue_command(Command_id(query));
     QVERIFY(link->wait_for_idle());
     QCOMPARE(record_fields()[field](link->thread->snapshot()), value);
     QCOMPARE(link->recorder->statuses.last().korvex_f_ver, firmware);
@@ -335,9 +335,9 @@ void TestLinkSim::query_rows()
 
     Sim_link *link = generation(firmware);
     if (argument.isEmpty())
-        link->thread->enqueue_command(number);
+        link->thread->enqueue_command(Command_id(number));
     else
-        link->thread->enqueue_command(number, argument);
+        link->thread->enqueue_command(Command_id(number), argument);
     QVERIFY(link->wait_for_idle());
     QTRY_COMPARE_WITH_TIMEOUT(link->sim.logged_requests().last(), request, Event_wait::ms);
     if (!field.isEmpty())
@@ -347,9 +347,9 @@ void TestLinkSim::query_rows()
 void TestLinkSim::factory_reset()
 {
     Sim_link *link = second_generation.get();
-    link->thread->enqueue_command(72, QStringLiteral("Renamed"));
-    link->thread->enqueue_command(19);
-    link->thread->enqueue_command(73);
+    link->thread->enqueue_command(Command_id::set_korvex_name, QStringLiteral("Renamed"));
+    link->thread->enqueue_command(Command_id::init_eeprom);
+    link->thread->enqueue_command(Command_id::query_korvex_name);
     QVERIFY(link->wait_for_idle());
     QCOMPARE(link->thread->snapshot().korvex_name, QString("KORVEX-01"));
     const QByteArrayList wire = link->sim.logged_requests();
@@ -403,7 +403,7 @@ void TestLinkSim::stream_is_complete()
     QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty());
     QVERIFY(!after.error);
     // After the stop the link is an ordinary request/reply link again.
-    link.thread->enqueue_command(73);
+    link.thread->enqueue_command(Command_id::query_korvex_name);
     QVERIFY(link.wait_for_idle());
     QCOMPARE(link.thread->snapshot().korvex_name, QString("KORVEX-01"));
 }
@@ -440,7 +440,7 @@ void TestLinkSim::sd_listing_and_exact_read()
     Sim_link link;
     QVERIFY(link.start({}, tcp));
     QVERIFY(link.wait_connected_and_idle());
-    link.thread->enqueue_command(96);
+    link.thread->enqueue_command(Command_id::list_sd_files);
     QVERIFY(link.wait_for_idle());
     // The report that follows the listing may still be on its way when the queue is worked off.
     QTRY_VERIFY_WITH_TIMEOUT(link.recorder->statuses.last().sd_listing_complete, wait_ms);
@@ -454,7 +454,7 @@ void TestLinkSim::sd_listing_and_exact_read()
     QCOMPARE(listed.sd_file_sizes.at(1), double(expected.size()));
     QElapsedTimer copying;
     copying.start();
-    link.thread->enqueue_command(97, QStringLiteral("LOG0002.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("LOG0002.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, 60000);
     const qint64 copy_ms = copying.elapsed();
     const QByteArray received = file_content(link.recorder->files.first());
@@ -489,7 +489,7 @@ void TestLinkSim::sd_file_with_ack_inside_lines()
     QVERIFY(link.wait_connected_and_idle());
     const QByteArray expected = Sim_process::sd_dump("ACKLOG.TXT", {"--sd-ack-file"});
     QVERIFY(expected.contains("ACK"));
-    link.thread->enqueue_command(97, QStringLiteral("ACKLOG.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("ACKLOG.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, wait_ms);
     QVERIFY(file_content(link.recorder->files.first()) == expected);
 }
@@ -500,7 +500,7 @@ void TestLinkSim::sd_chunks_paced_near_the_limit()
     Sim_link link;
     QVERIFY(link.start({"--sd-pace", "2500"}));
     QVERIFY(link.wait_connected_and_idle());
-    link.thread->enqueue_command(97, QStringLiteral("LOG0003.TXT"));
+    link.thread->enqueue_command(Command_id::read_sd_file, QStringLiteral("LOG0003.TXT"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->files.size(), 1, 30000);
     QVERIFY(file_content(link.recorder->files.first()) == Sim_process::sd_dump("LOG0003.TXT"));
 }
@@ -543,7 +543,7 @@ void TestLinkSim::unit_faults()
     QTRY_VERIFY_WITH_TIMEOUT(link.sim.logged_requests().size() >= 2, wait_ms);
     if (reports.last().second) {
         QTRY_VERIFY_WITH_TIMEOUT(link.sim.logged_requests().size() >= 7, wait_ms);
-        link.thread->enqueue_command(73);
+        link.thread->enqueue_command(Command_id::query_korvex_name);
         QVERIFY(link.wait_for_idle());
         QCOMPARE(link.thread->snapshot().korvex_name, name);
         QVERIFY(link.thread->is_connected);

@@ -38,16 +38,16 @@ public:
 
 bool start_streaming(Unit_link &link)
 {
-    link.thread->enqueue_command(5);
-    link.thread->enqueue_command(16, QStringLiteral("ON"));
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
+    link.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     return QTest::qWaitFor([&] { return link.recorder->starts.size() == 1; }, wait_ms)
         && link.recorder->starts.first().acquiring;
 }
 
 bool stop_streaming(Unit_link &link)
 {
-    link.thread->enqueue_command(3, QStringLiteral("OFF"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     return QTest::qWaitFor([&] { return !link.thread->snapshot().acquiring; }, wait_ms);
 }
 

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Dcct_thread;
+class QStatusBar;
+class QWidget;
+struct Unit_row;
+
+// What the reconnection needs of the table whose rows it serves.
+class Reconnection_rows
+{
+public:
+    virtual int row_count() const = 0;
+    virtual Unit_row &row(int r) = 0;
+    virtual int row_of_thread(const QObject *thread) const = 0;
+    // Starts the row's thread: one attempt to reach its unit.
+    virtual void start_run(int r) = 0;
+    virtual void describe_row(int r) = 0;
+    // The unit with its address, as the messages about the loss name it.
+    virtual QString unit_and_address(int r) const = 0;
+
+protected:
+    ~Reconnection_rows() = default;
+};
+
+// What a row does once its link went away without the operator: one box tells of the loss, and,
+// while reconnection is on, the row tries its unit again after waits that grow
+// (Reconnect_backoff), shows the attempts on its buttons and in the status bar, and tells when
+// the unit answers again. Whatever the operator does meanwhile (Disconnect, a new address, the
+// setting switched off) stops the attempts through stop().
+class Link_reconnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    Link_reconnection(Reconnection_rows &rows, QWidget *window, QStatusBar *status_bar);
+
+    bool enabled() const { return on; }
+    // Whether a lost link is tried again; switching it off stops no row by itself.
+    void set_enabled(bool enabled) { on = enabled; }
+    // The waits of rows not trying now, and of every row from its next loss on.
+    void set_waits(int first_ms, int longest_ms);
+    // A new row gets the waits and a timer for its attempts; a row that goes loses them.
+    void add_row(Unit_row &u);
+    void remove_row(Unit_row &u);
+
+    // One box per row at most: a link that keeps failing must not bury the window.
+    void show_loss_box(int r, const QString &what);
+    void begin(int r);
+    // The row's run has ended: the next attempt waits its turn, when the row is trying.
+    void schedule_attempt(int r);
+    // The unit answered its greeting again.
+    void reconnected(int r);
+    void stop(int r);
+
+signals:
+    // resume: the unit acquired when the link went.
+    void unit_reconnected(int r, bool resume);
+
+private:
+    void attempt(Dcct_thread *thread);
+    QString reconnecting_text(int r, int wait_ms);
+    void show_reconnecting(int r, int wait_ms);
+
+    Reconnection_rows &rows;
+    QWidget *window;
+    QStatusBar *status_bar;
+    bool on = true;
+    int first_wait_ms = 1000;
+    int longest_wait_ms = 30000;
+};
