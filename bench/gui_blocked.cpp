@@ -127,9 +127,9 @@ bool run(const QString &sim_program, int units, int blocked_s, QTextStream &out,
                 return false;
             }
             Dcct_thread *thread = window.dcct_threads().at(row);
-            thread->enqueue_command(6, QStringLiteral("100000"));
-            thread->enqueue_command(54, QStringLiteral("000"));
-            thread->enqueue_command(80);
+            thread->enqueue_command(Command_id::set_frequency, QStringLiteral("100000"));
+            thread->enqueue_command(Command_id::set_acq_type, QStringLiteral("000"));
+            thread->enqueue_command(Command_id::query_status);
         }
         for (Dcct_thread *thread : window.dcct_threads())
             if (!wait_for([&] { return thread->queue_length() == 0; }, 10000)) {

@@ -53,8 +53,8 @@ void TestGuiBlocked::blocked_window_costs_no_sample()
         const int row = add_row(window, {false, sim.units[u].address}, sim.units[u].port);
         QVERIFY(connect_row(window, row));
         Dcct_thread *thread = window.dcct_threads().at(row);
-        thread->enqueue_command(6, QStringLiteral("100000"));
-        thread->enqueue_command(80);
+        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("100000"));
+        thread->enqueue_command(Command_id::query_status);
         QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     }
     for (int u = 0; u < units; ++u)

@@ -29,9 +29,9 @@ void TestRecorderPace::stalled_owner_costs_the_recording_nothing()
     recorder.set_folder(folder.path());
     recorder.attach(link.thread.get());
     link.thread->unpublished_limit = 1000;
-    link.thread->enqueue_command(5);
-    link.thread->enqueue_command(16, QStringLiteral("ON"));
-    link.thread->enqueue_command(3, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::query_frequency);
+    link.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->starts.size(), 1, wait_ms);
     QVERIFY(link.recorder->starts.first().acquiring);
 
