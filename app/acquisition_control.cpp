@@ -33,7 +33,7 @@ QString Acquisition_control::unit_label(int r) const
     const QString name = thread->snapshot().korvex_name;
     if (!name.isEmpty() && name != QLatin1String("-"))
         return name;
-    return thread->is_tcp ? thread->host_address : thread->port_name;
+    return thread->address.text();
 }
 
 void Acquisition_control::acquisition_clicked(int r)

@@ -7,11 +7,11 @@
 #include "dialogs/new_connection_dialog.h"
 #include "dialogs/setup_dialog.h"
 #include "dialogs/unit_text.h"
+#include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -62,15 +62,11 @@ void describe(QPushButton *button, const QString &what)
     }
 }
 
-// Two names of one serial port: equal, or links to the same device.
-bool same_port(const QString &a, const QString &b)
+// A remembered row keeps its address as the settings store it.
+Link_address address_of(const Remembered_unit &unit)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    if (a == b)
-        return true;
-    const QString canonical_a = QFileInfo(a).canonicalFilePath();
-    return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
+    return unit.is_tcp ? Link_address::ethernet(unit.host_address)
+                       : Link_address::serial(unit.port_name);
 }
 
 // Tab goes through the row buttons row by row, left to right, and the Add New row last,
@@ -166,34 +162,27 @@ QString Device_table::unit_label(int r) const
     const Unit_row &u = *rows[size_t(r)];
     if (!u.unit_name.isEmpty())
         return u.unit_name;
-    return u.thread->is_tcp ? u.thread->host_address : u.thread->port_name;
+    return u.thread->address.text();
 }
 
-int Device_table::row_using(bool is_tcp, const QString &host, const QString &tcp_port,
-    const QString &port, const Dcct_thread *except) const
+int Device_table::row_using(const Link_address &address, const Dcct_thread *except) const
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Dcct_thread *t = rows[i]->thread;
-        if (t == except || t->is_tcp != is_tcp)
-            continue;
-        const bool same = is_tcp
-            ? !host.isEmpty() && t->host_address == host && t->tcp_port == tcp_port
-            : same_port(t->port_name, port);
-        if (same)
+        if (t != except && address.reaches_same_unit(t->address))
             return int(i);
     }
     return -1;
 }
 
-bool Device_table::refuse_if_used(bool is_tcp, const QString &host, const QString &tcp_port,
-    const QString &port, const Dcct_thread *except)
+bool Device_table::refuse_if_used(const Link_address &address, const Dcct_thread *except)
 {
-    const int other = row_using(is_tcp, host, tcp_port, port, except);
+    const int other = row_using(address, except);
     if (other < 0)
         return false;
     critical(QStringLiteral("Connection Error"),
         QStringLiteral("%1 is already used by row %2 (%3)")
-            .arg(is_tcp ? host : port)
+            .arg(address.text())
             .arg(other + 1)
             .arg(unit_label(other)));
     return true;
@@ -219,36 +208,32 @@ void Device_table::add_row()
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
-    Remembered_unit unit;
-    unit.is_tcp = connection_dialog->isEthernet();
-    unit.host_address = connection_dialog->ipAddress();
-    unit.port_name = connection_dialog->serialPortName();
-    if (refuse_if_used(
-            unit.is_tcp, unit.host_address, QStringLiteral("10001"), unit.port_name, nullptr))
+    const Link_address address = connection_dialog->address();
+    if (refuse_if_used(address, nullptr))
         return;
-    add_unit_row(unit);
+    add_address_row(address);
 }
 
 int Device_table::add_unit_row(const Remembered_unit &unit)
 {
-    const bool is_tcp = unit.is_tcp;
-    const QString &host = unit.host_address;
-    const QString &port = unit.port_name;
-    if (row_using(is_tcp, host, QStringLiteral("10001"), port, nullptr) >= 0)
+    return add_address_row(address_of(unit));
+}
+
+int Device_table::add_address_row(const Link_address &address)
+{
+    if (row_using(address, nullptr) >= 0)
         return -1;
 
     const int r = row_count();
     table->insertRow(r);
     auto row = std::make_unique<Unit_row>();
     Unit_row &u = *row;
-    u.ip_com_button = new QPushButton(is_tcp ? host : port, window);
+    u.ip_com_button = new QPushButton(address.text(), window);
     table->setCellWidget(r, Column::address, u.ip_com_button);
     u.connect_button = new QPushButton(QStringLiteral("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
-    u.link_is_tcp = is_tcp;
-    u.link_host = host;
-    u.link_port = port;
-    u.thread = new Dcct_thread(is_tcp, host, thread_period_ms, port, window);
+    u.link_address = address;
+    u.thread = new Dcct_thread(address, thread_period_ms, window);
     // After the thread's own onFinished, whose report is then queued ahead of any new start.
     QObject::connect(
         u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
@@ -294,9 +279,9 @@ QList<Remembered_unit> Device_table::remembered_units() const
     QList<Remembered_unit> units;
     for (const auto &u : rows) {
         Remembered_unit unit;
-        unit.is_tcp = u->link_is_tcp;
-        unit.host_address = u->link_host;
-        unit.port_name = u->link_port;
+        unit.is_tcp = u->link_address.is_ethernet();
+        unit.host_address = u->link_address.host();
+        unit.port_name = u->link_address.serial_port();
         units.append(unit);
     }
     return units;
@@ -391,30 +376,27 @@ void Device_table::change_address(int r)
             quit_soon(thread);
         let_go(r);
     }
-    connection_dialog->setConnection(thread->is_tcp, thread->host_address, thread->port_name);
+    connection_dialog->set_address(thread->address);
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
     r = row_of_thread(thread);
     if (r < 0)
         return;
-    const bool is_tcp = connection_dialog->isEthernet();
-    const QString host = connection_dialog->ipAddress();
-    const QString port = connection_dialog->serialPortName();
-    if (refuse_if_used(is_tcp, host, thread->tcp_port, port, thread))
+    Link_address address = connection_dialog->address();
+    // The row keeps the TCP port it has.
+    if (address.is_ethernet())
+        address = Link_address::ethernet(address.host(), thread->address.tcp_port());
+    if (refuse_if_used(address, thread))
         return;
     r = row_of_thread(thread);
     if (r < 0)
         return;
-    row(r).ip_com_button->setText(is_tcp ? host : port);
-    if (is_tcp != thread->is_tcp || host != thread->host_address || port != thread->port_name)
+    row(r).ip_com_button->setText(address.text());
+    if (address != thread->address)
         row(r).unit_name.clear();
-    row(r).link_is_tcp = is_tcp;
-    row(r).link_host = host;
-    row(r).link_port = port;
-    auto store = [thread, is_tcp, host, port] {
-        thread->is_tcp = is_tcp;
-        thread->host_address = host;
-        thread->port_name = port;
+    row(r).link_address = address;
+    auto store = [thread, address] {
+        thread->address = address;
     };
     // The thread reads the address when it connects, so it is written only once the thread has
     // ended; waiting for that here would block the window on the unit.
@@ -496,34 +478,18 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
             row(r).link_up = true;
         return;
     }
-    const char *text = nullptr;
+    // Empty when there is no box to show.
+    QString text = connection_error_text(error);
     switch (error) {
-    case Connection_code::serial_open_error:
-        text = "Open Error";
-        break;
-    case Connection_code::serial_permission_error:
-        text = "Permission Error";
-        break;
-    case Connection_code::serial_not_answering:
-        text = "KORVEX is not responding. Is it a KORVEX?";
-        break;
-    case Connection_code::host_not_found:
-        text = "Host Not Found";
-        break;
-    case Connection_code::connection_refused:
-        text = "Connection Refused";
-        break;
-    case Connection_code::network_error:
-        text = "Network Error";
-        break;
     case Connection_code::timeout:
-        status_bar->showMessage(QStringLiteral("Connection Timeout"), 2000);
+        status_bar->showMessage(text, 2000);
+        text.clear();
         break;
     case Connection_code::closed:
         // A link that was up and went away without an error of its own (a serial port that
         // vanished) is told as well.
         if (!is_conn && row(r).link_up && row(r).thread->greeted)
-            text = "Connection Lost";
+            text = QStringLiteral("Connection Lost");
         // Closed is the run's last word: whatever it was doing, it is not connecting any more.
         if (!is_conn)
             set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
@@ -541,19 +507,19 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     if (!is_conn && was_up && row(r).thread->greeted) {
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
-        reconnection.show_loss_box(r, QString::fromLatin1(text ? text : "Connection Lost"));
+        reconnection.show_loss_box(r, text.isEmpty() ? QStringLiteral("Connection Lost") : text);
         if (reconnection.enabled())
             reconnection.begin(r);
         else
             show_link_face(r, false);
         return;
     }
-    if (text) {
+    if (!text.isEmpty()) {
         set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
         describe_row(r);
         const Dcct_thread *thread = row(r).thread;
-        critical(QStringLiteral("Critical Error"),
-            QStringLiteral("%1: %2").arg(unit_label(r), QString::fromLatin1(text)));
+        critical(
+            QStringLiteral("Critical Error"), QStringLiteral("%1: %2").arg(unit_label(r), text));
         // The box ran an event loop: the row may have moved or gone.
         r = row_of_thread(thread);
         if (r < 0 || !row(r).takes_reports)
@@ -739,7 +705,7 @@ void Device_table::stop_all_threads()
 QString Device_table::unit_and_address(int r) const
 {
     const Unit_row &u = *rows[size_t(r)];
-    const QString address = u.thread->is_tcp ? u.thread->host_address : u.thread->port_name;
+    const QString address = u.thread->address.text();
     if (u.unit_name.isEmpty() || u.unit_name == address)
         return address;
     return QStringLiteral("%1 (%2)").arg(u.unit_name, address);

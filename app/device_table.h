@@ -4,6 +4,7 @@
 #include "app/link_reconnection.h"
 #include "app/unit_row.h"
 #include "link/dcct_data.h"
+#include "link/link_address.h"
 #include "settings/viewer_settings.h"
 
 #include <QObject>
@@ -99,10 +100,10 @@ private:
     void let_go(int r);
     void show_disconnected(int r);
     void show_link_face(int r, bool is_conn);
-    int row_using(bool is_tcp, const QString &host, const QString &tcp_port, const QString &port,
-        const Dcct_thread *except) const;
-    bool refuse_if_used(bool is_tcp, const QString &host, const QString &tcp_port,
-        const QString &port, const Dcct_thread *except);
+    int add_address_row(const Link_address &address);
+    // The row whose unit the address reaches, but the one of except; -1 when none.
+    int row_using(const Link_address &address, const Dcct_thread *except) const;
+    bool refuse_if_used(const Link_address &address, const Dcct_thread *except);
     bool check_connected(int r);
     void retire_thread(Dcct_thread *thread);
     void critical(const QString &title, const QString &text);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/reconnect_backoff.h"
+#include "link/link_address.h"
 #include "plot/live_plot.h"
 
 #include <QDateTime>
@@ -59,9 +60,7 @@ struct Unit_row
 
     // How the unit is reached as the operator chose it last; the thread takes it at its next
     // start.
-    bool link_is_tcp = true;
-    QString link_host;
-    QString link_port;
+    Link_address link_address;
 
     // The link went away without the operator: from the loss until the unit has answered again,
     // or the operator has pressed Disconnect, the row tries to reach it again.

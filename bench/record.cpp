@@ -106,7 +106,7 @@ void recorder_alone(bool compressed, int units, double seconds)
     std::vector<std::unique_ptr<Dcct_thread>> threads;
     for (int u = 0; u < units; ++u)
         threads.push_back(
-            std::make_unique<Dcct_thread>(true, QStringLiteral("127.0.0.1"), 80, QString()));
+            std::make_unique<Dcct_thread>(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80));
     // The batches are made first, so that only the recorder's work is measured.
     std::mt19937 random(7);
     const int per_tick = 8000; // 80 ms at 100 kHz
@@ -202,8 +202,8 @@ void end_to_end(int units, double seconds)
     std::vector<quint64> highest(units, 0);
     QObject context;
     for (int u = 0; u < units; ++u) {
-        auto thread = std::make_unique<Dcct_thread>(true, sim.units[u].first, 80, QString());
-        thread->tcp_port = sim.units[u].second;
+        auto thread = std::make_unique<Dcct_thread>(
+            Link_address::ethernet(sim.units[u].first, sim.units[u].second), 80);
         recorder.attach(thread.get());
         QObject::connect(
             thread.get(), &Dcct_thread::samples_published, &context,

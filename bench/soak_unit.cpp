@@ -37,8 +37,8 @@ void Soak_unit::start()
 
 void Soak_unit::open_link()
 {
-    thread = new Dcct_thread(tcp, address, period_ms, link);
-    thread->tcp_port = port;
+    thread = new Dcct_thread(
+        tcp ? Link_address::ethernet(address, port) : Link_address::serial(link), period_ms);
     connect(thread, &Dcct_thread::connection_changed, this, &Soak_unit::on_connection,
         Qt::QueuedConnection);
     connect(

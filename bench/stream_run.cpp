@@ -61,8 +61,7 @@ Stream_figures run_stream(
 {
     Stream_figures figures;
     figures.rate_hz = rate_hz;
-    Dcct_thread thread(true, address, 80, QString());
-    thread.tcp_port = port;
+    Dcct_thread thread(Link_address::ethernet(address, port), 80);
     // The first report comes from the worker itself: learn which thread that is.
     std::atomic<bool> receiver_known {false};
     pthread_t receiver {};

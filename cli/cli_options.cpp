@@ -68,10 +68,9 @@ bool parse_cli_options(const QStringList &arguments, Cli_options &options, QStri
         error = QStringLiteral("Give exactly one of --tcp ADDRESS and --serial PORT.");
         return false;
     }
-    options.tcp = parser.isSet(tcp);
-    options.address = parser.value(tcp);
-    options.port_name = parser.value(serial);
-    options.tcp_port = parser.value(port);
+    options.address = parser.isSet(tcp)
+        ? Link_address::ethernet(parser.value(tcp), parser.value(port))
+        : Link_address::serial(parser.value(serial));
     bool ok_timeout = false;
     bool ok_period = false;
     options.reply_timeout_ms = parser.value(timeout).toInt(&ok_timeout);

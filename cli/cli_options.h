@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/catalogue.h"
+#include "link/link_address.h"
 
 #include <QList>
 #include <QString>
@@ -19,10 +20,7 @@ struct Cli_options
 {
     enum class Action { info, run, acquire, sd_list, sd_read };
 
-    bool tcp = true;
-    QString address; // TCP
-    QString port_name; // serial
-    QString tcp_port = QStringLiteral("10001");
+    Link_address address;
     int reply_timeout_ms = 3000;
     int period_ms = 80;
 

@@ -20,33 +20,15 @@ constexpr int greeting_exchanges = 13;
 
 QString connection_code_meaning(int code)
 {
-    switch (code) {
-    case Connection_code::closed:
+    if (code == Connection_code::closed)
         return QStringLiteral("link closed");
-    case Connection_code::serial_open_error:
-        return QStringLiteral("Open Error");
-    case Connection_code::timeout:
-        return QStringLiteral("Connection Timeout");
-    case Connection_code::serial_permission_error:
-        return QStringLiteral("Permission Error");
-    case Connection_code::serial_not_answering:
-        return QStringLiteral("KORVEX is not responding. Is it a KORVEX?");
-    case Connection_code::host_not_found:
-        return QStringLiteral("Host Not Found");
-    case Connection_code::connection_refused:
-        return QStringLiteral("Connection Refused");
-    case Connection_code::network_error:
-        return QStringLiteral("Network Error");
-    default:
-        return QStringLiteral("connection code %1").arg(code);
-    }
+    const QString text = connection_error_text(code);
+    return text.isEmpty() ? QStringLiteral("connection code %1").arg(code) : text;
 }
 
 Link_session::Link_session(const Cli_options &options)
-    : link(std::make_unique<Dcct_thread>(
-        options.tcp, options.address, options.period_ms, options.port_name))
+    : link(std::make_unique<Dcct_thread>(options.address, options.period_ms))
 {
-    link->tcp_port = options.tcp_port;
     link->reply_timeout = options.reply_timeout_ms;
     connect(link.get(), &Dcct_thread::connection_changed, this, &Link_session::connection_changed,
         Qt::QueuedConnection);

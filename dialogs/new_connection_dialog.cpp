@@ -88,6 +88,17 @@ QString New_connection_dialog::serialPortName() const
     return ui->serialPortInfoListBox->currentText().trimmed();
 }
 
+void New_connection_dialog::set_address(const Link_address &address)
+{
+    setConnection(address.is_ethernet(), address.host(), address.serial_port());
+}
+
+Link_address New_connection_dialog::address() const
+{
+    return isEthernet() ? Link_address::ethernet(ipAddress())
+                        : Link_address::serial(serialPortName());
+}
+
 // Each box sets the other to the opposite state; the other's own toggle then finds nothing
 // to change, so the pair settles after one step. The port list is refilled by the serial
 // box alone, whenever it becomes checked.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/link_address.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -24,6 +26,9 @@ public:
     // The chosen port; a port typed by hand (a pseudo-terminal, which the system never lists)
     // counts as well.
     QString serialPortName() const;
+    // The same, as one address; an Ethernet address is on the units' own TCP port.
+    void set_address(const Link_address &address);
+    Link_address address() const;
 
 private slots:
     void toggle_groupBox_Eth();

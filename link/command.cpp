@@ -6,35 +6,21 @@
 #include "link/transfer_assembler.h"
 
 #include <QElapsedTimer>
-#include <QSerialPort>
-#include <QTcpSocket>
+#include <QIODevice>
 #include <QThread>
 
 #include <algorithm>
-
-#include <sys/ioctl.h>
 
 namespace {
 
 // A request is at most this many reads long before it counts as never complete.
 constexpr int reply_reads = 6;
-// Bounds the draining of stale input from a unit that never stops talking.
-constexpr int stale_drain_rounds = 64;
 constexpr qint64 stream_read_piece = 256 * 1024;
-
-int kernel_bytes_waiting(const QTcpSocket *socket)
-{
-    int waiting = 0;
-    if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) != 0)
-        return 0;
-    return waiting;
-}
 
 } // namespace
 
-Command::Command(
-    QTcpSocket *socket, QSerialPort *serial, const int *reply_timeout, bool is_tcp, QObject *parent)
-    : QObject(parent), socket(socket), serial(serial), is_tcp(is_tcp), reply_timeout(*reply_timeout)
+Command::Command(Link_transport *transport, const int *reply_timeout, QObject *parent)
+    : QObject(parent), transport(transport), reply_timeout(*reply_timeout)
 { }
 
 bool Command::is_single_line(const QString &text)
@@ -45,15 +31,13 @@ bool Command::is_single_line(const QString &text)
 
 QIODevice *Command::device() const
 {
-    if (is_tcp)
-        return socket;
-    return serial;
+    return transport->device();
 }
 
 bool Command::transport_open() const
 {
-    const QIODevice *transport = device();
-    return transport && transport->isOpen();
+    const QIODevice *wire = device();
+    return wire && wire->isOpen();
 }
 
 bool Command::interrupted()
@@ -87,36 +71,8 @@ void Command::prepare_request()
         }
         unit_silent = !any_byte;
     }
-    discard_waiting_input();
+    transport->discard_waiting_input();
     stream_splitter.clear();
-}
-
-void Command::discard_waiting_input()
-{
-    QIODevice *transport = device();
-    transport->readAll();
-    if (!is_tcp) {
-        serial->clear(QSerialPort::Input);
-        return;
-    }
-    // Bytes still in the kernel are just as stale as those Qt has buffered. Only wait when the
-    // kernel holds some: a wait that runs out is reported as a socket time-out.
-    for (int round = 0; round < stale_drain_rounds && kernel_bytes_waiting(socket) > 0
-         && socket->waitForReadyRead(0);
-         ++round)
-        socket->readAll();
-}
-
-void Command::write_request(const QString &text, Request_bytes bytes)
-{
-    const QString line = text + QLatin1Char('\r');
-    if (is_tcp) {
-        socket->write(line.toLatin1());
-        socket->flush();
-    } else {
-        serial->write(bytes == Request_bytes::as_listed ? line.toLatin1() : line.toUtf8());
-        serial->flush();
-    }
 }
 
 int Command::send(const QString &text, Request_bytes bytes)
@@ -125,7 +81,7 @@ int Command::send(const QString &text, Request_bytes bytes)
     if (!is_single_line(text) || !transport_open() || interrupted())
         return Reply_class::none;
     prepare_request();
-    write_request(text, bytes);
+    transport->write_line(text, bytes);
 
     Reply_assembler received;
     bool complete = false;
@@ -159,7 +115,7 @@ int Command::send_amid_stream(const QString &text, bool stream_running, Reply_li
     } else {
         prepare_request();
     }
-    write_request(text, Request_bytes::as_typed);
+    transport->write_line(text, Request_bytes::as_typed);
 
     // The lines waiting before the request went out are filed already: the answer is in what
     // follows.
@@ -193,7 +149,7 @@ bool Command::send_listing(
     if (!is_single_line(text) || !transport_open() || interrupted())
         return false;
     prepare_request();
-    write_request(text, Request_bytes::as_listed);
+    transport->write_line(text, Request_bytes::as_listed);
 
     Transfer_assembler transfer(listing_size_limit);
     if (expected_size >= 0)
@@ -238,12 +194,12 @@ bool Command::send_listing(
 
 void Command::take_into_stream_buffer()
 {
-    QIODevice *transport = device();
+    QIODevice *wire = device();
     QByteArray piece;
-    for (qint64 waiting = transport->bytesAvailable(); waiting > 0 && !stream_splitter.has_reply();
-         waiting = transport->bytesAvailable()) {
+    for (qint64 waiting = wire->bytesAvailable(); waiting > 0 && !stream_splitter.has_reply();
+         waiting = wire->bytesAvailable()) {
         piece.resize(int(std::min(waiting, stream_read_piece)));
-        const qint64 got = transport->read(piece.data(), piece.size());
+        const qint64 got = wire->read(piece.data(), piece.size());
         if (got <= 0)
             break;
         stream_splitter.append(piece.constData(), got);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/link_transport.h"
 #include "link/reply_assembler.h"
 #include "link/stream_splitter.h"
 #include "link/transfer_assembler.h"
@@ -14,8 +15,6 @@
 #include <functional>
 
 class QIODevice;
-class QSerialPort;
-class QTcpSocket;
 
 // Request/reply layer of the wire protocol to one unit, used only from the device thread. It
 // knows nothing about what the commands mean.
@@ -23,13 +22,10 @@ class Command : public QObject, private Sample_sink
 {
 public:
     using Reply_line = ::Reply_line;
-    // How a request's text becomes bytes. What the operator typed goes as the transport
-    // expects it (Latin-1 over TCP, UTF-8 on a serial port); text the unit sent, such as an SD
-    // file name, goes back as the very bytes it came as, on both transports.
-    enum class Request_bytes { as_typed, as_listed };
+    using Request_bytes = ::Request_bytes;
 
-    Command(QTcpSocket *socket, QSerialPort *serial, const int *reply_timeout, bool is_tcp,
-        QObject *parent = nullptr);
+    // The transport is open already and outlives the channel.
+    Command(Link_transport *transport, const int *reply_timeout, QObject *parent = nullptr);
 
     // One request line, one reply line; returns a Reply_class value.
     int send(const QString &text, Request_bytes bytes = Request_bytes::as_typed);
@@ -88,9 +84,7 @@ public:
     quint32 stream_status = 0;
     QVector<quint8> stream_status_bytes;
     quint32 stream_layout = 0;
-    QTcpSocket *socket;
-    QSerialPort *serial;
-    bool is_tcp;
+    Link_transport *transport;
     int reply_timeout;
 
 private:
@@ -99,8 +93,6 @@ private:
     // Before a request: lets a reply still owed for a request that timed out arrive and drops
     // it, then drops everything else waiting, so no late answer is taken for this request.
     void prepare_request();
-    void discard_waiting_input();
-    void write_request(const QString &text, Request_bytes bytes);
     void note_outcome(bool answered, bool bytes_arrived, bool line_ended);
     // Moves what is waiting on the transport into the splitter, filing sample lines as it goes;
     // stops reading once an expected reply has arrived.

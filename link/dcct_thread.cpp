@@ -3,11 +3,14 @@
 
 #include "link/catalogue.h"
 #include "link/command.h"
+#include "link/link_transport.h"
 #include "link/sample_buffers.h"
 #include "link/sd_transfers.h"
 
+#include <QAbstractSocket>
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QSerialPort>
 #include <QTimer>
 
 #include <cmath>
@@ -38,10 +41,9 @@ quint64 counter_value(double counter)
 
 } // namespace
 
-Dcct_thread::Dcct_thread(
-    bool is_tcp, const QString &host_address, int period, const QString &port_name, QObject *parent)
-    : QThread(parent), host_address(host_address), port_name(port_name), is_tcp(is_tcp),
-      period(period), owner_time_base(no_time_base), own_time_base(no_time_base)
+Dcct_thread::Dcct_thread(const Link_address &address, int period, QObject *parent)
+    : QThread(parent), address(address), period(period), owner_time_base(no_time_base),
+      own_time_base(no_time_base)
 {
     register_dcct_data_metatype();
     register_sample_batch_metatype();
@@ -417,7 +419,7 @@ void Dcct_thread::start_pending_batch(double rate)
     if (pending_batch.isEmpty()) {
         pending_batch.unit = this;
         pending_batch.unit_name = data.korvex_name;
-        pending_batch.unit_address = is_tcp ? host_address : port_name;
+        pending_batch.unit_address = address.text();
         pending_batch.firmware = data.korvex_f_ver;
         pending_batch.head = data.dcct_des;
         pending_batch.acq_type = data.acq_type;

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "link/catalogue.h"
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
+#include "link/link_address.h"
 #include "link/sample_batch.h"
 #include "link/transfer_assembler.h"
 
-#include <QAbstractSocket>
 #include <QList>
 #include <QMutex>
-#include <QSerialPort>
 #include <QString>
 #include <QThread>
 
@@ -18,21 +18,8 @@
 #include <mutex>
 
 class Command;
-class QTcpSocket;
+class Link_transport;
 class QTimer;
-
-// Connection codes, the first argument of connection_changed.
-namespace Connection_code {
-constexpr int closed = 0;
-constexpr int connected = 3;
-constexpr int serial_open_error = 4;
-constexpr int timeout = 5;
-constexpr int serial_permission_error = 6;
-constexpr int serial_not_answering = 11;
-constexpr int host_not_found = 12;
-constexpr int connection_refused = 13;
-constexpr int network_error = 14;
-} // namespace Connection_code
 
 // The link to one unit. Its worker thread opens the transport, greets the unit and then, on
 // every timer tick, reads the sample stream or performs one queued command. The owner only
@@ -42,8 +29,7 @@ class Dcct_thread : public QThread
     Q_OBJECT
 
 public:
-    Dcct_thread(bool is_tcp, const QString &host_address, int period, const QString &port_name,
-        QObject *parent = nullptr);
+    Dcct_thread(const Link_address &address, int period, QObject *parent = nullptr);
     ~Dcct_thread() override;
 
     void enqueue_command(Command_id id);
@@ -64,10 +50,7 @@ public:
     void set_time_base(double epoch_seconds);
 
     // Written by the owner only while the worker thread is not running.
-    QString host_address;
-    QString port_name;
-    QString tcp_port = QStringLiteral("10001");
-    bool is_tcp;
+    Link_address address;
     int reply_timeout = 3000;
     // Bounds of SD listings and file reads (the number of names kept, their whole time).
     Transfer_limits transfer_limits;
@@ -114,9 +97,6 @@ public slots:
     // QThread::quit, which a blocked exchange would not notice.
     void quit();
     void process();
-    void connection_serial_handler(QSerialPort::SerialPortError error);
-    void connection_tcp_changed(QAbstractSocket::SocketState state);
-    void connection_tcp_error(QAbstractSocket::SocketError error);
     void acquire_current();
     void onFinished();
 
@@ -124,8 +104,7 @@ protected:
     void run() override;
 
 private:
-    bool open_tcp();
-    bool open_serial();
+    bool open_transport();
     bool greet();
     void release_transport();
     bool streaming() const { return data.acquiring && data.print_on; }
@@ -148,7 +127,14 @@ private:
     void clear_queues();
     Dcct_data copy_of_data() const;
     int filling_buffer_size() const;
-    void close_lost_serial_port();
+    // What the transport tells of the wire, as connection codes to the owner.
+    void link_up();
+    void link_unchanged();
+    void link_timed_out();
+    void link_gone(int code);
+    void open_failed(int code);
+    // Over TCP each change of the wire is followed by a status report.
+    void report_status_after_change();
 
     mutable QMutex queue_mutex;
     mutable QMutex data_mutex;
@@ -156,15 +142,10 @@ private:
     QList<Command_id> command_queue;
     QList<QString> argument_queue;
     std::atomic<int> connection_state {Connection_code::connected};
-    QTcpSocket *socket = nullptr;
-    QSerialPort *serial = nullptr;
+    // Made, used and taken down in the worker thread.
+    std::unique_ptr<Link_transport> transport;
     Command *command = nullptr;
     QTimer *timer = nullptr;
-    // A failed connection attempt reaches connection_tcp_error through the socket's signal;
-    // run() must not report the same failure again when it sees the wait fail.
-    bool tcp_error_reported = false;
-    // A lost serial port repeats its error in a busy loop until it is closed.
-    bool serial_loss_reported = false;
     // The link went away: the record was reset and the loss reported. Nothing performed or
     // read afterwards may write into the record or emit anything more.
     bool link_lost = false;

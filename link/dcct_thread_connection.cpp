@@ -2,45 +2,18 @@
 #include "link/dcct_thread.h"
 
 #include "link/command.h"
+#include "link/link_transport.h"
 
-#include <QHostAddress>
 #include <QMutexLocker>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <cmath>
 #include <limits>
 
-// Opening, greeting and losing the link: the worker's run() and the transport's handlers.
-
-namespace {
-
-constexpr int connect_timeout_ms = 3000;
-// Caps what Qt buffers between two ticks, and so what one tick reads. At 100 000 samples/s a
-// tick of 80 ms brings about 400 KB; this takes some 100 MB/s, while keeping a runaway unit
-// from filling memory: beyond it TCP pushes back.
-constexpr qint64 read_buffer_size = 8 * 1024 * 1024;
-
-int tcp_error_code(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        return Connection_code::host_not_found;
-    case QAbstractSocket::ConnectionRefusedError:
-        return Connection_code::connection_refused;
-    case QAbstractSocket::SocketTimeoutError:
-        return Connection_code::timeout;
-    default:
-        return Connection_code::network_error;
-    }
-}
-
-} // namespace
+// Opening, greeting and losing the link: the worker's run() and what the transport tells.
 
 void Dcct_thread::run()
 {
-    tcp_error_reported = false;
-    serial_loss_reported = false;
     link_lost = false;
     greeted = false;
     unanswered_exchanges = 0;
@@ -48,8 +21,8 @@ void Dcct_thread::run()
     pending_batch = Sample_batch();
     timer = new QTimer;
     connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
-    if (is_tcp ? open_tcp() : open_serial()) {
-        command = new Command(socket, serial, &reply_timeout, is_tcp);
+    if (open_transport()) {
+        command = new Command(transport.get(), &reply_timeout);
         command->transfer_limits = transfer_limits;
         if (greet()) {
             greeted = true;
@@ -64,34 +37,19 @@ void Dcct_thread::run()
     release_transport();
 }
 
-bool Dcct_thread::open_tcp()
+bool Dcct_thread::open_transport()
 {
-    socket = new QTcpSocket;
-    socket->setReadBufferSize(read_buffer_size);
-    socket->connectToHost(QHostAddress(host_address), tcp_port.toUShort(), QIODevice::ReadWrite);
-    connect(socket, &QAbstractSocket::stateChanged, this, &Dcct_thread::connection_tcp_changed,
+    transport = make_link_transport(address);
+    Link_transport *wire = transport.get();
+    connect(wire, &Link_transport::link_up, this, &Dcct_thread::link_up, Qt::DirectConnection);
+    connect(wire, &Link_transport::link_unchanged, this, &Dcct_thread::link_unchanged,
         Qt::DirectConnection);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &Dcct_thread::connection_tcp_error,
-        Qt::DirectConnection);
-    if (socket->waitForConnected(connect_timeout_ms))
-        return true;
-    if (!tcp_error_reported)
-        connection_tcp_error(socket->error());
-    return false;
-}
-
-bool Dcct_thread::open_serial()
-{
-    serial = new QSerialPort;
-    serial->setPortName(port_name);
-    serial->setReadBufferSize(read_buffer_size);
-    serial->clearError();
-    connect(serial, &QSerialPort::errorOccurred, this, &Dcct_thread::connection_serial_handler,
-        Qt::DirectConnection);
-    if (!serial->open(QIODevice::ReadWrite))
-        return false;
-    connection_serial_handler(QSerialPort::NoError);
-    return true;
+    connect(
+        wire, &Link_transport::timed_out, this, &Dcct_thread::link_timed_out, Qt::DirectConnection);
+    connect(wire, &Link_transport::link_lost, this, &Dcct_thread::link_gone, Qt::DirectConnection);
+    connect(
+        wire, &Link_transport::open_failed, this, &Dcct_thread::open_failed, Qt::DirectConnection);
+    return wire->open();
 }
 
 bool Dcct_thread::greet()
@@ -108,10 +66,7 @@ bool Dcct_thread::greet()
     if (link_lost || isInterruptionRequested())
         return false;
     if (greeting == Reply_class::none) {
-        if (is_tcp)
-            connection_tcp_error(QAbstractSocket::UnknownSocketError);
-        else
-            connection_serial_handler(QSerialPort::UnknownError);
+        transport->unit_not_answering();
         return false;
     }
     for (int i = 0; i < 2; ++i) {
@@ -152,17 +107,10 @@ void Dcct_thread::release_transport()
 {
     delete command;
     command = nullptr;
-    if (socket) {
-        disconnect(socket, nullptr, this, nullptr);
-        socket->close();
-        delete socket;
-        socket = nullptr;
-    }
-    if (serial) {
-        disconnect(serial, nullptr, this, nullptr);
-        serial->close();
-        delete serial;
-        serial = nullptr;
+    if (transport) {
+        disconnect(transport.get(), nullptr, this, nullptr);
+        transport->close();
+        transport.reset();
     }
     delete timer;
     timer = nullptr;
@@ -179,35 +127,46 @@ void Dcct_thread::onFinished()
     emit connection_changed(Connection_code::closed, false);
 }
 
-void Dcct_thread::connection_tcp_changed(QAbstractSocket::SocketState state)
+void Dcct_thread::report_status_after_change()
 {
-    if (state == QAbstractSocket::ConnectedState) {
-        connection_state = Connection_code::connected;
-        is_connected = true;
-        emit connection_changed(Connection_code::connected, true);
-    } else if (state == QAbstractSocket::UnconnectedState) {
-        connection_state = Connection_code::closed;
-        disconnect(socket, nullptr, this, nullptr);
-        lose_link();
-        emit connection_changed(Connection_code::closed, false);
-    } else {
-        emit connection_changed(connection_state, is_connected);
-    }
-    emit status_updated(copy_of_data());
+    if (transport->status_follows_changes())
+        emit status_updated(copy_of_data());
 }
 
-void Dcct_thread::connection_tcp_error(QAbstractSocket::SocketError error)
+void Dcct_thread::link_up()
 {
-    tcp_error_reported = true;
-    const int code = tcp_error_code(error);
-    if (code == Connection_code::timeout) {
-        connection_state = code;
-        emit connection_changed(code, is_connected);
-        return;
-    }
+    connection_state = Connection_code::connected;
+    is_connected = true;
+    emit connection_changed(Connection_code::connected, true);
+    report_status_after_change();
+}
+
+void Dcct_thread::link_unchanged()
+{
+    emit connection_changed(connection_state, is_connected);
+    report_status_after_change();
+}
+
+void Dcct_thread::link_timed_out()
+{
+    connection_state = Connection_code::timeout;
+    emit connection_changed(Connection_code::timeout, is_connected);
+}
+
+void Dcct_thread::link_gone(int code)
+{
+    if (code == Connection_code::closed)
+        connection_state = Connection_code::closed;
     lose_link();
     emit connection_changed(code, false);
-    emit status_updated(copy_of_data());
+    report_status_after_change();
+}
+
+void Dcct_thread::open_failed(int code)
+{
+    timer->stop();
+    is_connected = false;
+    emit connection_changed(code, false);
 }
 
 void Dcct_thread::lose_link()
@@ -226,69 +185,4 @@ void Dcct_thread::lose_link()
     }
     // Nothing can come over a lost link: the run ends, so that the next start connects anew.
     quit();
-}
-
-void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::NoError:
-        // The port also signals NoError while it opens, before it can be used; the link is up
-        // once run() has opened it, and that is reported once.
-        if (!serial->isOpen() || is_connected)
-            return;
-        connection_state = Connection_code::connected;
-        is_connected = true;
-        emit connection_changed(Connection_code::connected, true);
-        return;
-    case QSerialPort::PermissionError:
-    case QSerialPort::OpenError:
-        timer->stop();
-        is_connected = false;
-        emit connection_changed(error == QSerialPort::PermissionError
-                ? Connection_code::serial_permission_error
-                : Connection_code::serial_open_error,
-            false);
-        return;
-    case QSerialPort::TimeoutError:
-        connection_state = Connection_code::timeout;
-        emit connection_changed(Connection_code::timeout, is_connected);
-        return;
-    case QSerialPort::UnknownError:
-        disconnect(serial, nullptr, this, nullptr);
-        serial->close();
-        lose_link();
-        emit connection_changed(Connection_code::serial_not_answering, false);
-        return;
-    case QSerialPort::ReadError:
-    case QSerialPort::ResourceError:
-        if (serial->isOpen()) {
-            close_lost_serial_port();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    if (!serial->isOpen()) {
-        // Failing to open the port at all (it does not exist, for one) is an open error too.
-        timer->stop();
-        is_connected = false;
-        emit connection_changed(Connection_code::serial_open_error, false);
-        return;
-    }
-    emit connection_changed(connection_state, is_connected);
-}
-
-void Dcct_thread::close_lost_serial_port()
-{
-    // The other end went away (adapter unplugged, peer closed). Left open, the port repeats
-    // the error in a busy loop; closed, it reports nothing more.
-    if (serial_loss_reported)
-        return;
-    serial_loss_reported = true;
-    disconnect(serial, nullptr, this, nullptr);
-    serial->close();
-    connection_state = Connection_code::closed;
-    lose_link();
-    emit connection_changed(Connection_code::closed, false);
 }

@@ -80,8 +80,8 @@ void TestDeviceTable::add_new()
         QCOMPARE(button(window, 0, columns[i])->text(), faces[i]);
     // The thread carries what the dialog showed, accepted or not.
     Dcct_thread *thread = window.dcct_threads().first();
-    QCOMPARE(thread->is_tcp, !serial);
-    QCOMPARE(serial ? thread->port_name : thread->host_address, address);
+    QCOMPARE(thread->address.is_ethernet(), !serial);
+    QCOMPARE(serial ? thread->address.serial_port() : thread->address.host(), address);
     QVERIFY(!thread->isRunning());
 }
 
@@ -281,7 +281,7 @@ void TestDeviceTable::connection_errors()
     QCOMPARE(boxes.boxes[0].title, QString("Critical Error"));
     // The box names the unit; before it has told its name, by its address.
     Dcct_thread *thread = window.dcct_threads().first();
-    const QString address = serial ? thread->port_name : thread->host_address;
+    const QString address = serial ? thread->address.serial_port() : thread->address.host();
     QCOMPARE(boxes.boxes[0].text, address + ": " + text);
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().first()->isRunning(), Event_wait::ms);
     QTest::qWait(300);
@@ -305,8 +305,8 @@ void TestDeviceTable::address_change_of_a_connected_row()
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::connect)->text(), QString("Connect"), Event_wait::ms);
     QTRY_VERIFY_WITH_TIMEOUT(!thread->isRunning(), Event_wait::ms);
-    QCOMPARE(thread->host_address, sim.units[1].address);
-    thread->tcp_port = sim.units[1].port;
+    QCOMPARE(thread->address.host(), sim.units[1].address);
+    thread->address = Link_address::ethernet(thread->address.host(), sim.units[1].port);
     const int before = sim.logged_requests(1).size();
     QVERIFY(connect_row(window, 0));
     QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).size() > before, Event_wait::ms);

@@ -322,10 +322,10 @@ void TestReconnection::the_rows_come_back_at_the_next_start()
     QCOMPARE(button(window, 0, Column::address)->text(), missing_port);
     QCOMPARE(button(window, 1, Column::address)->text(), QString("10.0.0.4"));
     const QList<Dcct_thread *> threads = window.dcct_threads();
-    QVERIFY(!threads[0]->is_tcp);
-    QCOMPARE(threads[0]->port_name, missing_port);
-    QVERIFY(threads[1]->is_tcp);
-    QCOMPARE(threads[1]->host_address, QString("10.0.0.4"));
+    QVERIFY(!threads[0]->address.is_ethernet());
+    QCOMPARE(threads[0]->address.serial_port(), missing_port);
+    QVERIFY(threads[1]->address.is_ethernet());
+    QCOMPARE(threads[1]->address.host(), QString("10.0.0.4"));
     // As Add New makes them: not connected, every button in place, Acquire All below them.
     for (int row = 0; row < 2; ++row) {
         QVERIFY(!threads[row]->isRunning());

@@ -231,7 +231,7 @@ void TestRowsFollowUnits::an_address_change_stops_the_old_acquisition()
     verify_disconnected_row(window, 0);
 
     // The new, idle unit: the row shows it idle and Acquire starts it.
-    thread->tcp_port = sim.units[1].port;
+    thread->address = Link_address::ethernet(thread->address.host(), sim.units[1].port);
     QVERIFY(connect_and_settle(window, 0));
     QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
     QVERIFY(!thread->snapshot().acquiring);
@@ -296,8 +296,8 @@ void TestRowsFollowUnits::an_address_in_use_is_refused()
     const QString address = !serial ? sim.units[0].address
         : by_device_path            ? QFileInfo(sim.units[0].link).canonicalFilePath()
                                     : sim.units[0].link;
-    if (!serial)
-        first->tcp_port = QStringLiteral("10001"); // as the dialog gives every row
+    if (!serial) // on the port the dialog gives every row
+        first->address = Link_address::ethernet(first->address.host());
 
     Modal_box_answerer boxes;
     answer_connection_dialog({serial, address});
@@ -314,8 +314,8 @@ void TestRowsFollowUnits::an_address_in_use_is_refused()
     QCOMPARE(boxes.boxes.size(), 2);
     QCOMPARE(boxes.boxes[1].text, address + " is already used by row 1 (" + name + ")");
     QCOMPARE(button(window, 1, Column::address)->text(), QString("10.0.0.9"));
-    QCOMPARE(window.dcct_threads().at(1)->host_address, QString("10.0.0.9"));
-    QVERIFY(window.dcct_threads().at(1)->is_tcp);
+    QCOMPARE(window.dcct_threads().at(1)->address.host(), QString("10.0.0.9"));
+    QVERIFY(window.dcct_threads().at(1)->address.is_ethernet());
     QVERIFY(first->is_connected);
 }
 
@@ -344,8 +344,8 @@ void TestRowsFollowUnits::a_vanished_serial_port_is_kept()
     timer->start(10);
     button(window, 0, Column::address)->click();
     QCOMPARE(button(window, 0, Column::address)->text(), link);
-    QCOMPARE(window.dcct_threads().first()->port_name, link);
-    QVERIFY(!window.dcct_threads().first()->is_tcp);
+    QCOMPARE(window.dcct_threads().first()->address.serial_port(), link);
+    QVERIFY(!window.dcct_threads().first()->address.is_ethernet());
     QCOMPARE(description, QString("Missing"));
 }
 

@@ -138,8 +138,10 @@ inline int add_row(MainWindow &window, const Link &link, const QString &tcp_port
     const int row = window.row_count();
     answer_connection_dialog(link);
     button(window, row, address)->click();
-    if (!tcp_port.isEmpty())
-        window.dcct_threads().at(row)->tcp_port = tcp_port;
+    if (!tcp_port.isEmpty()) {
+        Dcct_thread *thread = window.dcct_threads().at(row);
+        thread->address = Link_address::ethernet(thread->address.host(), tcp_port);
+    }
     return row;
 }
 

@@ -110,7 +110,7 @@ void TestHighDpi::dialogs()
 {
     QFETCH(QString, name);
     // Never started: the dialogs only need a unit to address.
-    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    Dcct_thread unit(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80);
     QScopedPointer<QDialog> dialog;
     if (name == "connection")
         dialog.reset(new New_connection_dialog);

@@ -269,7 +269,7 @@ void TestKeyboard::password_dialog_enter_accepts_escape_cancels()
 
 void TestKeyboard::enter_in_a_setup_field_applies_nothing()
 {
-    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    Dcct_thread unit(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80);
     Setup_dialog dialog(&unit);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));
@@ -295,7 +295,7 @@ void TestKeyboard::enter_in_a_setup_field_applies_nothing()
 
 void TestKeyboard::escape_closes_the_setup_dialog()
 {
-    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    Dcct_thread unit(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80);
     Setup_dialog dialog(&unit);
     when_modal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
@@ -311,7 +311,7 @@ void TestKeyboard::tab_reaches_every_field_of_every_dialog_data()
 void TestKeyboard::tab_reaches_every_field_of_every_dialog()
 {
     QFETCH(QString, name);
-    Dcct_thread unit(true, QStringLiteral("127.0.0.1"), 80, QString());
+    Dcct_thread unit(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80);
     QScopedPointer<QDialog> dialog;
     if (name == "connection")
         dialog.reset(new New_connection_dialog);

@@ -28,9 +28,8 @@ public:
     {
         if (!sim.start(sim_arguments + QStringList {QStringLiteral("--port"), QStringLiteral("0")}))
             return false;
-        thread
-            = std::make_unique<Dcct_thread>(true, sim.units.first().address, period_ms, QString());
-        thread->tcp_port = sim.units.first().port;
+        thread = std::make_unique<Dcct_thread>(
+            Link_address::ethernet(sim.units.first().address, sim.units.first().port), period_ms);
         thread->reply_timeout = reply_timeout_ms;
         thread->start();
         window.resize(400, 300);

@@ -20,8 +20,8 @@ public:
         if (!sim.start(QStringList {"--port", "0", "--first-address", address} + arguments)
             || sim.units.isEmpty())
             return false;
-        thread = std::make_unique<Dcct_thread>(true, sim.units.first().address, 20, QString());
-        thread->tcp_port = sim.units.first().port;
+        thread = std::make_unique<Dcct_thread>(
+            Link_address::ethernet(sim.units.first().address, sim.units.first().port), 20);
         return connect();
     }
 

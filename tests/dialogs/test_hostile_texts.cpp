@@ -195,7 +195,7 @@ void TestHostileTexts::check_nothing_loaded(qint64 resident_before)
 
 void TestHostileTexts::setup_dialog()
 {
-    Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
+    Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
     window.resize(400, 300);
     window.show();
@@ -239,7 +239,7 @@ void TestHostileTexts::setup_dialog()
 
 void TestHostileTexts::sd_card_boxes()
 {
-    Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
+    Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
     window.show();
     const qint64 resident_before = resident_kib();
@@ -304,7 +304,7 @@ void TestHostileTexts::status_and_monitor()
 // progress of a read against them; the bar stays short of full until the read is complete.
 void TestHostileTexts::unit_sizes_do_not_overflow()
 {
-    Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
+    Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
     Setup_dialog dialog(&idle_unit, &window);
     dialog.show();

@@ -105,7 +105,7 @@ private slots:
 
 void TestSetupDialogReadback::form_layout()
 {
-    Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
+    Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     Setup_dialog dialog(&idle_unit);
     QCOMPARE(dialog.minimumSize(), QSize(750, 727));
     QCOMPARE(dialog.maximumSize(), QSize(750, 727));
@@ -198,7 +198,7 @@ void TestSetupDialogReadback::spin_boxes()
     QFETCH(double, value);
     QFETCH(QString, locale);
 
-    Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
+    Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     Setup_dialog dialog(&idle_unit);
     auto *box = dialog.findChild<QDoubleSpinBox *>(name);
     QVERIFY(box);
@@ -367,7 +367,7 @@ void TestSetupDialogReadback::readback_of_record()
     QFETCH(QStringList, fields);
     QFETCH(QStringList, shown);
 
-    Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
+    Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
     Setup_dialog dialog(&idle_unit, &window);
     dialog.show();
@@ -394,7 +394,7 @@ void TestSetupDialogReadback::readback_of_record()
 // asked of a card that is not mounted shows no progress at all.
 void TestSetupDialogReadback::progress_shows_the_real_state()
 {
-    Dcct_thread silent_unit(true, "127.0.0.1", 1, QString());
+    Dcct_thread silent_unit(Link_address::ethernet("127.0.0.1"), 1);
     QWidget window;
     Setup_dialog dialog(&silent_unit, &window);
     dialog.show();
@@ -416,7 +416,7 @@ void TestSetupDialogReadback::progress_shows_the_real_state()
 void TestSetupDialogReadback::progress_estimate_follows_the_queue()
 {
     // Never started: the commands stay queued, as behind a slow unit.
-    Dcct_thread idle_unit(true, "127.0.0.1", 80, QString());
+    Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
     Setup_dialog dialog(&idle_unit, &window);
     dialog.show();

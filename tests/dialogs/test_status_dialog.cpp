@@ -261,7 +261,7 @@ void TestStatusDialog::reset_works_again_after_a_reconnection()
 
 void TestStatusDialog::reset_leaves_a_deleted_thread_alone()
 {
-    auto *thread = new Dcct_thread(true, "127.0.0.1", 80, QString());
+    auto *thread = new Dcct_thread(Link_address::ethernet("127.0.0.1"), 80);
     Dialog_status dialog(thread);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog, Event_wait::ms));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/command.h"
+#include "link/serial_link_transport.h"
+#include "link/tcp_link_transport.h"
 #include "tests/link/scripted_peer.h"
 
-#include <QSerialPort>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -14,7 +14,7 @@ const QHostAddress peer_address(QStringLiteral("127.0.11.1"));
 constexpr int short_timeout = 300;
 
 // A Command on a real transport to a scripted peer: a loopback TCP connection or a
-// pseudo-terminal opened through QSerialPort.
+// pseudo-terminal opened as a serial port.
 class Link
 {
 public:
@@ -23,27 +23,22 @@ public:
         peer = std::make_unique<Scripted_peer>(std::move(script));
         if (tcp) {
             const quint16 port = peer->listen_tcp(peer_address);
-            socket = std::make_unique<QTcpSocket>();
-            socket->connectToHost(peer_address, port);
-            if (!socket->waitForConnected(3000))
+            transport = std::make_unique<Tcp_link_transport>(
+                peer_address.toString(), QString::number(port));
+            if (!transport->open())
                 return false;
             if (!QTest::qWaitFor([this] { return peer->has_client(); }, 3000))
                 return false;
         } else {
-            serial = std::make_unique<QSerialPort>(peer->open_pty());
-            if (!serial->open(QIODevice::ReadWrite))
+            transport = std::make_unique<Serial_link_transport>(peer->open_pty());
+            if (!transport->open())
                 return false;
         }
-        command = std::make_unique<Command>(socket.get(), serial.get(), &timeout, tcp);
+        command = std::make_unique<Command>(transport.get(), &timeout);
         return true;
     }
 
-    QIODevice *device() const
-    {
-        if (socket)
-            return socket.get();
-        return serial.get();
-    }
+    QIODevice *device() const { return transport->device(); }
 
     // Lets bytes the peer sent unasked reach the client's side before the test goes on.
     bool wait_for_bytes(qint64 count)
@@ -53,8 +48,7 @@ public:
 
     int timeout = short_timeout;
     std::unique_ptr<Scripted_peer> peer;
-    std::unique_ptr<QTcpSocket> socket;
-    std::unique_ptr<QSerialPort> serial;
+    std::unique_ptr<Link_transport> transport;
     std::unique_ptr<Command> command;
 };
 

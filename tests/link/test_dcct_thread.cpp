@@ -181,8 +181,8 @@ void TestDcctThread::refused_connection_reported_once()
     const quint16 closed_port = probe.serverPort();
     probe.close();
 
-    Dcct_thread thread(true, peer_address.toString(), 20, QString());
-    thread.tcp_port = QString::number(closed_port);
+    Dcct_thread thread(
+        Link_address::ethernet(peer_address.toString(), QString::number(closed_port)), 20);
     Thread_recorder recorder(&thread);
     thread.start();
     QVERIFY(thread.wait(wait_ms));
@@ -238,7 +238,7 @@ void TestDcctThread::serial_unit_going_away_reported_once()
 void TestDcctThread::missing_serial_port_is_an_open_error()
 {
     QTemporaryDir dir;
-    Dcct_thread thread(false, QString(), 20, dir.filePath("no-such-port"));
+    Dcct_thread thread(Link_address::serial(dir.filePath("no-such-port")), 20);
     Thread_recorder recorder(&thread);
     thread.start();
     QVERIFY(thread.wait(wait_ms));

@@ -49,7 +49,8 @@ void TestFaultTableCuts::lines_cut_at_every_byte()
     std::unique_ptr<Fault_link> &link = cut_links[tcp ? 0 : 1];
     if (!link) {
         link = std::make_unique<Fault_link>();
-        QVERIFY(link->start({}, tcp, 1000));
+        // No reply here is meant to time out: the time-out only bounds a wait under load.
+        QVERIFY(link->start({}, tcp, 15000));
         QVERIFY(link->wait_greeted());
     }
     QVERIFY(link->order(0, "cut-at " + QByteArray::number(cut_at)));

@@ -134,8 +134,9 @@ void Fault_link::reconnect(int unit)
     }
     const Sim_process::Unit &where = sim.units.at(unit);
     recorders.at(size_t(unit)).reset();
-    slot = std::make_unique<Dcct_thread>(tcp, where.address, period_ms, where.link);
-    slot->tcp_port = where.port;
+    slot = std::make_unique<Dcct_thread>(
+        tcp ? Link_address::ethernet(where.address, where.port) : Link_address::serial(where.link),
+        period_ms);
     slot->reply_timeout = reply_timeout;
     recorders.at(size_t(unit)) = std::make_unique<Link_events>(slot.get());
     slot->start();

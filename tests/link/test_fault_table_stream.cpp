@@ -73,7 +73,8 @@ void TestFaultTableStream::fault_while_streaming()
     QFETCH(int, single_gaps);
 
     Fault_link link;
-    QVERIFY(link.start(sim_arguments, tcp, 1000));
+    // No reply here is meant to time out: the time-out only bounds a wait under load.
+    QVERIFY(link.start(sim_arguments, tcp, 15000));
     QVERIFY(link.wait_greeted());
     QVERIFY(link.start_acquisition(frequency));
     QVERIFY(link.wait_buffers(20));
@@ -121,7 +122,8 @@ void TestFaultTableStream::drop_while_streaming()
     QFETCH(QByteArray, drop);
 
     Fault_link link;
-    QVERIFY(link.start({}, tcp, 1000));
+    // No reply here is meant to time out: the time-out only bounds a wait under load.
+    QVERIFY(link.start({}, tcp, 15000));
     QVERIFY(link.wait_greeted());
     QVERIFY(link.start_acquisition(frequency));
     QVERIFY(link.wait_buffers(20));

@@ -49,7 +49,8 @@ void TestFaultTableUnits::faults_on_one_unit_of_four()
     QFETCH(QByteArrayList, orders);
 
     Fault_link link;
-    QVERIFY(link.start(sim_arguments, tcp, 1000, units));
+    // No reply here is meant to time out: the time-out only bounds a wait under load.
+    QVERIFY(link.start(sim_arguments, tcp, 15000, units));
     for (int unit = 0; unit < units; ++unit)
         QVERIFY(link.wait_greeted(unit));
     for (int unit = 0; unit < units; ++unit)

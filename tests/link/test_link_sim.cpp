@@ -44,8 +44,9 @@ public:
     {
         stop();
         const Sim_process::Unit &unit = sim.units.first();
-        thread = std::make_unique<Dcct_thread>(tcp, unit.address, 20, unit.link);
-        thread->tcp_port = unit.port;
+        thread = std::make_unique<Dcct_thread>(
+            tcp ? Link_address::ethernet(unit.address, unit.port) : Link_address::serial(unit.link),
+            20);
         thread->reply_timeout = reply_timeout;
         recorder = std::make_unique<Thread_recorder>(thread.get());
         thread->start();

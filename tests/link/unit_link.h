@@ -36,10 +36,10 @@ public:
         if (tcp) {
             const quint16 port = peer.listen_tcp(unit_link_address);
             thread = std::make_unique<Dcct_thread>(
-                true, unit_link_address.toString(), period, QString());
-            thread->tcp_port = QString::number(port);
+                Link_address::ethernet(unit_link_address.toString(), QString::number(port)),
+                period);
         } else {
-            thread = std::make_unique<Dcct_thread>(false, QString(), period, peer.open_pty());
+            thread = std::make_unique<Dcct_thread>(Link_address::serial(peer.open_pty()), period);
         }
         thread->reply_timeout = reply_timeout;
         thread->transfer_limits = transfer_limits;

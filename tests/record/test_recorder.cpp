@@ -101,8 +101,8 @@ private slots:
 
 private:
     QTemporaryDir folder;
-    Dcct_thread unit {true, QStringLiteral("127.0.0.9"), 80, QString()};
-    Dcct_thread other {true, QStringLiteral("127.0.0.10"), 80, QString()};
+    Dcct_thread unit {Link_address::ethernet(QStringLiteral("127.0.0.9")), 80};
+    Dcct_thread other {Link_address::ethernet(QStringLiteral("127.0.0.10")), 80};
     QString last_file;
 };
 

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "link/tcp_link_transport.h"
+
+#include "link/connection_code.h"
+#include "link/link_read_buffer.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <sys/ioctl.h>
+
+namespace {
+
+constexpr int connect_timeout_ms = 3000;
+// Bounds the draining of stale input from a unit that never stops talking.
+constexpr int stale_drain_rounds = 64;
+
+int kernel_bytes_waiting(const QTcpSocket *socket)
+{
+    int waiting = 0;
+    if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
+}
+
+int error_code(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return Connection_code::host_not_found;
+    case QAbstractSocket::ConnectionRefusedError:
+        return Connection_code::connection_refused;
+    case QAbstractSocket::SocketTimeoutError:
+        return Connection_code::timeout;
+    default:
+        return Connection_code::network_error;
+    }
+}
+
+} // namespace
+
+Tcp_link_transport::Tcp_link_transport(
+    const QString &host, const QString &tcp_port, QObject *parent)
+    : Link_transport(parent), host(host), tcp_port(tcp_port)
+{ }
+
+Tcp_link_transport::~Tcp_link_transport()
+{
+    close();
+}
+
+bool Tcp_link_transport::open()
+{
+    socket = new QTcpSocket(this);
+    socket->setReadBufferSize(link_read_buffer_size);
+    socket->connectToHost(QHostAddress(host), tcp_port.toUShort(), QIODevice::ReadWrite);
+    connect(socket, &QAbstractSocket::stateChanged, this, &Tcp_link_transport::state_changed);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &Tcp_link_transport::socket_error);
+    if (socket->waitForConnected(connect_timeout_ms))
+        return true;
+    if (!error_told)
+        socket_error(socket->error());
+    return false;
+}
+
+QIODevice *Tcp_link_transport::device() const
+{
+    return socket;
+}
+
+void Tcp_link_transport::write_line(const QString &text, Request_bytes)
+{
+    socket->write((text + QLatin1Char('\r')).toLatin1());
+    socket->flush();
+}
+
+void Tcp_link_transport::discard_waiting_input()
+{
+    socket->readAll();
+    // Bytes still in the kernel are just as stale as those Qt has buffered. Only wait when the
+    // kernel holds some: a wait that runs out is reported as a socket time-out.
+    for (int round = 0; round < stale_drain_rounds && kernel_bytes_waiting(socket) > 0
+         && socket->waitForReadyRead(0);
+         ++round)
+        socket->readAll();
+}
+
+void Tcp_link_transport::unit_not_answering()
+{
+    socket_error(QAbstractSocket::UnknownSocketError);
+}
+
+void Tcp_link_transport::close()
+{
+    if (!socket)
+        return;
+    disconnect(socket, nullptr, this, nullptr);
+    socket->close();
+    delete socket;
+    socket = nullptr;
+}
+
+void Tcp_link_transport::state_changed(QAbstractSocket::SocketState state)
+{
+    if (state == QAbstractSocket::ConnectedState) {
+        emit link_up();
+    } else if (state == QAbstractSocket::UnconnectedState) {
+        disconnect(socket, nullptr, this, nullptr);
+        emit link_lost(Connection_code::closed);
+    } else {
+        emit link_unchanged();
+    }
+}
+
+void Tcp_link_transport::socket_error(QAbstractSocket::SocketError error)
+{
+    error_told = true;
+    const int code = error_code(error);
+    if (code == Connection_code::timeout)
+        emit timed_out();
+    else
+        emit link_lost(code);
+}
