@@ -22,6 +22,7 @@
 #include <memory>
 
 namespace {
+constexpr qint64 monitor_bound_samples = 1000;
 constexpr int thread_period_ms = 80;
 // From queueing print:OFF to the thread's quit: its next tick still sends the request.
 constexpr int quit_delay_ms = 90;
@@ -627,7 +628,9 @@ void Device_table::open_monitor(int r)
     Unit_row &u = row(r);
     // A second press while it is open must not connect it twice.
     if (!u.monitor_data_connection)
-        u.monitor_data_connection = connect_sink(u.thread, u.monitor_dialog, u.monitor_dialog);
+        // The monitor shows the newest reading only: a few samples waiting are enough.
+        u.monitor_data_connection
+            = connect_sink(u.thread, u.monitor_dialog, u.monitor_dialog, monitor_bound_samples);
     u.monitor_dialog->show();
 }
 

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -41,6 +42,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 
+    // Any setting the store cannot keep is said once, whichever part of the program changed it.
+    Viewer_settings::set_unsaved_notice(
+        [window = QPointer<MainWindow>(this)](const QString &store_file) {
+            if (window)
+                window->settings_unsaved(store_file);
+        });
     recording = new Recording_control(this, application_title());
     connection_dialog = new New_connection_dialog(this);
     live_plot
@@ -49,9 +56,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
+    // The plot takes its batches from a bounded mailbox per unit: a busy window never holds a
+    // unit's link back, and the recorder has every sample whatever the plot drops.
     acquisition = new Acquisition_control(*device_table, *live_plot, this, [this](Dcct_thread *t) {
-        return connect(t, &Dcct_thread::samples_published, this, &MainWindow::update_data,
-            Qt::QueuedConnection);
+        return connect_sink(t, this, this, Plot_settings::mailbox_samples());
     });
     setup_plot();
 
@@ -290,9 +298,20 @@ void MainWindow::set_connection_state(int error, bool is_conn)
 
 void MainWindow::update_data(const Sample_batch &batch)
 {
-    // A batch still queued from a removed row has no row any more.
-    if (const int r = row_of_sending_thread(); r >= 0)
+    // A batch still waiting from a removed row has no row any more.
+    if (const int r = device_table->row_of_thread(batch.unit); r >= 0)
         acquisition->plot_batch(r, batch);
+}
+
+void MainWindow::take_batch(const Sample_batch &batch)
+{
+    update_data(batch);
+}
+
+void MainWindow::batches_dropped(const Dcct_thread *unit, const QString &unit_name, qint64 samples)
+{
+    if (device_table->row_of_thread(unit) >= 0)
+        live_plot->report_fallen_behind(unit_name, samples);
 }
 
 // A run that the row has let go (Disconnect, address change) no longer speaks for it.
@@ -361,17 +380,24 @@ void MainWindow::on_actionWebsite_Updates_triggered()
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
 {
-    Viewer_settings settings;
-    if (settings.set_automatic_updates_enabled(ui->actionAutomatic_Updates_Enabled->isChecked())
-        || told_settings_unsaved)
+    Viewer_settings().set_automatic_updates_enabled(
+        ui->actionAutomatic_Updates_Enabled->isChecked());
+}
+
+void MainWindow::settings_unsaved(const QString &store_file)
+{
+    if (told_settings_unsaved)
         return;
     told_settings_unsaved = true;
-    QMessageBox box(QMessageBox::Warning, tr("KORVEX Viewer"),
-        tr("The settings cannot be saved in %1. Changes last only until the program ends.")
-            .arg(QDir::toNativeSeparators(settings.file_name())),
-        QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // After the step that changed the setting, not in the middle of it (a save, a removal).
+    QTimer::singleShot(0, this, [this, store_file] {
+        QMessageBox box(QMessageBox::Warning, tr("KORVEX Viewer"),
+            tr("The settings cannot be saved in %1. Changes last only until the program ends.")
+                .arg(QDir::toNativeSeparators(store_file)),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    });
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_changed()

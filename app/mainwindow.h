@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/device_table.h"
+#include "link/batch_sink.h"
 #include "link/dcct_data.h"
 #include "link/sample_batch.h"
 
@@ -27,7 +28,7 @@ class MainWindow;
 
 // The one main window: the live plot above the table of units. It wires the table, the plot and
 // the acquisition control to the form and to each row's thread; the work is theirs.
-class MainWindow : public QMainWindow, private Row_wiring
+class MainWindow : public QMainWindow, private Row_wiring, private Batch_sink
 {
     Q_OBJECT
 
@@ -79,6 +80,10 @@ private:
     void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
+    // The plot's side of each acquiring row's mailbox.
+    void take_batch(const Sample_batch &batch) override;
+    void batches_dropped(
+        const Dcct_thread *unit, const QString &unit_name, qint64 samples) override;
 
     Ui::MainWindow *ui;
     New_connection_dialog *connection_dialog = nullptr;
@@ -93,4 +98,5 @@ private:
     Updates *updates = nullptr;
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
+    void settings_unsaved(const QString &store_file);
 };

@@ -3,6 +3,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QString>
 
 class Dcct_thread;
 struct Sample_batch;
@@ -14,8 +15,22 @@ class Batch_sink
 public:
     virtual ~Batch_sink() = default;
     virtual void take_batch(const Sample_batch &batch) = 0;
+    // The sink fell behind and this many of the unit's samples never reached it (said once per
+    // spell of falling behind, before the batches that follow the gap).
+    virtual void batches_dropped(const Dcct_thread *unit, const QString &unit_name, qint64 samples)
+    {
+        Q_UNUSED(unit)
+        Q_UNUSED(unit_name)
+        Q_UNUSED(samples)
+    }
 };
 
-// Delivers every batch the thread publishes to sink, queued into context's thread (which must
-// outlive the connection or own the sink). Disconnect with QObject::disconnect.
-QMetaObject::Connection connect_sink(Dcct_thread *thread, QObject *context, Batch_sink *sink);
+// The samples that wait for a sink by default: four seconds of a unit at 100 kHz.
+constexpr qint64 default_sink_bound_samples = 400'000;
+
+// Delivers every batch the thread publishes to sink in context's thread, through a mailbox that
+// never holds the link back: at most bound_samples wait for the sink, past it the oldest are
+// dropped and the sink is told. context must outlive the thread's run or own the sink.
+// Disconnect with QObject::disconnect; what already waits is still delivered.
+QMetaObject::Connection connect_sink(Dcct_thread *thread, QObject *context, Batch_sink *sink,
+    qint64 bound_samples = default_sink_bound_samples);

@@ -96,6 +96,13 @@ void Dcct_thread::set_time_base(double epoch_seconds)
     owner_time_base = std::isfinite(epoch_seconds) ? epoch_seconds : no_time_base;
 }
 
+void Dcct_thread::pace_by(QObject *receiver)
+{
+    std::lock_guard<std::mutex> lock(pace_mutex);
+    pacer = receiver;
+    unreceived = std::make_shared<std::atomic<int>>(0);
+}
+
 void Dcct_thread::forget_time_base()
 {
     owner_time_base = no_time_base;
@@ -159,8 +166,8 @@ void Dcct_thread::process()
     if (link_lost || isInterruptionRequested())
         return;
     if (streaming()) {
-        // While the receivers lag, what is filed waits for them; past a bound the stream is
-        // left unread, so memory stays flat and the unit is held back instead.
+        // While the pacing receiver lags, what is filed waits for it; past a bound the stream
+        // is left unread, so memory stays flat and the unit is held back instead.
         const bool room = filling_buffer_size() < unpublished_limit;
         if (room && command->read_stream())
             acquire_current();
@@ -180,7 +187,7 @@ void Dcct_thread::process()
         perform_next();
         return;
     }
-    // Samples filed as the stream stopped (print:OFF) go out once the receivers are ready.
+    // Samples filed as the stream stopped (print:OFF) go out once the pacing receiver is ready.
     publish_batch();
 
     bool idle = false;
@@ -466,26 +473,42 @@ void Dcct_thread::file_stream_line(int line, double frequency)
 
 void Dcct_thread::publish_batch(bool even_if_unconsumed)
 {
+    std::shared_ptr<std::atomic<int>> waiting_receipts;
+    {
+        std::lock_guard<std::mutex> lock(pace_mutex);
+        if (pacer)
+            waiting_receipts = unreceived;
+    }
     std::optional<Dcct_data> batch;
     Sample_batch samples;
     {
         QMutexLocker lock(&data_mutex);
         if (filling_buffer(data).size() == 0)
             return;
-        if (unconsumed_batches > 0 && !even_if_unconsumed)
+        if (waiting_receipts && *waiting_receipts > 0 && !even_if_unconsumed)
             return;
         data.fill_b = !data.fill_b;
         filling_buffer(data).release();
         batch.emplace(data);
         std::swap(samples, pending_batch);
     }
-    // The receipt is queued to the owner's thread behind the batch: when it runs, the receivers
-    // there have had the batch, whatever they keep of it.
-    ++unconsumed_batches;
+    if (waiting_receipts)
+        ++*waiting_receipts;
     emit samples_published(samples);
     emit data_updated(*batch);
-    // The copy shares the vectors; the second signal takes it over instead of copying again.
-    emit status_updated(std::move(*batch));
-    QMetaObject::invokeMethod(
-        this, [this] { --unconsumed_batches; }, Qt::QueuedConnection);
+    // The status report carries the record without the samples: a window that is slow to take
+    // its reports would otherwise keep every sample of the time it was away.
+    {
+        Dcct_data report = std::move(*batch);
+        clear_sample_buffers(report);
+        emit status_updated(std::move(report));
+    }
+    if (!waiting_receipts)
+        return;
+    // The receipt is queued to the pacing receiver's thread behind the batch: when it runs, the
+    // receivers there have had the batch, whatever they keep of it.
+    std::lock_guard<std::mutex> lock(pace_mutex);
+    if (pacer && unreceived == waiting_receipts)
+        QMetaObject::invokeMethod(
+            pacer, [waiting_receipts] { --*waiting_receipts; }, Qt::QueuedConnection);
 }

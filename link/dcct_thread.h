@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class Command;
 class Link_transport;
@@ -55,8 +56,15 @@ public:
     Transfer_limits transfer_limits;
 
     // Samples filed but not yet published, beyond which the stream is no longer read while the
-    // receivers have not taken the last batch: TCP then holds the unit back.
+    // pacing receiver has not taken the last batch: TCP then holds the unit back.
     std::atomic<int> unpublished_limit {512 * 1024};
+
+    // The receiver whose thread paces publication: while its thread has not had the last batch,
+    // the next one waits in the link. By default the owner's thread (the thread object itself);
+    // nullptr: nothing waits, every tick publishes. Receivers on other threads are never waited
+    // for, so they must bound what they keep themselves. Callable from any thread; once it
+    // returns, nothing more is posted to the receiver given before.
+    void pace_by(QObject *receiver);
 
     const int period;
     std::atomic<bool> is_connected {false};
@@ -113,8 +121,8 @@ private:
     void forget_time_base();
     // Tells the batch receivers that the acquisition whose samples they had is over.
     void announce_acquisition_end();
-    // Publishes every sample filed since the last batch, unless the receivers have not taken
-    // that one yet (or even then, when forced).
+    // Publishes every sample filed since the last batch, unless the pacing receiver has not
+    // taken that one yet (or even then, when forced).
     void publish_batch(bool even_if_unconsumed = false);
     void clear_queues();
     Dcct_data copy_of_data() const;
@@ -152,6 +160,10 @@ private:
     std::atomic<double> owner_time_base;
     double own_time_base;
     quint64 acquisition_number = 0;
-    // Batches published whose receipt has not come back through the owner's event loop.
-    std::atomic<int> unconsumed_batches {0};
+    // The pacing receiver and the batches published whose receipt has not come back from its
+    // thread. A new receiver gets a new count: a receipt that never comes (its receiver went)
+    // holds nothing back.
+    std::mutex pace_mutex;
+    QObject *pacer = this;
+    std::shared_ptr<std::atomic<int>> unreceived = std::make_shared<std::atomic<int>>(0);
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/sample_batch.h"
 
+#include "link/batch_mailbox.h"
 #include "link/batch_sink.h"
 #include "link/dcct_thread.h"
 
@@ -9,9 +10,19 @@ void register_sample_batch_metatype()
     qRegisterMetaType<Sample_batch>("Sample_batch");
 }
 
-QMetaObject::Connection connect_sink(Dcct_thread *thread, QObject *context, Batch_sink *sink)
+QMetaObject::Connection connect_sink(
+    Dcct_thread *thread, QObject *context, Batch_sink *sink, qint64 bound_samples)
 {
+    // One mailbox per unit and sink, kept across starts, gone with the unit's thread object.
+    Batch_mailbox *mailbox = nullptr;
+    for (Batch_mailbox *candidate :
+        context->findChildren<Batch_mailbox *>(QString(), Qt::FindDirectChildrenOnly))
+        if (candidate->unit() == thread && candidate->sink() == sink)
+            mailbox = candidate;
+    if (!mailbox) {
+        mailbox = new Batch_mailbox(thread, sink, bound_samples, context);
+        QObject::connect(thread, &QObject::destroyed, mailbox, &QObject::deleteLater);
+    }
     return QObject::connect(
-        thread, &Dcct_thread::samples_published, context,
-        [sink](const Sample_batch &batch) { sink->take_batch(batch); }, Qt::QueuedConnection);
+        thread, &Dcct_thread::samples_published, mailbox, mailbox->feeder(), Qt::DirectConnection);
 }

@@ -362,6 +362,15 @@ void Live_plot::keep_bound(Unit_graphs &graphs, Summary_graph *)
         10000);
 }
 
+void Live_plot::report_fallen_behind(const QString &unit_name, qint64 samples)
+{
+    status_bar->showMessage(
+        tr("%1: the plot fell behind and dropped %2 samples; the recording keeps every sample")
+            .arg(unit_name)
+            .arg(samples),
+        10000);
+}
+
 void Live_plot::request_replot()
 {
     if (!replot_timer.isActive())

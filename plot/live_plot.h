@@ -65,6 +65,8 @@ public:
     // Appends the samples of a batch, the channels it carries, each at the wall-clock time the
     // unit took it.
     void append_batch(Unit_graphs &graphs, const Sample_batch &batch);
+    // The window fell behind a unit and samples never reached its traces.
+    void report_fallen_behind(const QString &unit_name, qint64 samples);
     // The key of the newest point of a row's current trace, 0 when it has none.
     static double newest_key(const Unit_graphs &graphs);
 

@@ -24,4 +24,13 @@ qint64 memory_budget_bytes()
         return default_memory_budget_bytes();
     return qMax(least_memory_budget_bytes, *mib * mebibyte);
 }
+
+qint64 mailbox_samples()
+{
+    constexpr qint64 four_seconds_at_100_khz = 400'000;
+    constexpr qint64 units = 16;
+    constexpr qint64 bytes_per_waiting_sample = 60;
+    return qBound(qint64(10'000), memory_budget_bytes() / (units * bytes_per_waiting_sample),
+        four_seconds_at_100_khz);
+}
 } // namespace Plot_settings

@@ -297,6 +297,10 @@ Recorder::Recorder(QObject *parent) : QObject(parent), worker(new Recording_work
 
 Recorder::~Recorder()
 {
+    // Back to their owners' pace: nothing more is posted to the worker that goes now.
+    for (const QPointer<Dcct_thread> &unit : paced)
+        if (unit)
+            unit->pace_by(unit);
     QMetaObject::invokeMethod(
         worker,
         [this] {
@@ -338,9 +342,12 @@ QMetaObject::Connection Recorder::attach(Dcct_thread *unit)
 {
     // Straight from the unit's thread into the recorder's queue: the window's event loop is not
     // on the way.
-    return connect(
+    const QMetaObject::Connection connection = connect(
         unit, &Dcct_thread::samples_published, worker,
         [this](const Sample_batch &batch) { worker->take(batch); }, Qt::QueuedConnection);
+    paced.append(unit);
+    unit->pace_by(worker);
+    return connection;
 }
 
 void Recorder::take_batch(const Sample_batch &batch)

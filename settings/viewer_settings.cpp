@@ -24,6 +24,12 @@ const QString default_repository_page
     = QStringLiteral("https://updates.korvex.example.com/viewer/");
 const QString default_repository_root = QStringLiteral("https://updates.korvex.example.com/");
 
+std::function<void(const QString &)> &unsaved_notice()
+{
+    static std::function<void(const QString &)> notice;
+    return notice;
+}
+
 int positive_or(const QSettings &settings, const QString &key, int fallback)
 {
     bool ok = false;
@@ -39,6 +45,21 @@ const QString Viewer_settings::application = QStringLiteral("KORVEX Viewer");
 // that tools and tests without one read and write the same settings.
 Viewer_settings::Viewer_settings() : settings(organisation, application) { }
 
+void Viewer_settings::set_unsaved_notice(std::function<void(const QString &)> notice)
+{
+    unsaved_notice() = std::move(notice);
+}
+
+bool Viewer_settings::store()
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    if (unsaved_notice())
+        unsaved_notice()(settings.fileName());
+    return false;
+}
+
 bool Viewer_settings::automatic_updates_enabled(bool maintenance_tool_installed) const
 {
     return settings.value(automatic_updates_key, maintenance_tool_installed).toBool();
@@ -47,8 +68,7 @@ bool Viewer_settings::automatic_updates_enabled(bool maintenance_tool_installed)
 bool Viewer_settings::set_automatic_updates_enabled(bool enabled)
 {
     settings.setValue(automatic_updates_key, enabled);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return store();
 }
 
 QString Viewer_settings::file_name() const
@@ -70,9 +90,10 @@ QString Viewer_settings::save_folder() const
     return settings.value(save_folder_key).toString();
 }
 
-void Viewer_settings::set_save_folder(const QString &folder)
+bool Viewer_settings::set_save_folder(const QString &folder)
 {
     settings.setValue(save_folder_key, folder);
+    return store();
 }
 
 QUrl Viewer_settings::repository_page() const
@@ -108,7 +129,7 @@ QList<Remembered_unit> Viewer_settings::unit_rows() const
     return rows;
 }
 
-void Viewer_settings::set_unit_rows(const QList<Remembered_unit> &rows)
+bool Viewer_settings::set_unit_rows(const QList<Remembered_unit> &rows)
 {
     // An array written shorter keeps its old entries beyond the new size.
     settings.remove(unit_rows_key);
@@ -120,6 +141,7 @@ void Viewer_settings::set_unit_rows(const QList<Remembered_unit> &rows)
         settings.setValue(unit_port_key, rows[i].port_name);
     }
     settings.endArray();
+    return store();
 }
 
 bool Viewer_settings::connect_units_at_start() const
@@ -127,9 +149,10 @@ bool Viewer_settings::connect_units_at_start() const
     return settings.value(connect_at_start_key, false).toBool();
 }
 
-void Viewer_settings::set_connect_units_at_start(bool on)
+bool Viewer_settings::set_connect_units_at_start(bool on)
 {
     settings.setValue(connect_at_start_key, on);
+    return store();
 }
 
 bool Viewer_settings::reconnect_lost_links() const
@@ -137,9 +160,10 @@ bool Viewer_settings::reconnect_lost_links() const
     return settings.value(reconnect_key, true).toBool();
 }
 
-void Viewer_settings::set_reconnect_lost_links(bool on)
+bool Viewer_settings::set_reconnect_lost_links(bool on)
 {
     settings.setValue(reconnect_key, on);
+    return store();
 }
 
 int Viewer_settings::reconnect_first_delay_ms() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // How one row of the device table reaches its unit.
@@ -35,6 +36,11 @@ public:
 
     Viewer_settings();
 
+    // Called whenever a change could not be written to the store (a folder that cannot be
+    // written, a full disk): the change then lasts only as long as the program runs. store_file
+    // names the store. One notice for the whole program; empty to stop.
+    static void set_unsaved_notice(std::function<void(const QString &store_file)> notice);
+
     // automaticUpdatesEnabled. When the key is absent the checks are on only
     // where an installer's maintenance tool sits beside the program: a
     // distribution package has none, and a box at every start helps no one.
@@ -47,23 +53,24 @@ public:
     // whole number.
     std::optional<qint64> plot_memory_budget_mib() const;
 
+    // Every setter writes at once and returns false when the store could not be written.
     // saveFolder: the folder of the file the operator saved last.
     QString save_folder() const;
-    void set_save_folder(const QString &folder);
+    bool set_save_folder(const QString &folder);
 
     // unitRows: how each row of the device table reaches its unit, in table order. Entries
     // without an address are left out when read.
     QList<Remembered_unit> unit_rows() const;
-    void set_unit_rows(const QList<Remembered_unit> &rows);
+    bool set_unit_rows(const QList<Remembered_unit> &rows);
 
     // connectUnitsAtStart: the remembered rows are connected when the window opens (off when
     // absent).
     bool connect_units_at_start() const;
-    void set_connect_units_at_start(bool on);
+    bool set_connect_units_at_start(bool on);
 
     // reconnectLostLinks: a link lost without the operator is tried again (on when absent).
     bool reconnect_lost_links() const;
-    void set_reconnect_lost_links(bool on);
+    bool set_reconnect_lost_links(bool on);
 
     // reconnectFirstDelayMs, reconnectLongestDelayMs: the wait before the first attempt after a
     // loss, doubled after each failed one up to the longest (1 s and 30 s when absent or not a
@@ -81,6 +88,9 @@ public:
     QString file_name() const;
 
 private:
+    // Writes the changes out now; false (and the notice told) when they could not be.
+    bool store();
+
     // Reading an array moves the store's current group, so const readers change it too.
     mutable QSettings settings;
 };

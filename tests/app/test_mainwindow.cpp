@@ -3,6 +3,7 @@
 #include "resources/version.h"
 #include "settings/viewer_settings.h"
 
+#include "settings/save_folder.h"
 #include "tests/support/modal_box_answerer.h"
 
 #include "tests/support/closed_folder.h"
@@ -37,6 +38,7 @@ private slots:
     void update_setting_at_start();
     void toggling_automatic_updates_stores_the_setting();
     void settings_that_cannot_be_saved_are_reported_once();
+    void save_folder_that_cannot_be_saved_is_reported_once();
     void website_updates_opens_the_repository_page();
     void screenshot();
 
@@ -244,6 +246,40 @@ void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
     QVERIFY(!QFile::exists(settings_file()));
     // The change holds while the program runs.
     QCOMPARE(automatic->isChecked(), !was_checked);
+}
+
+void TestMainWindow::save_folder_that_cannot_be_saved_is_reported_once()
+{
+    const QString folder = QFileInfo(settings_file()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(settings_file());
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int boxes_before = answerer.boxes.size();
+    {
+        Closed_folder closed(folder);
+        if (closed.can_create())
+            QSKIP("no way to close a folder here");
+        // A file saved: the folder it went to is remembered, or would be.
+        Save_folder::remember(QDir::temp().filePath("trace.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), boxes_before + 1, Event_wait::ms);
+        // Other changes the store cannot keep either: said once is enough.
+        Save_folder::remember(QDir::home().filePath("other.txt"));
+        action(window, "actionConnect_Units_at_Start")->trigger();
+        action(window, "actionReconnect_Lost_Links")->trigger();
+        QTest::qWait(200);
+    }
+    QCOMPARE(answerer.boxes.size(), boxes_before + 1);
+    const auto &box = answerer.boxes.last();
+    QCOMPARE(box.title, QString("KORVEX Viewer"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.text,
+        "The settings cannot be saved in " + settings_file()
+            + ". Changes last only until the program ends.");
+    QVERIFY(!QFile::exists(settings_file()));
+    // The folder holds while the program runs.
+    QCOMPARE(QFileInfo(Save_folder::start_path("x.txt")).absolutePath(), QDir::home().path());
 }
 
 void TestMainWindow::website_updates_opens_the_repository_page()

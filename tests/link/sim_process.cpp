@@ -123,6 +123,18 @@ QByteArray Sim_process::ask(const QByteArray &line)
     return process.readLine().trimmed();
 }
 
+QByteArrayList Sim_process::ask(const QByteArray &line, int count)
+{
+    QByteArrayList answer {ask(line)};
+    while (answer.size() < count && !answer.last().isEmpty()) {
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(5000))
+                return answer;
+        answer.append(process.readLine().trimmed());
+    }
+    return answer;
+}
+
 void Sim_process::kill()
 {
     process.kill();

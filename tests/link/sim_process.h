@@ -42,6 +42,8 @@ public:
     bool order(const QByteArray &line);
     // With --control: sends one order and returns the first line of its answer.
     QByteArray ask(const QByteArray &line);
+    // With --control: sends one order and returns the first count lines of its answer.
+    QByteArrayList ask(const QByteArray &line, int count);
     // Ends the simulator at once, as a power cut ends a unit: nothing more goes over any link.
     void kill();
 

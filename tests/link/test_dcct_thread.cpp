@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/link/unit_link.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
 #include "tests/support/event_waits.h"
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -56,7 +58,8 @@ private slots:
     void start_refused_keeps_queue();
     void stream_fills_double_buffer_data() { add_transport_rows(); }
     void stream_fills_double_buffer();
-    void batches_wait_for_a_lagging_receiver();
+    void batches_wait_for_a_lagging_pacing_receiver();
+    void a_lagging_receiver_off_the_pace_holds_nothing_back();
     void queue_dropped_while_streaming();
     void stop_files_lines_in_flight_and_publishes_last_buffer();
     void stop_refused_keeps_streaming();
@@ -417,16 +420,17 @@ void TestDcctThread::stream_fills_double_buffer()
     QCOMPARE(link.thread->snapshot().current, 16.5);
 }
 
-void TestDcctThread::batches_wait_for_a_lagging_receiver()
+void TestDcctThread::batches_wait_for_a_lagging_pacing_receiver()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     link.thread->unpublished_limit = 1000;
 
-    // The receiver stalls: its thread handles no events while the unit floods it. One batch is
-    // out; the rest waits in the link, which stops reading once past its bound, so at most one
-    // read beyond the bound waits whatever the unit sends.
+    // The owner paces the link unless told otherwise (the command line's writer relies on it).
+    // It stalls: its thread handles no events while the unit floods it. One batch is out; the
+    // rest waits in the link, which stops reading once past its bound, so at most one read
+    // beyond the bound waits whatever the unit sends.
     const int rounds = 5;
     const int per_round = 10000;
     for (int round = 0; round < rounds; ++round) {
@@ -440,6 +444,57 @@ void TestDcctThread::batches_wait_for_a_lagging_receiver()
     QCOMPARE(link.recorder->buffers.size(), 0); // nothing delivered while stalled
 
     // Once it catches up, every sample arrives, once and in order.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        link.recorder->published_samples().size(), rounds * per_round, wait_ms);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(1, rounds * per_round, 10.0));
+}
+
+void TestDcctThread::a_lagging_receiver_off_the_pace_holds_nothing_back()
+{
+    // The pace is kept by a receiver on a thread of its own (the recorder's place); the owner's
+    // receivers lag as a busy window does.
+    QThread pacer_thread;
+    QObject pacer;
+    pacer.moveToThread(&pacer_thread);
+    pacer_thread.start();
+    const struct Stop
+    {
+        QThread &thread;
+        ~Stop()
+        {
+            thread.quit();
+            thread.wait();
+        }
+    } stop_pacer {pacer_thread};
+    std::atomic<qint64> paced_samples {0};
+    Unit_link link;
+    QVERIFY(link.start_greeted());
+    QVERIFY(start_streaming(link));
+    link.thread->unpublished_limit = 1000;
+    // What the pacing receiver's side is given, counted as the link hands it out.
+    connect(
+        link.thread.get(), &Dcct_thread::samples_published, &pacer,
+        [&](const Sample_batch &batch) { paced_samples += batch.size(); }, Qt::DirectConnection);
+    link.thread->pace_by(&pacer);
+
+    // The owner's thread handles no events at all until the unit's whole flood has been read,
+    // filed and published: nothing waits for it.
+    const int rounds = 5;
+    const int per_round = 10000;
+    for (int round = 0; round < rounds; ++round) {
+        link.peer.send_samples(round * per_round + 1, (round + 1) * per_round, 500);
+        QThread::msleep(200);
+    }
+    QElapsedTimer stalled;
+    stalled.start();
+    while (paced_samples < rounds * per_round && stalled.elapsed() < wait_ms)
+        QThread::msleep(20);
+    QCOMPARE(paced_samples.load(), qint64(rounds * per_round));
+    QCOMPARE(link.recorder->buffers.size(), 0); // the owner's receivers have had nothing yet
+    const Dcct_data published = link.thread->snapshot();
+    QCOMPARE((published.fill_b ? published.time_b : published.time_a).size(), 0);
+
+    // The lagging receivers get every sample too, once and in order, when they get to run.
     QTRY_COMPARE_WITH_TIMEOUT(
         link.recorder->published_samples().size(), rounds * per_round, wait_ms);
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, rounds * per_round, 10.0));

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "link/batch_mailbox.h"
+
+#include "link/batch_sink.h"
+#include "link/sample_batch.h"
+
+#include <QMetaObject>
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+template<typename T>
+void drop_front(QVector<T> &column, int count)
+{
+    if (!column.isEmpty())
+        column.remove(0, qMin(count, column.size()));
+}
+
+// Drops the oldest count samples of the batch, every column alike.
+void drop_oldest(Sample_batch &batch, int count)
+{
+    drop_front(batch.counter, count);
+    drop_front(batch.time, count);
+    drop_front(batch.seconds, count);
+    drop_front(batch.current, count);
+    drop_front(batch.head_temp, count);
+    drop_front(batch.ext_temp, count);
+    drop_front(batch.adc_temp, count);
+    drop_front(batch.status, count);
+}
+
+} // namespace
+
+// Shared with the connection that feeds the mailbox, so that a batch on its way from the unit's
+// thread never meets a mailbox that is gone.
+struct Batch_mailbox::State
+{
+    std::mutex mutex;
+    std::deque<Sample_batch> batches;
+    qint64 samples = 0;
+    qint64 bound = 0;
+    qint64 dropped = 0;
+    qint64 dropped_in_all = 0;
+    QString dropped_unit_name;
+    // Set while the mailbox's thread has been told and not yet taken what waits.
+    bool delivery_posted = false;
+    // The mailbox is being destroyed: nothing more is posted to it.
+    bool closed = false;
+    bool falling_behind = false;
+    Batch_mailbox *mailbox = nullptr;
+
+    void put(const Sample_batch &batch);
+};
+
+Batch_mailbox::Batch_mailbox(
+    const Dcct_thread *unit, Batch_sink *sink, qint64 bound_samples, QObject *parent)
+    : QObject(parent), unit_(unit), sink_(sink), state(std::make_shared<State>())
+{
+    state->bound = qMax<qint64>(1, bound_samples);
+    state->mailbox = this;
+}
+
+Batch_mailbox::~Batch_mailbox()
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->closed = true;
+}
+
+qint64 Batch_mailbox::bound() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->bound;
+}
+
+qint64 Batch_mailbox::dropped_samples() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->dropped_in_all;
+}
+
+void Batch_mailbox::put(const Sample_batch &batch)
+{
+    state->put(batch);
+}
+
+std::function<void(const Sample_batch &)> Batch_mailbox::feeder() const
+{
+    return [state = state](const Sample_batch &batch) {
+        state->put(batch);
+    };
+}
+
+void Batch_mailbox::State::put(const Sample_batch &batch)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (closed)
+        return;
+    batches.push_back(batch);
+    samples += batch.size();
+    for (auto it = batches.begin(); samples > bound && it != batches.end();) {
+        const int dropping = int(qMin<qint64>(samples - bound, it->size()));
+        if (dropping == 0) {
+            ++it; // an acquisition's end, kept
+            continue;
+        }
+        dropped += dropping;
+        dropped_in_all += dropping;
+        samples -= dropping;
+        dropped_unit_name = it->unit_name;
+        drop_oldest(*it, dropping);
+        if (it->isEmpty() && !it->acquisition_ended)
+            it = batches.erase(it);
+    }
+    if (delivery_posted)
+        return;
+    delivery_posted = true;
+    // Posted under the lock: the mailbox's destructor cannot slip in between the test and the
+    // post, and a posted delivery goes with the mailbox.
+    QMetaObject::invokeMethod(
+        mailbox, [target = mailbox] { target->deliver(); }, Qt::QueuedConnection);
+}
+
+void Batch_mailbox::deliver()
+{
+    std::deque<Sample_batch> batches;
+    qint64 dropped = 0;
+    QString dropped_unit_name;
+    bool report = false;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        State &s = *state;
+        s.delivery_posted = false;
+        batches.swap(s.batches);
+        s.samples = 0;
+        dropped = s.dropped;
+        dropped_unit_name = s.dropped_unit_name;
+        s.dropped = 0;
+        report = dropped > 0 && !s.falling_behind;
+        s.falling_behind = dropped > 0;
+    }
+    if (report)
+        sink_->batches_dropped(unit_, dropped_unit_name, dropped);
+    for (const Sample_batch &batch : batches)
+        if (!batch.isEmpty() || batch.acquisition_ended)
+            sink_->take_batch(batch);
+}
