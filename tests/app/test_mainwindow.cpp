@@ -255,7 +255,7 @@ void TestMainWindow::save_folder_that_cannot_be_saved_is_reported_once()
     QFile::remove(settings_file());
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     const int boxes_before = answerer.boxes.size();
     {
         Closed_folder closed(folder);
