@@ -24,8 +24,6 @@
 namespace {
 constexpr qint64 monitor_bound_samples = 1000;
 constexpr int thread_period_ms = 80;
-// From queueing print:OFF to the thread's quit: its next tick still sends the request.
-constexpr int quit_delay_ms = 90;
 constexpr int delete_delay_ms = 500;
 constexpr int status_column = 5;
 constexpr int acquisition_column = 6;
@@ -337,15 +335,21 @@ void Device_table::show_disconnected(int r)
 void Device_table::quit_soon(Dcct_thread *thread)
 {
     thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
-    QTimer::singleShot(quit_delay_ms, thread, [thread] { thread->quit(); });
+    quit_once_performed(thread);
 }
 
 void Device_table::stop_then_quit(Dcct_thread *thread)
 {
-    // The stop is acknowledged before the link ends: quit once both requests are performed,
-    // or after the longest either may take.
+    // The stop is acknowledged before the link ends.
     thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
+    quit_once_performed(thread);
+}
+
+void Device_table::quit_once_performed(Dcct_thread *thread)
+{
+    // The last requests reach the unit however late the thread's ticks come on a busy machine:
+    // quit once they are performed, or after the longest they may take.
     auto *poll = new QTimer(thread);
     const int give_up = 2 * thread->reply_timeout + 3 * thread->period;
     auto waited = std::make_shared<QElapsedTimer>();

@@ -95,6 +95,7 @@ private:
     void discard_cell_widget(int r, int column);
     void quit_soon(Dcct_thread *thread);
     void stop_then_quit(Dcct_thread *thread);
+    void quit_once_performed(Dcct_thread *thread);
     void start_run(int r) override;
     void run_ended(Dcct_thread *thread);
     void let_go(int r);
