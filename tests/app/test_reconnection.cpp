@@ -44,6 +44,13 @@ private:
     }
     // The simulated unit at a fixed place, so that the one started again is found where the
     // first one was: an address of its own on TCP port 10001, or a link to its pseudo-terminal.
+    // The loopback addresses carry the process id, so that runs on one machine at once (two
+    // checkouts tested side by side) never listen at each other's place.
+    static QString loopback_place(int unit)
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        return QStringLiteral("127.%1.%2.%3").arg(16 + (pid / 256) % 224).arg(pid % 256).arg(unit);
+    }
     static QStringList sim_arguments(bool serial, const QString &place)
     {
         if (serial)
@@ -108,7 +115,7 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
     // clang-format off
-    QTest::newRow("TCP, unit killed") << false << "127.16.16.1";
+    QTest::newRow("TCP, unit killed") << false << loopback_place(1);
     QTest::newRow("pseudo-terminal gone and back") << true << pty_dir.filePath("resume-");
     // clang-format on
 }
@@ -195,7 +202,7 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
     // clang-format off
-    QTest::newRow("TCP closed") << false << "127.16.16.4";
+    QTest::newRow("TCP closed") << false << loopback_place(4);
     QTest::newRow("pseudo-terminal hung up") << true << pty_dir.filePath("kept-");
     // clang-format on
 }
@@ -244,7 +251,7 @@ void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost_da
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
     // clang-format off
-    QTest::newRow("TCP") << false << "127.16.16.2";
+    QTest::newRow("TCP") << false << loopback_place(2);
     QTest::newRow("pseudo-terminal") << true << pty_dir.filePath("gone-");
     // clang-format on
 }
@@ -348,10 +355,10 @@ void TestReconnection::the_rows_come_back_at_the_next_start()
 void TestReconnection::remembered_rows_connect_at_start_when_asked()
 {
     Sim_process sim;
-    QVERIFY(sim.start(sim_arguments(false, "127.16.16.3")));
+    QVERIFY(sim.start(sim_arguments(false, loopback_place(3))));
     {
         MainWindow window;
-        add_row(window, {false, "127.16.16.3"});
+        add_row(window, {false, loopback_place(3)});
         QAction *connect_at_start
             = window.findChild<QAction *>(QStringLiteral("actionConnect_Units_at_Start"));
         QVERIFY(connect_at_start);
