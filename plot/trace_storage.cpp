@@ -21,7 +21,10 @@ constexpr quintptr unmapped_per_append = 8 * 1024 * 1024;
 
 void map_anonymous(char *at, quintptr bytes)
 {
-    ::mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    // Should this fail, the old mapping stays, which is harmless: the block comes straight from
+    // the system and goes back to it as a whole, whatever is mapped inside it.
+    static_cast<void>(
+        ::mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0));
 }
 } // namespace
 
@@ -124,7 +127,8 @@ bool Trace_storage::make_ring(int points)
     made->bytes = quintptr(length) * point_size;
     const quintptr data = quintptr(fresh.constData());
     const quintptr base = (data + page_size - 1) / page_size * page_size;
-    made->base = reinterpret_cast<char *>(base);
+    // The block's own pointer moved to the page boundary, so the pointer keeps its provenance.
+    made->base = reinterpret_cast<char *>(fresh.data()) + (base - data);
     made->first = int((base - data + point_size - 1) / point_size);
     made->lead = data + quintptr(made->first) * point_size - base;
     made->fd = ::memfd_create("korvex-trace", MFD_CLOEXEC);
