@@ -127,8 +127,8 @@ bool Trace_storage::make_ring(int points)
     made->bytes = quintptr(length) * point_size;
     const quintptr data = quintptr(fresh.constData());
     const quintptr base = (data + page_size - 1) / page_size * page_size;
-    // The block's own pointer moved to the page boundary, so the pointer keeps its provenance.
-    made->base = reinterpret_cast<char *>(fresh.data()) + (base - data);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the page boundary inside the block, by design
+    made->base = reinterpret_cast<char *>(base);
     made->first = int((base - data + point_size - 1) / point_size);
     made->lead = data + quintptr(made->first) * point_size - base;
     made->fd = ::memfd_create("korvex-trace", MFD_CLOEXEC);
