@@ -50,7 +50,11 @@ private:
             if (target.isEmpty()) {
                 files->reject();
             } else {
+                // As the operator types it: selectFile() leaves the name field alone once the
+                // field has the focus, which the window manager gives it at a moment of its own.
                 files->selectFile(target);
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(target);
                 QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
             }
         } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {

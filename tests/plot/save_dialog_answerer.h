@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -66,11 +67,21 @@ private:
             }
             if (!filter.isEmpty())
                 dialog->selectNameFilter(filter);
-            dialog->selectFile(path);
+            choose_file(dialog, path);
             // Queued: accepting may ask whether to replace the file, in a box of its own that
             // this timer must be free to answer.
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
+    }
+
+    // As the operator types it. selectFile() leaves the name field alone once that field has
+    // the focus, which it gets when the window manager activates the dialog, at a moment of its
+    // own: the dialog would then save under the name it proposed.
+    static void choose_file(QFileDialog *dialog, const QString &file)
+    {
+        dialog->selectFile(file);
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(file);
     }
 
     QTimer timer;
