@@ -8,6 +8,7 @@
 #include "tests/support/event_waits.h"
 
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QThread>
@@ -121,11 +122,15 @@ void TestGuiBlocked::blocked_window_costs_no_sample()
         const int drawn = plot->graph(4 * u)->data()->size();
         QVERIFY2(drawn > 0 && drawn < recorded / units, qPrintable(QString::number(drawn)));
     }
-    int fell_behind = 0;
-    for (const QList<QVariant> &message : messages)
-        if (message.first().toString().contains("the plot fell behind and dropped"))
-            ++fell_behind;
-    QCOMPARE(fell_behind, units);
+    // Once per spell of falling behind (counted exactly by the mailbox's own test); a loaded
+    // machine may add a short spell of its own before or after the blocked one.
+    QSet<QString> told;
+    for (const QList<QVariant> &message : messages) {
+        const QString text = message.first().toString();
+        if (text.contains("the plot fell behind and dropped"))
+            told.insert(text.section(QLatin1Char(':'), 0, 0));
+    }
+    QCOMPARE(told.size(), units);
 }
 
 QTEST_MAIN(TestGuiBlocked)
