@@ -311,8 +311,8 @@ void TestDeviceTable::address_change_of_a_connected_row()
     QCOMPARE(button(window, 0, Column::address)->text(), sim.units[1].address);
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::connect)->text(), QString("Connect"), Event_wait::ms);
-    QTRY_VERIFY_WITH_TIMEOUT(!thread->isRunning(), Event_wait::ms);
-    QCOMPARE(thread->address.host(), sim.units[1].address);
+    // Written when the window handles the thread's end, which comes after isRunning() says so.
+    QTRY_COMPARE_WITH_TIMEOUT(thread->address.host(), sim.units[1].address, Event_wait::ms);
     thread->address = Link_address::ethernet(thread->address.host(), sim.units[1].port);
     const int before = sim.logged_requests(1).size();
     QVERIFY(connect_row(window, 0));
