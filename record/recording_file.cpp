@@ -23,10 +23,6 @@ const std::array<const char *, Recording_file::dataset_count> Recording_file::da
 
 namespace {
 
-// Two chunks of doubles per dataset (the library would take 1 MiB), set explicitly because
-// room_for counts on it.
-constexpr qint64 chunk_cache_bytes = 512 * 1024;
-
 enum Dataset { time_set, counter_set, current_set, head_set, ext_set, adc_set, status_set };
 
 // The messages of the thread's HDF5 error stack, innermost first.
@@ -154,6 +150,11 @@ bool Recording_file::create(const QString &path, const Recording_header &header,
     const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
     // Single-writer/multiple-reader needs the newest file format.
     H5Pset_libver_bounds(access, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
+    // Samples are only ever appended, so one chunk in each dataset's cache is all it needs: the
+    // library's default of 1 MiB would keep up to four finished chunks per dataset in memory.
+    // Finished chunks leave first (w0 = 1). Set for the file, since starting single-writer mode
+    // reopens the datasets with the file's cache settings.
+    H5Pset_cache(access, 0, 13, size_t(chunk_bytes), 1.0);
     file = H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_EXCL, H5P_DEFAULT, access);
     H5Pclose(access);
     if (file < 0)
@@ -218,8 +219,9 @@ bool Recording_file::room_for(qint64 count)
     // The library does not recover from a write the disk refuses (it has been seen to crash
     // on the next one), so a batch goes in only when the disk and the file size limit have
     // room for it, its chunks and the metadata with a wide margin.
-    // What the chunk caches hold is not on disk yet, and goes there at the latest on closing.
-    const qint64 cached = qint64(dataset_count) * (chunk_cache_bytes + chunk_bytes);
+    // What the chunk caches hold (one chunk per dataset) is not on disk yet, and goes there at
+    // the latest on closing.
+    const qint64 cached = qint64(dataset_count) * chunk_bytes;
     // The metadata cache and what a flush adds are bounded by the last term.
     const qint64 needed = count * 64 + cached + 16 * 1024 * 1024;
     const QByteArray name = QFile::encodeName(file_path);

@@ -27,7 +27,7 @@ struct Recording_storage
 {
     bool compressed = false;
     int deflate_level = 1;
-    int chunk_samples = 32768;
+    int chunk_samples = 8192;
 };
 
 // One HDF5 recording file, written in single-writer/multiple-reader mode: a reader may follow
