@@ -47,7 +47,7 @@ public:
     static constexpr double vertex_tolerance_px = 0.25;
 
     // Points per block of the finest summary; each coarser one joins 16 blocks of the one below.
-    static constexpr int block_shift = 5;
+    static constexpr int block_shift = 6;
     static constexpr int fan_out_shift = 4;
     static constexpr int block_size = 1 << block_shift;
     static constexpr int fan_out = 1 << fan_out_shift;

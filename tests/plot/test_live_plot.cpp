@@ -102,7 +102,10 @@ void TestLivePlot::summary_draws_what_every_point_draws_data()
     QTest::newRow("1 M points, a third in view") << 1'000'000 << 0.33 << 0;
     QTest::newRow("few points: QCustomPlot's own sampling") << 5'000 << 1.0 << 0;
     // Not a whole block of the coarsest level: the coarse blocks at the new start are cut.
-    QTest::newRow("1 M points, the oldest dropped") << 1'000'000 << 1.0 << 3 * 131'072 + 7 * 32;
+    constexpr int coarsest_block = Summary_graph::block_size
+        << ((Summary_graph::levels - 1) * Summary_graph::fan_out_shift);
+    QTest::newRow("1 M points, the oldest dropped")
+        << 1'000'000 << 1.0 << 3 * coarsest_block + 7 * Summary_graph::block_size;
     // clang-format on
 }
 
