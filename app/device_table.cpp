@@ -2,6 +2,7 @@
 #include "app/device_table.h"
 
 #include "app/button_face.h"
+#include "app/link_ending.h"
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
 #include "dialogs/new_connection_dialog.h"
@@ -11,7 +12,6 @@
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -24,7 +24,6 @@
 namespace {
 constexpr qint64 monitor_bound_samples = 1000;
 constexpr int thread_period_ms = 80;
-constexpr int delete_delay_ms = 500;
 constexpr int status_column = 5;
 constexpr int acquisition_column = 6;
 
@@ -86,7 +85,8 @@ Device_table::Device_table(QTableWidget *table, QWidget *window,
     New_connection_dialog *connection_dialog, Live_plot *plot, QStatusBar *status_bar,
     Row_wiring *wiring)
     : QObject(window), table(table), window(window), connection_dialog(connection_dialog),
-      plot(plot), status_bar(status_bar), wiring(wiring), reconnection(*this, window, status_bar)
+      plot(plot), status_bar(status_bar), wiring(wiring), reconnection(*this, window, status_bar),
+      retired_threads(this)
 {
     QObject::connect(
         &reconnection, &Link_reconnection::unit_reconnected, this, &Device_table::unit_reconnected);
@@ -330,37 +330,6 @@ void Device_table::show_disconnected(int r)
     set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
     show_text_cells(r, QStringLiteral("-"), QStringLiteral("-"));
     describe_row(r);
-}
-
-void Device_table::quit_soon(Dcct_thread *thread)
-{
-    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
-    quit_once_performed(thread);
-}
-
-void Device_table::stop_then_quit(Dcct_thread *thread)
-{
-    // The stop is acknowledged before the link ends.
-    thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
-    thread->enqueue_command(Command_id::set_print, QStringLiteral("OFF"));
-    quit_once_performed(thread);
-}
-
-void Device_table::quit_once_performed(Dcct_thread *thread)
-{
-    // The last requests reach the unit however late the thread's ticks come on a busy machine:
-    // quit once they are performed, or after the longest they may take.
-    auto *poll = new QTimer(thread);
-    const int give_up = 2 * thread->reply_timeout + 3 * thread->period;
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    QObject::connect(poll, &QTimer::timeout, thread, [thread, poll, waited, give_up] {
-        if (thread->queue_worked_off() || !thread->isRunning() || waited->elapsed() > give_up) {
-            poll->deleteLater();
-            thread->quit();
-        }
-    });
-    poll->start(thread->period);
 }
 
 void Device_table::change_address(int r)
@@ -665,7 +634,7 @@ void Device_table::remove_row(int r)
     u.thread->disconnect(window);
     u.thread->disconnect(u.monitor_dialog);
     u.thread->disconnect(u.status_dialog);
-    retire_thread(u.thread);
+    retired_threads.retire(u.thread);
     u.status_dialog->close();
 
     rows.erase(rows.begin() + r);
@@ -676,34 +645,13 @@ void Device_table::remove_row(int r)
     emit rows_changed();
 }
 
-void Device_table::retire_thread(Dcct_thread *thread)
-{
-    retired_threads.append(thread);
-    QTimer::singleShot(delete_delay_ms, this, [this, thread = QPointer<Dcct_thread>(thread)] {
-        if (!thread)
-            return;
-        if (thread->isRunning()) {
-            thread->quit();
-            QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        } else {
-            delete thread.data();
-        }
-        retired_threads.removeAll(nullptr);
-    });
-}
-
 void Device_table::stop_all_threads()
 {
     for (const auto &u : rows)
         u->thread->quit();
     for (const auto &u : rows)
         u->thread->wait();
-    for (const QPointer<Dcct_thread> &thread : retired_threads) {
-        if (thread) {
-            thread->quit();
-            thread->wait();
-        }
-    }
+    retired_threads.stop_all();
 }
 
 QString Device_table::unit_and_address(int r) const

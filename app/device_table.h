@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/link_ending.h"
 #include "app/link_reconnection.h"
 #include "app/unit_row.h"
+#include "dialogs/setup_dialog.h"
 #include "link/dcct_data.h"
 #include "link/link_address.h"
 #include "settings/viewer_settings.h"
@@ -19,7 +21,6 @@ class New_connection_dialog;
 class QStatusBar;
 class QTableWidget;
 class QWidget;
-#include "dialogs/setup_dialog.h"
 
 // How the window connects what a new row brings to its own slots.
 class Row_wiring
@@ -93,9 +94,6 @@ signals:
 private:
     void place_add_new();
     void discard_cell_widget(int r, int column);
-    void quit_soon(Dcct_thread *thread);
-    void stop_then_quit(Dcct_thread *thread);
-    void quit_once_performed(Dcct_thread *thread);
     void start_run(int r) override;
     void run_ended(Dcct_thread *thread);
     void let_go(int r);
@@ -106,7 +104,6 @@ private:
     int row_using(const Link_address &address, const Dcct_thread *except) const;
     bool refuse_if_used(const Link_address &address, const Dcct_thread *except);
     bool check_connected(int r);
-    void retire_thread(Dcct_thread *thread);
     void critical(const QString &title, const QString &text);
     QString unit_and_address(int r) const override;
 
@@ -121,6 +118,5 @@ private:
     QPointer<Setup_dialog> setup_dialog;
     std::vector<std::unique_ptr<Unit_row>> rows;
     Link_reconnection reconnection;
-    // Threads of removed rows, deleted once they have finished.
-    QList<QPointer<Dcct_thread>> retired_threads;
+    Retired_threads retired_threads;
 };
