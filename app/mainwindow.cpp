@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/acquisition_control.h"
+#include "app/file_drop.h"
 #include "app/recording_control.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/changelog.h"
@@ -26,6 +27,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 // The start-up check waits until the window has been drawn once, so that its
@@ -129,6 +132,11 @@ void MainWindow::setup_plot()
     recordings = new Recording_opener(
         ui->customPlot, ui->statusBar, live_plot->memory_budget().points_per_trace(), this);
     connect(ui->actionOpen_Recording, &QAction::triggered, recordings, &Recording_opener::open);
+    connect(recordings, &Recording_opener::load_finished, this, [this] {
+        if (!recordings_waiting.isEmpty())
+            open_recordings(std::exchange(recordings_waiting, {}));
+    });
+    new File_drop(this, [this](const QStringList &files) { open_recordings(files); });
     connect(
         ui->actionClose_Recordings, &QAction::triggered, recordings, &Recording_opener::close_all);
     connect(recordings, &Recording_opener::traces_present, ui->actionClose_Recordings,
@@ -168,6 +176,25 @@ double MainWindow::start_time() const
 bool MainWindow::synchronised_start() const
 {
     return acquisition->synchronised_start();
+}
+
+void MainWindow::open_recordings(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    if (recordings->loading())
+        recordings_waiting += files;
+    else
+        recordings->open_files(files);
+}
+
+void MainWindow::bring_to_front()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::wire_row(Unit_row &row)

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 
 class AboutDialog;
 class Acquisition_control;
@@ -42,6 +43,12 @@ public:
     Recording_control *recording_control() const { return recording; }
     const Recording_opener &recording_opener() const { return *recordings; }
     bool synchronised_start() const;
+
+    // Opens recordings as "Open Recording..." does; files that come while others load are
+    // opened after them.
+    void open_recordings(const QStringList &files);
+    // Shows the window in front of the others, as asked by a second start of the program.
+    void bring_to_front();
 
 protected:
     bool event(QEvent *event) override;
@@ -96,6 +103,7 @@ private:
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;
+    QStringList recordings_waiting;
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
     void settings_unsaved(const QString &store_file);

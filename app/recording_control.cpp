@@ -39,9 +39,9 @@ Recording_control::Recording_control(QMainWindow *window, const QString &program
     connect(recorder_, &Recorder::warning, this,
         [this](const Dcct_thread *, const QString &text) { warn(text); });
 
-    QMenu *menu = window->menuBar()->addMenu(QStringLiteral("Recording"));
+    QMenu *menu = window->menuBar()->addMenu(QStringLiteral("&Recording"));
     menu->setObjectName(QStringLiteral("menuRecording"));
-    enabled_ = menu->addAction(QStringLiteral("Record Acquisitions"));
+    enabled_ = menu->addAction(QStringLiteral("&Record Acquisitions"));
     enabled_->setObjectName(QStringLiteral("actionRecord_Acquisitions"));
     enabled_->setCheckable(true);
     enabled_->setChecked(Record_settings::enabled());
@@ -50,7 +50,7 @@ Recording_control::Recording_control(QMainWindow *window, const QString &program
         recorder_->set_enabled(on);
         show_files();
     });
-    QAction *open_folder = menu->addAction(QStringLiteral("Open Recording Folder"));
+    QAction *open_folder = menu->addAction(QStringLiteral("Open Recording &Folder"));
     open_folder->setObjectName(QStringLiteral("actionOpen_Recording_Folder"));
     connect(open_folder, &QAction::triggered, this, [this] {
         QDir().mkpath(folder_);

@@ -151,7 +151,8 @@ void TestMainWindow::menu_entries()
     MainWindow window;
     auto *menu = window.findChild<QMenu *>("menuFile");
     QVERIFY(menu);
-    QCOMPARE(menu->title(), QString("KORVEX-Viewer"));
+    // The '&' marks the entry's Alt key; the operator reads the text without it.
+    QCOMPARE(menu->title().remove('&'), QString("KORVEX-Viewer"));
     QStringList entries;
     for (QAction *entry : menu->actions())
         entries << (entry->isSeparator() ? QString("---") : entry->objectName());
@@ -162,7 +163,7 @@ void TestMainWindow::menu_entries()
     const QStringList texts {"Open Recording...", "Close Recordings", "", "Check for Updates...",
         "Website Updates", "Automatic Updates Enabled", "", "Changelog", "", "About", "", "Quit"};
     for (int i = 0; i < texts.size(); ++i) {
-        QCOMPARE(menu->actions()[i]->text(), texts[i]);
+        QCOMPARE(menu->actions()[i]->text().remove('&'), texts[i]);
         // Nothing to close before a recording is opened.
         QCOMPARE(menu->actions()[i]->isEnabled(), texts[i] != "Close Recordings");
     }
