@@ -53,6 +53,13 @@ void Acquisition_control::acquisition_clicked(int r)
         request_start(r);
 }
 
+void Acquisition_control::stop_acquisition(int r)
+{
+    const Unit_row &u = table.row(r);
+    if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
+        request_stop(r);
+}
+
 void Acquisition_control::request_stop(int r)
 {
     // The button keeps STOP ACQ until the unit has confirmed the stop (acquisition_OFF_answered);

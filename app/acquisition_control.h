@@ -30,6 +30,9 @@ public:
         std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches);
 
     void acquisition_clicked(int r);
+    // Asks an acquiring unit to stop, as STOP ACQ does; the row's acq_stop_pending clears with
+    // the unit's answer.
+    void stop_acquisition(int r);
     void acquisition_ON_is_OK(int r, const Dcct_data &d);
     void acquisition_OFF_answered(int r, const Dcct_data &d);
     void korvex_acquiring(int r, const Dcct_data &d);

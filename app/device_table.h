@@ -50,6 +50,8 @@ public:
     Unit_row &row(int index) override { return *rows[size_t(index)]; }
     int row_of_button(const QObject *button) const;
     int row_of_thread(const QObject *thread) const override;
+    // The unit's name and address, or the address alone before it has told its name.
+    QString name_and_address(int r) const { return unit_and_address(r); }
     int row_of_monitor(const QObject *monitor) const;
     QPushButton *acquisition_all_button() const { return button_acquisition_all; }
     QPushButton *add_new_button() const { return button_add_new; }

@@ -4,6 +4,7 @@
 
 #include "app/acquisition_control.h"
 #include "app/file_drop.h"
+#include "app/loss_questions.h"
 #include "app/recording_control.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/changelog.h"
@@ -19,8 +20,10 @@
 #include "settings/viewer_settings.h"
 #include "update/updates.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -28,6 +31,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -263,13 +268,23 @@ void MainWindow::ip_com_port_button_clicked()
 
 void MainWindow::button_cancel_clicked()
 {
-    const int r = row_of_sending_button();
+    int r = row_of_sending_button();
     if (r < 0)
         return;
     if (acquisition->synchronised_start()) {
         QMessageBox::critical(this, QStringLiteral("Acquisition"),
             QStringLiteral("Not allow in multiple acquisition in progress"));
         return;
+    }
+    Dcct_thread *thread = device_table->row(r).thread;
+    if (thread->is_connected) {
+        if (!Loss_questions::confirm_row_removal(
+                this, device_table->name_and_address(r), thread->snapshot().acquiring))
+            return;
+        // The question ran an event loop: the row may have moved, or gone.
+        r = device_table->row_of_thread(thread);
+        if (r < 0)
+            return;
     }
     device_table->remove_row(r);
     acquisition->row_removed(r);
@@ -371,6 +386,62 @@ void MainWindow::acquisition_OFF_answered(const Dcct_data &data)
 void MainWindow::check_all_are_acquiring()
 {
     acquisition->check_all_are_acquiring();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (quit_agreed) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    QStringList units;
+    QList<Dcct_thread *> acquiring;
+    for (int r = 0; r < device_table->row_count(); ++r) {
+        Dcct_thread *thread = device_table->row(r).thread;
+        if (thread->is_connected && thread->snapshot().acquiring) {
+            units.append(device_table->name_and_address(r));
+            acquiring.append(thread);
+        }
+    }
+    if (acquiring.isEmpty()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!Loss_questions::confirm_quit(this, units))
+        return;
+    quit_agreed = true;
+    close_when_stopped(acquiring);
+}
+
+void MainWindow::close_when_stopped(const QList<Dcct_thread *> &stopping)
+{
+    QList<QPointer<Dcct_thread>> waited;
+    int longest_ms = 0;
+    for (Dcct_thread *thread : stopping) {
+        const int r = device_table->row_of_thread(thread);
+        if (r < 0)
+            continue;
+        acquisition->stop_acquisition(r);
+        waited.append(thread);
+        // The stop and its answer, however late a busy machine lets the thread tick.
+        longest_ms = qMax(longest_ms, 2 * thread->reply_timeout + 3 * thread->period);
+    }
+    ui->statusBar->showMessage(tr("Stopping the acquisitions..."));
+    auto *poll = new QTimer(this);
+    auto waiting = std::make_shared<QElapsedTimer>();
+    waiting->start();
+    connect(poll, &QTimer::timeout, this, [this, poll, waited, waiting, longest_ms] {
+        const bool answered = std::all_of(waited.begin(), waited.end(), [this](const auto &t) {
+            const int r = device_table->row_of_thread(t.data());
+            return r < 0 || !t->is_connected || !device_table->row(r).acq_stop_pending;
+        });
+        if (!answered && waiting->elapsed() < longest_ms)
+            return;
+        poll->deleteLater();
+        close();
+    });
+    poll->start(20);
 }
 
 bool MainWindow::event(QEvent *event)

@@ -19,6 +19,7 @@ class New_connection_dialog;
 class Plot_interaction;
 class Recording_control;
 class Recording_opener;
+class QCloseEvent;
 class QEvent;
 class QPushButton;
 class Updates;
@@ -52,6 +53,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // Quitting while units acquire asks first, then stops them and closes once they answered.
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void button_add_dcct_clicked();
@@ -104,6 +107,9 @@ private:
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;
     QStringList recordings_waiting;
+    // The operator agreed to quit; the window closes once the stops it sent are answered.
+    bool quit_agreed = false;
+    void close_when_stopped(const QList<Dcct_thread *> &stopping);
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
     void settings_unsaved(const QString &store_file);
