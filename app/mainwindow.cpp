@@ -6,6 +6,7 @@
 #include "app/file_drop.h"
 #include "app/loss_questions.h"
 #include "app/recording_control.h"
+#include "app/table_fit.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/changelog.h"
 #include "dialogs/dialog_status.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,6 +38,18 @@
 #include <utility>
 
 namespace {
+// A window that starts larger than the screen has its title bar or its table out of reach.
+void fit_to_screen(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableSize();
+    // What the window frame and a panel take, as far as a program can tell before it is shown.
+    const QSize frame(16, 48);
+    window->resize(window->size().boundedTo(room - frame).expandedTo(window->minimumSize()));
+}
+
 // The start-up check waits until the window has been drawn once, so that its
 // message boxes have a visible parent. It runs once per process.
 int paint_count = 0;
@@ -49,6 +63,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     QHeaderView *header = ui->tableWidget_dcct->horizontalHeader();
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
+    new Table_fit(ui->tableWidget_dcct, {0, 3, 4});
+    fit_to_screen(this);
 
     // Any setting the store cannot keep is said once, whichever part of the program changed it.
     Viewer_settings::set_unsaved_notice(

@@ -71,7 +71,8 @@ void TestMainWindow::window_form()
     MainWindow window;
     QCOMPARE(window.objectName(), QString("MainWindow"));
     QCOMPARE(window.size(), QSize(1200, 800));
-    QCOMPARE(window.minimumSize(), QSize(1200, 800));
+    // Small enough for a 1366 x 768 laptop, and for 1920 x 1080 at a scale of 2.
+    QCOMPARE(window.minimumSize(), QSize(640, 400));
     QCOMPARE(window.maximumSize(), QSize(16777215, 16777215));
     QCOMPARE(window.iconSize(), QSize(24, 24));
     QCOMPARE(window.styleSheet(),
@@ -81,7 +82,7 @@ void TestMainWindow::window_form()
 
     auto *central = window.findChild<QWidget *>("centralWidget");
     QVERIFY(central);
-    QCOMPARE(central->minimumSize(), QSize(450, 600));
+    QCOMPARE(central->minimumSize(), QSize(400, 300));
     QCOMPARE(central->maximumSize(), QSize(1800, 1200));
 
     auto *tabs = window.findChild<QTabWidget *>("tabWidget");
@@ -90,7 +91,7 @@ void TestMainWindow::window_form()
     QCOMPARE(tabs->tabText(0), QString("Data Logger"));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(tabs->sizePolicy().verticalStretch(), 1);
-    QCOMPARE(tabs->minimumSize(), QSize(600, 400));
+    QCOMPARE(tabs->minimumSize(), QSize(300, 160));
     QCOMPARE(tabs->maximumSize(), QSize(1800, 800));
 
     auto *plot = window.findChild<QCustomPlot *>("customPlot");
