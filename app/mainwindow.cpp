@@ -3,6 +3,9 @@
 #include "ui_mainwindow.h"
 
 #include "app/acquisition_control.h"
+#include "app/event_log.h"
+#include "app/event_log_dock.h"
+#include "app/event_sources.h"
 #include "app/file_drop.h"
 #include "app/loss_questions.h"
 #include "app/recording_control.h"
@@ -12,11 +15,13 @@
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
 #include "dialogs/new_connection_dialog.h"
+#include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 #include "plot/plot_interaction.h"
 #include "plot/plot_settings.h"
 #include "plot/recording_opener.h"
+#include "record/recorder.h"
 #include "resources/version.h"
 #include "settings/viewer_settings.h"
 #include "update/updates.h"
@@ -27,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -73,6 +80,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
                 window->settings_unsaved(store_file);
         });
     recording = new Recording_control(this, application_title());
+    setup_event_log();
     connection_dialog = new New_connection_dialog(this);
     live_plot
         = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::memory_budget_bytes(), this);
@@ -115,6 +123,30 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+void MainWindow::setup_event_log()
+{
+    event_log = new Event_log(
+        QDir(recording->folder()).filePath(QStringLiteral("korvex-viewer-events.log")), this);
+    events = new Event_sources(this, ui->statusBar, *event_log);
+    event_log_dock = new Event_log_dock(*event_log, this);
+    addDockWidget(Qt::BottomDockWidgetArea, event_log_dock);
+    // Out of the way on a small screen until asked for.
+    event_log_dock->hide();
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    QAction *show_log = event_log_dock->toggleViewAction();
+    show_log->setText(tr("&Event Log"));
+    show_log->setObjectName(QStringLiteral("actionEvent_Log"));
+    show_log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    view->addAction(show_log);
+    connect(recording->recorder(), &Recorder::file_state, this,
+        [this](const Dcct_thread *unit, const QString &path, qint64, bool open) {
+            const int r = device_table->row_of_thread(unit);
+            events->recording(
+                unit, r >= 0 ? device_table->name_and_address(r) : QString(), path, open);
+        });
+}
+
 void MainWindow::restore_rows()
 {
     const Viewer_settings settings;
@@ -124,6 +156,7 @@ void MainWindow::restore_rows()
     device_table->set_reconnect_waits(
         settings.reconnect_first_delay_ms(), settings.reconnect_longest_delay_ms());
     connect(device_table, &Device_table::unit_reconnected, this, [this](int r, bool resume) {
+        events->link_restored(device_table->name_and_address(r));
         if (resume)
             acquisition->resume_acquisition(r);
     });
@@ -347,7 +380,16 @@ void MainWindow::set_connection_state(int error, bool is_conn)
     int r = device_table->row_of_thread(thread);
     if (r < 0)
         return;
+    // A link that was up and goes away without the operator is a loss.
+    const Unit_row &u = device_table->row(r);
+    const bool was_up
+        = u.link_up && u.takes_reports && !u.start_pending && !u.reconnecting && thread->greeted;
+    const QString unit = device_table->name_and_address(r);
     device_table->set_connection_state(r, error, is_conn);
+    if (was_up && !is_conn) {
+        const QString why = connection_error_text(error);
+        events->link_lost(unit, why.isEmpty() ? tr("Connection Lost") : why);
+    }
     // A box shown for the error ran an event loop; the row may have moved or gone.
     r = device_table->row_of_thread(thread);
     if (r >= 0)
@@ -376,6 +418,13 @@ void MainWindow::batches_dropped(const Dcct_thread *unit, const QString &unit_na
 void MainWindow::update_status(const Dcct_data &data)
 {
     if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r)) {
+        const Dcct_thread *thread = device_table->row(r).thread;
+        if (data.alarm_active && !alarmed.contains(thread))
+            events->alarm(device_table->name_and_address(r), tr("Alarm"));
+        if (data.alarm_active)
+            alarmed.insert(thread);
+        else
+            alarmed.remove(thread);
         device_table->update_status(r, data);
         acquisition->status_arrived(r, data);
     }

@@ -8,12 +8,16 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 
 class AboutDialog;
 class Acquisition_control;
 class ChangeLog;
 class Dcct_thread;
+class Event_log;
+class Event_log_dock;
+class Event_sources;
 class Live_plot;
 class New_connection_dialog;
 class Plot_interaction;
@@ -43,6 +47,7 @@ public:
     double start_time() const;
     Recording_control *recording_control() const { return recording; }
     const Recording_opener &recording_opener() const { return *recordings; }
+    const Event_log &events_told() const { return *event_log; }
     bool synchronised_start() const;
 
     // Opens recordings as "Open Recording..." does; files that come while others load are
@@ -107,6 +112,12 @@ private:
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;
     QStringList recordings_waiting;
+    Event_log *event_log = nullptr;
+    Event_log_dock *event_log_dock = nullptr;
+    Event_sources *events = nullptr;
+    // The units whose alarm the last status showed, to tell each alarm once as it comes.
+    QSet<const Dcct_thread *> alarmed;
+    void setup_event_log();
     // The operator agreed to quit; the window closes once the stops it sent are answered.
     bool quit_agreed = false;
     void close_when_stopped(const QList<Dcct_thread *> &stopping);
