@@ -604,6 +604,10 @@ void Device_table::open_monitor(int r)
         // The monitor shows the newest reading only: a few samples waiting are enough.
         u.monitor_data_connection
             = connect_sink(u.thread, u.monitor_dialog, u.monitor_dialog, monitor_bound_samples);
+    // Named by its unit from the first reading on; until then by the unit's address.
+    if (!u.monitor_dialog->isVisible())
+        u.monitor_dialog->setWindowTitle(
+            Unit_text::title(u.thread->address.text()) + QStringLiteral(" Monitor"));
     u.monitor_dialog->show();
 }
 

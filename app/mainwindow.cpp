@@ -15,6 +15,7 @@
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
 #include "dialogs/new_connection_dialog.h"
+#include "dialogs/unit_text.h"
 #include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
     new Table_fit(ui->tableWidget_dcct, {0, 3, 4});
+    describe_for_assistive_technology();
     fit_to_screen(this);
 
     // Any setting the store cannot keep is said once, whichever part of the program changed it.
@@ -121,6 +123,17 @@ MainWindow::~MainWindow()
         acquisition->row_removed(0);
     }
     delete ui;
+}
+
+void MainWindow::describe_for_assistive_technology()
+{
+    ui->tableWidget_dcct->setAccessibleName(tr("Units"));
+    ui->tableWidget_dcct->setAccessibleDescription(
+        tr("One row per unit: address, connection, setup, model, name, status, acquisition, "
+           "monitor and removal; the last row adds a unit"));
+    ui->customPlot->setAccessibleName(tr("Live plot"));
+    ui->customPlot->setAccessibleDescription(
+        tr("Current and temperatures of the units over time, and the recordings opened"));
 }
 
 void MainWindow::setup_event_log()
@@ -426,6 +439,10 @@ void MainWindow::update_status(const Dcct_data &data)
         else
             alarmed.remove(thread);
         device_table->update_status(r, data);
+        // The monitor is named by its unit as soon as the row knows the name.
+        if (!data.korvex_name.isEmpty() && data.korvex_name != QLatin1String("-"))
+            device_table->row(r).monitor_dialog->setWindowTitle(
+                Unit_text::title(data.korvex_name) + QStringLiteral(" Monitor"));
         acquisition->status_arrived(r, data);
     }
 }

@@ -118,6 +118,7 @@ private:
     // The units whose alarm the last status showed, to tell each alarm once as it comes.
     QSet<const Dcct_thread *> alarmed;
     void setup_event_log();
+    void describe_for_assistive_technology();
     // The operator agreed to quit; the window closes once the stops it sent are answered.
     bool quit_agreed = false;
     void close_when_stopped(const QList<Dcct_thread *> &stopping);
