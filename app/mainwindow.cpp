@@ -8,6 +8,7 @@
 #include "app/event_sources.h"
 #include "app/file_drop.h"
 #include "app/loss_questions.h"
+#include "app/package_origin.h"
 #include "app/recording_control.h"
 #include "app/table_fit.h"
 #include "dialogs/aboutdialog.h"
@@ -545,11 +546,20 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::run_startup_update_check()
 {
+    // The system's package manager looks for updates of a packaged program.
+    if (installed_by_package_manager())
+        return;
     updates->checkUpdates(ui->actionAutomatic_Updates_Enabled->isChecked(), true);
 }
 
 void MainWindow::on_actionCheck_for_Updates_triggered()
 {
+    if (installed_by_package_manager()) {
+        QMessageBox::information(this, tr("Updates"),
+            tr("KORVEX Viewer was installed from the system's packages: its updates come with "
+               "the system's package manager."));
+        return;
+    }
     updates->checkUpdates(ui->actionAutomatic_Updates_Enabled->isChecked(), false);
 }
 
