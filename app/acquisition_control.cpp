@@ -40,8 +40,7 @@ void Acquisition_control::acquisition_clicked(int r)
 {
     Unit_row &u = table.row(r);
     if (!u.thread->is_connected) {
-        critical_box(
-            window, QStringLiteral("Connection Error"), QStringLiteral("Connect to KORVEX first"));
+        critical_box(window, tr("Connection Error"), tr("Connect to KORVEX first"));
         return;
     }
     // A request on its way is answered before another one is made.
@@ -89,7 +88,7 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
     // is reported on its own and keeps none of the others waiting.
     forget_awaited(u.thread);
     if (d.acquiring) {
-        set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
+        set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
         start_unit_trace(r);
         if (u.thread == started_master)
             share_time_base();
@@ -102,7 +101,7 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
     check_all_are_acquiring();
-    critical_box(window, QStringLiteral("Acquisition Error"),
+    critical_box(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not start acquiring.\nCheck SD-Card if you are saving data on it")
             .arg(label));
 }
@@ -115,7 +114,7 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
     if (!d.acquiring) {
         // Every batch the thread published before the stop is queued ahead of this answer.
         stop_plotting(r);
-        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
         u.thread->status_polling = true;
         check_all_are_acquiring();
         release_group_if_idle();
@@ -123,7 +122,7 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
     }
     if (!asked)
         return;
-    critical_box(window, QStringLiteral("Acquisition Error"),
+    critical_box(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not confirm the stop and may still be acquiring.\n"
                        "Press STOP ACQ to stop it again.")
             .arg(unit_label(r)));
@@ -147,7 +146,7 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
         u.data_connection = connect_batches(u.thread);
     if (!d.print_on)
         u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
-    set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
+    set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
     check_all_are_acquiring();
 }
 
@@ -204,7 +203,7 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
         u.acq_stop_pending = false;
         if (u.data_connection || u.plotting)
             stop_plotting(r);
-        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
         forget_awaited(u.thread);
         start_master_when_slaves_answered();
     }
@@ -238,8 +237,8 @@ void Acquisition_control::acquisition_all_clicked()
         if (usable(r, records[r]) && records[r].trigger_out)
             master_row_ = r;
     if (master_row_ < 0) {
-        critical_box(window, QStringLiteral("Critical Error"),
-            QStringLiteral("None of KORVEX have Trigger output (i.e. is a Master)"));
+        critical_box(window, tr("Critical Error"),
+            tr("None of KORVEX have Trigger output (i.e. is a Master)"));
         return;
     }
     for (int r = 0; r < table.row_count(); ++r)
@@ -339,9 +338,9 @@ void Acquisition_control::show_acquisition_all_face()
     // The button goes when rows are removed down to one.
     if (QPushButton *button = table.acquisition_all_button()) {
         if (all_acquiring_)
-            set_button_face(button, QStringLiteral("STOP ALL"), Qt::blue);
+            set_button_face(button, tr("STOP ALL"), Qt::blue);
         else
-            set_button_face(button, QStringLiteral("Acquire All"), Qt::black);
+            set_button_face(button, tr("Acquire All"), Qt::black);
     }
 }
 

@@ -90,7 +90,7 @@ Device_table::Device_table(QTableWidget *table, QWidget *window,
 {
     QObject::connect(
         &reconnection, &Link_reconnection::unit_reconnected, this, &Device_table::unit_reconnected);
-    button_add_new = new QPushButton(QStringLiteral("Add New"), window);
+    button_add_new = new QPushButton(tr("Add New"), window);
     place_add_new();
 }
 
@@ -178,8 +178,8 @@ bool Device_table::refuse_if_used(const Link_address &address, const Dcct_thread
     const int other = row_using(address, except);
     if (other < 0)
         return false;
-    critical(QStringLiteral("Connection Error"),
-        QStringLiteral("%1 is already used by row %2 (%3)")
+    critical(tr("Connection Error"),
+        tr("%1 is already used by row %2 (%3)")
             .arg(address.text())
             .arg(other + 1)
             .arg(unit_label(other)));
@@ -190,14 +190,13 @@ void Device_table::describe_row(int r)
 {
     Unit_row &u = row(r);
     const QString unit = unit_label(r);
-    describe(u.ip_com_button, QStringLiteral("Address of %1").arg(unit));
+    describe(u.ip_com_button, tr("Address of %1").arg(unit));
     describe(u.connect_button, QStringLiteral("%1 %2").arg(u.connect_button->text(), unit));
-    describe(u.configure_button, QStringLiteral("Setup %1").arg(unit));
-    describe(u.status_button,
-        u.reconnecting ? u.reconnect_note : QStringLiteral("Status of %1").arg(unit));
-    describe(u.acquisition_button, QStringLiteral("Acquisition of %1").arg(unit));
-    describe(u.monitor_button, QStringLiteral("Monitor %1").arg(unit));
-    describe(u.cancel_button, QStringLiteral("Remove row"));
+    describe(u.configure_button, tr("Setup %1").arg(unit));
+    describe(u.status_button, u.reconnecting ? u.reconnect_note : tr("Status of %1").arg(unit));
+    describe(u.acquisition_button, tr("Acquisition of %1").arg(unit));
+    describe(u.monitor_button, tr("Monitor %1").arg(unit));
+    describe(u.cancel_button, tr("Remove row"));
 }
 
 void Device_table::add_row()
@@ -228,7 +227,7 @@ int Device_table::add_address_row(const Link_address &address)
     Unit_row &u = *row;
     u.ip_com_button = new QPushButton(address.text(), window);
     table->setCellWidget(r, Column::address, u.ip_com_button);
-    u.connect_button = new QPushButton(QStringLiteral("Connect"), window);
+    u.connect_button = new QPushButton(tr("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
     u.link_address = address;
     u.thread = new Dcct_thread(address, thread_period_ms, window);
@@ -237,22 +236,22 @@ int Device_table::add_address_row(const Link_address &address)
         u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
         Qt::QueuedConnection);
 
-    u.configure_button = new QPushButton(QStringLiteral("Setup"), window);
+    u.configure_button = new QPushButton(tr("Setup"), window);
     table->setCellWidget(r, Column::setup, u.configure_button);
-    u.status_button = new QPushButton(QStringLiteral("Status"), window);
+    u.status_button = new QPushButton(tr("Status"), window);
     table->setCellWidget(r, Column::status, u.status_button);
     u.status_dialog = new Dialog_status(u.thread, window);
     u.status_dialog->setModal(false);
-    u.acquisition_button = new QPushButton(QStringLiteral("Acquire"), window);
+    u.acquisition_button = new QPushButton(tr("Acquire"), window);
     table->setCellWidget(r, Column::acquisition, u.acquisition_button);
-    u.monitor_button = new QPushButton(QStringLiteral("Monitor"), window);
+    u.monitor_button = new QPushButton(tr("Monitor"), window);
     table->setCellWidget(r, Column::monitor, u.monitor_button);
     u.monitor_dialog = new Monitor(window);
     u.monitor_dialog->setModal(false);
     QObject::connect(u.thread, &Dcct_thread::connection_changed, u.monitor_dialog,
         &Monitor::link_changed, Qt::QueuedConnection);
     u.graphs = plot->add_unit_graphs();
-    u.cancel_button = new QPushButton(QStringLiteral("Cancel"), window);
+    u.cancel_button = new QPushButton(tr("Cancel"), window);
     table->setCellWidget(r, Column::cancel, u.cancel_button);
     rows.push_back(std::move(row));
     place_add_new();
@@ -261,7 +260,7 @@ int Device_table::add_address_row(const Link_address &address)
     if (rows.size() > 1) {
         // Exactly one Acquire All exists: the one there goes first.
         discard_cell_widget(r + 1, Column::acquisition);
-        button_acquisition_all = new QPushButton(QStringLiteral("Acquire All"), window);
+        button_acquisition_all = new QPushButton(tr("Acquire All"), window);
         table->setCellWidget(r + 1, Column::acquisition, button_acquisition_all);
         wiring->wire_acquisition_all(button_acquisition_all);
     }
@@ -308,7 +307,7 @@ void Device_table::start_run(int r)
     u.link_up = false;
     u.ran = true;
     if (!u.reconnecting)
-        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
     describe_row(r);
     u.thread->start();
     u.thread->status_polling = true;
@@ -325,9 +324,9 @@ void Device_table::let_go(int r)
 void Device_table::show_disconnected(int r)
 {
     Unit_row &u = row(r);
-    set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
-    set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
-    set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+    set_button_face(u.connect_button, tr("Connect"), Qt::black);
+    set_button_face(u.status_button, tr("Status"), Qt::black);
+    set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
     show_text_cells(r, QStringLiteral("-"), QStringLiteral("-"));
     describe_row(r);
 }
@@ -429,7 +428,7 @@ void Device_table::connect_or_disconnect(int r)
     if (thread->isRunning()) {
         // The run let go is still ending; the new one follows it.
         u.start_pending = true;
-        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
         describe_row(r);
         return;
     }
@@ -462,10 +461,10 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // A link that was up and went away without an error of its own (a serial port that
         // vanished) is told as well.
         if (!is_conn && row(r).link_up && row(r).thread->greeted)
-            text = QStringLiteral("Connection Lost");
+            text = tr("Connection Lost");
         // Closed is the run's last word: whatever it was doing, it is not connecting any more.
         if (!is_conn)
-            set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+            set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
         break;
     default:
         break;
@@ -480,7 +479,7 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     if (!is_conn && was_up && row(r).thread->greeted) {
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
-        reconnection.show_loss_box(r, text.isEmpty() ? QStringLiteral("Connection Lost") : text);
+        reconnection.show_loss_box(r, text.isEmpty() ? tr("Connection Lost") : text);
         if (reconnection.enabled())
             reconnection.begin(r);
         else
@@ -488,11 +487,10 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         return;
     }
     if (!text.isEmpty()) {
-        set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+        set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
         describe_row(r);
         const Dcct_thread *thread = row(r).thread;
-        critical(
-            QStringLiteral("Critical Error"), QStringLiteral("%1: %2").arg(unit_label(r), text));
+        critical(tr("Critical Error"), QStringLiteral("%1: %2").arg(unit_label(r), text));
         // The box ran an event loop: the row may have moved or gone.
         r = row_of_thread(thread);
         if (r < 0 || !row(r).takes_reports)
@@ -506,13 +504,12 @@ void Device_table::show_link_face(int r, bool is_conn)
     Unit_row &u = row(r);
     // Connected once the unit has answered its greeting, not as soon as the socket is open.
     if (is_conn && u.thread->greeted)
-        set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
+        set_button_face(u.connect_button, tr("Disconnect"), Qt::blue);
     else if (is_conn
-        || (u.thread->isRunning() && !u.link_up
-            && u.connect_button->text() == QLatin1String("Connecting...")))
-        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+        || (u.thread->isRunning() && !u.link_up && u.connect_button->text() == tr("Connecting...")))
+        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
     else
-        set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
+        set_button_face(u.connect_button, tr("Connect"), Qt::black);
     describe_row(r);
 }
 
@@ -538,13 +535,13 @@ void Device_table::update_status(int r, const Dcct_data &d)
         show_link_face(r, true);
     show_text_cells(r, d.dcct_des, d.korvex_name);
     if (d.error)
-        set_button_face(u.status_button, QStringLiteral("Error"), Qt::red);
+        set_button_face(u.status_button, tr("Error"), Qt::red);
     else if (d.alarm_active)
-        set_button_face(u.status_button, QStringLiteral("Alarm"), Qt::blue);
+        set_button_face(u.status_button, tr("Alarm"), Qt::blue);
     else if (d.dlog_mode)
-        set_button_face(u.status_button, QStringLiteral("Data Log"), Qt::black);
+        set_button_face(u.status_button, tr("Data Log"), Qt::black);
     else
-        set_button_face(u.status_button, QStringLiteral("Scope"), Qt::black);
+        set_button_face(u.status_button, tr("Scope"), Qt::black);
     describe_row(r);
 }
 
@@ -552,7 +549,7 @@ bool Device_table::check_connected(int r)
 {
     if (row(r).thread->is_connected && takes_reports(r))
         return true;
-    critical(QStringLiteral("Connection Error"), QStringLiteral("Connect to KORVEX first"));
+    critical(tr("Connection Error"), tr("Connect to KORVEX first"));
     return false;
 }
 
@@ -563,7 +560,7 @@ void Device_table::open_setup(int r)
     Dcct_thread *thread = row(r).thread;
     const Dcct_data record = thread->snapshot();
     if (record.acquiring) {
-        critical(QStringLiteral("Acquiring"), QStringLiteral("KORVEX is acquiring data"));
+        critical(tr("Acquiring"), tr("KORVEX is acquiring data"));
         return;
     }
     auto *dialog = new Setup_dialog(thread, window);

@@ -335,8 +335,8 @@ void MainWindow::button_cancel_clicked()
     if (r < 0)
         return;
     if (acquisition->synchronised_start()) {
-        QMessageBox::critical(this, QStringLiteral("Acquisition"),
-            QStringLiteral("Not allow in multiple acquisition in progress"));
+        QMessageBox::critical(
+            this, tr("Acquisition"), tr("Not allow in multiple acquisition in progress"));
         return;
     }
     Dcct_thread *thread = device_table->row(r).thread;

@@ -4,6 +4,7 @@
 #include "app/application_setup.h"
 #include "app/mainwindow.h"
 #include "resources/version.h"
+#include "translations/translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ int run_viewer(int argc, char *argv[])
     set_high_dpi_attributes();
     QApplication app(argc, argv);
     set_application_identity();
+    install_translations();
     Viewer_start start(std::move(command));
     if (const std::optional<int> exit_code = start.start())
         return *exit_code;

@@ -79,9 +79,9 @@ void Live_plot::setup_plot()
     plot->xAxis->setRange(0, 60);
     plot->yAxis->setRange(-350, 350);
     plot->yAxis2->setRange(0, 85);
-    plot->xAxis->setLabel(QStringLiteral("Time [hh:mm:ss]"));
-    plot->yAxis->setLabel(QStringLiteral("Current [A]"));
-    plot->yAxis2->setLabel(QStringLiteral("Temperature °C"));
+    plot->xAxis->setLabel(tr("Time [hh:mm:ss]"));
+    plot->yAxis->setLabel(tr("Current [A]"));
+    plot->yAxis2->setLabel(tr("Temperature °C"));
     plot->legend->setVisible(true);
     QFont legend_font = plot->window()->font();
     legend_font.setPointSize(10);

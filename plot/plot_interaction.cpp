@@ -21,10 +21,10 @@
 
 namespace {
 
-// The texts belong to the main window's translations.
+// lupdate takes this for tr(): the texts are the class's own.
 QString tr_window(const char *text)
 {
-    return QCoreApplication::translate("MainWindow", text);
+    return QCoreApplication::translate("Plot_interaction", text);
 }
 
 bool axis_selected(const QCPAxis *axis)
@@ -44,11 +44,12 @@ struct Legend_place
 };
 
 const Legend_place legend_places[] = {
-    {"Move to top left", Qt::AlignTop | Qt::AlignLeft},
-    {"Move to top center", Qt::AlignTop | Qt::AlignHCenter},
-    {"Move to top right", Qt::AlignTop | Qt::AlignRight},
-    {"Move to bottom right", Qt::AlignBottom | Qt::AlignRight},
-    {"Move to bottom left", Qt::AlignBottom | Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to top left"), Qt::AlignTop | Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to top center"), Qt::AlignTop | Qt::AlignHCenter},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to top right"), Qt::AlignTop | Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to bottom right"),
+        Qt::AlignBottom | Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to bottom left"), Qt::AlignBottom | Qt::AlignLeft},
 };
 
 } // namespace
