@@ -12,7 +12,7 @@ import re
 import sys
 
 FOLDERS = ["app", "bench", "cli", "dialogs", "files", "link", "plot", "record", "resources",
-           "settings", "sim", "tests", "update"]
+           "settings", "sim", "tests", "update", "translations"]
 GENERATED = re.compile(r"^(ui_.*\.h|.*\.moc|moc_.*|qrc_.*|korvex_version\.h)$")
 INCLUDE = re.compile(r'^(\s*#\s*include\s+")([^"]+)(".*)$')
 
