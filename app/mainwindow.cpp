@@ -151,7 +151,7 @@ void MainWindow::setup_event_log()
     QAction *show_log = event_log_dock->toggleViewAction();
     show_log->setText(tr("&Event Log"));
     show_log->setObjectName(QStringLiteral("actionEvent_Log"));
-    show_log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    show_log->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     view->addAction(show_log);
     connect(recording->recorder(), &Recorder::file_state, this,
         [this](const Dcct_thread *unit, const QString &path, qint64, bool open) {
