@@ -55,6 +55,37 @@
     </message>
 </context>
 <context>
+    <name>Connection_code</name>
+    <message>
+        <source>Open Error</source>
+        <translation>Fehler beim Öffnen</translation>
+    </message>
+    <message>
+        <source>Connection Timeout</source>
+        <translation>Zeitüberschreitung der Verbindung</translation>
+    </message>
+    <message>
+        <source>Permission Error</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>KORVEX is not responding. Is it a KORVEX?</source>
+        <translation>Der KORVEX antwortet nicht. Ist es ein KORVEX?</translation>
+    </message>
+    <message>
+        <source>Host Not Found</source>
+        <translation>Host nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Connection Refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>Network Error</source>
+        <translation>Netzwerkfehler</translation>
+    </message>
+</context>
+<context>
     <name>Device_table</name>
     <message>
         <source>Add New</source>

@@ -55,6 +55,37 @@
     </message>
 </context>
 <context>
+    <name>Connection_code</name>
+    <message>
+        <source>Open Error</source>
+        <translation>Erreur d’ouverture</translation>
+    </message>
+    <message>
+        <source>Connection Timeout</source>
+        <translation>Délai de connexion dépassé</translation>
+    </message>
+    <message>
+        <source>Permission Error</source>
+        <translation>Permission refusée</translation>
+    </message>
+    <message>
+        <source>KORVEX is not responding. Is it a KORVEX?</source>
+        <translation>Le KORVEX ne répond pas. Est-ce bien un KORVEX ?</translation>
+    </message>
+    <message>
+        <source>Host Not Found</source>
+        <translation>Hôte introuvable</translation>
+    </message>
+    <message>
+        <source>Connection Refused</source>
+        <translation>Connexion refusée</translation>
+    </message>
+    <message>
+        <source>Network Error</source>
+        <translation>Erreur réseau</translation>
+    </message>
+</context>
+<context>
     <name>Device_table</name>
     <message>
         <source>Add New</source>

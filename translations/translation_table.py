@@ -284,4 +284,11 @@ T = {
 'No updates available.': ('Keine Aktualisierungen verfügbar.', 'Aucune mise à jour disponible.'),
 'There are updates, would you like to upgrade (the application will be closed)?': ('Es gibt Aktualisierungen. Jetzt aktualisieren (das Programm wird beendet)?', 'Des mises à jour sont disponibles. Mettre à jour maintenant (l’application sera fermée) ?'),
 'The maintancetool is installed properly but an error occurs, check if you have access permission and if ': ('Das Wartungsprogramm ist richtig installiert, aber es tritt ein Fehler auf. Prüfen Sie die Zugriffsrechte und ob ', 'L’outil de maintenance est bien installé mais une erreur survient ; vérifiez vos droits d’accès et si '),
+"Open Error": ('Fehler beim Öffnen', 'Erreur d’ouverture'),
+"Connection Timeout": ('Zeitüberschreitung der Verbindung', 'Délai de connexion dépassé'),
+"Permission Error": ('Keine Berechtigung', 'Permission refusée'),
+"KORVEX is not responding. Is it a KORVEX?": ('Der KORVEX antwortet nicht. Ist es ein KORVEX?', 'Le KORVEX ne répond pas. Est-ce bien un KORVEX ?'),
+"Host Not Found": ('Host nicht gefunden', 'Hôte introuvable'),
+"Connection Refused": ('Verbindung abgelehnt', 'Connexion refusée'),
+"Network Error": ('Netzwerkfehler', 'Erreur réseau'),
 }

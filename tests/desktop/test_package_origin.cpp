@@ -51,5 +51,5 @@ void TestPackageOrigin::named_in_the_package_list()
     QCOMPARE(installed_by_package_manager(program, dir.filePath("info")), packaged);
 }
 
-QTEST_MAIN(TestPackageOrigin)
+QTEST_GUILESS_MAIN(TestPackageOrigin)
 #include "test_package_origin.moc"
