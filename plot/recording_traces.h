@@ -45,8 +45,15 @@ public:
     // The traces of a recording: keys in ascending order, at most points_per_graph each (the
     // newest). Runs on any thread.
     static Opened_recording traces_of(Recording recording, int points_per_graph);
-    // The name of a recording's current trace: its unit and its start time.
-    static QString trace_name(const Recording &recording);
+    // The same from a reader, block by block: the samples go straight into the traces' points,
+    // the traces together keep at most points_budget points, and samples older than those
+    // kept are not read at all. cancelled is set when the reader was cancelled.
+    static Opened_recording read_traces(
+        Recording_reader &reader, int points_per_graph, qint64 points_budget, bool *cancelled);
+    // The name of a recording's current trace: its unit and its start time (or, when the file
+    // names none, the time of its first sample).
+    static QString trace_name(const Recording &recording,
+        double first_time = std::numeric_limits<double>::quiet_NaN());
 
     // Adds one trace of a recording, in the colour of the recording's number; a replot and
     // show_added then draw it.

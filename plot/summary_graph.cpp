@@ -147,6 +147,18 @@ void Summary_graph::append(const double *keys, const double *values, int count)
     summarise_from(old_size);
 }
 
+void Summary_graph::adopt(QVector<QCPGraphData> points)
+{
+    Trace_storage *own = own_storage();
+    if (!own) {
+        data()->set(points, true);
+    } else {
+        own->adopt(std::move(points));
+    }
+    forget_summary();
+    summarise_from(0);
+}
+
 void Summary_graph::clear_points()
 {
     if (Trace_storage *own = own_storage())

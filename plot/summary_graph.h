@@ -29,6 +29,8 @@ public:
     // Points in ascending key order, after every point already held.
     void append(const QVector<QCPGraphData> &points);
     void append(const double *keys, const double *values, int count);
+    // Points in ascending key order in place of every point held, taken over without a copy.
+    void adopt(QVector<QCPGraphData> points);
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);

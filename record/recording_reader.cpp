@@ -527,28 +527,35 @@ bool Recording_reader::read_blocks(
     };
     first = qMax<qint64>(0, first);
     const qint64 total = qMax<qint64>(1, end() - first);
-    std::vector<double> buffers(size_t(block_samples) * size_t(channels + 1));
+    // Two sets of blocks, used in turn.
+    const size_t set_samples = size_t(block_samples) * size_t(channels + 1);
+    std::vector<double> buffers(2 * set_samples);
     Recording_block block;
     block.values.resize(channels);
     block.counts.resize(channels);
-    for (int c = 0; c < channels; ++c)
-        block.values[c] = buffers.data() + size_t(block_samples) * size_t(c + 1);
-    block.time = buffers.data();
     bool cancelled = false;
-    for (qint64 at = first; at < end(); at += block_samples) {
+    int turn = 0;
+    for (qint64 at = first; at < end(); at += block_samples, turn ^= 1) {
         if (cancel && cancel->load()) {
             cancelled = true;
             break;
         }
+        double *set = buffers.data() + size_t(turn) * set_samples;
         block.first = at;
-        block.time_count = time.read_into(hsize_t(at), block_samples, buffers.data());
-        for (int c = 0; c < channels; ++c)
-            block.counts[c] = state->channels[size_t(c)]->read_into(
-                hsize_t(at), block_samples, const_cast<double *>(block.values[c]));
+        block.time = set;
+        block.time_count = time.read_into(hsize_t(at), block_samples, set);
+        for (int c = 0; c < channels; ++c) {
+            double *values = set + size_t(block_samples) * size_t(c + 1);
+            block.values[c] = values;
+            block.counts[c]
+                = state->channels[size_t(c)]->read_into(hsize_t(at), block_samples, values);
+        }
         sink(block);
         if (progress)
             progress(qMin(1.0, double(at + block_samples - first) / double(total)));
     }
+    sink(Recording_block {
+        qMax(first, end()), nullptr, 0, QVector<const double *>(channels), QVector<int>(channels)});
     if (notes) {
         if (time.problem != time_problem)
             *notes << time.problem;

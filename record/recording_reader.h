@@ -88,7 +88,10 @@ public:
     // The same in two steps, for a caller that keeps only part of the samples: open gives the
     // description with channels named but empty, the lengths below, and why it cannot be read;
     // read_blocks then hands on the samples from first on, block by block, and adds what
-    // could not be read to the notes. Its result is false when cancelled.
+    // could not be read to the notes. Its result is false when cancelled. A block's samples
+    // stay where they are until the sink returns from the block after it, so that the sink may
+    // work on one block while the next is read; the last block, also after a cancel, holds no
+    // samples, and once the sink has returned from it the samples are gone.
     Result open();
     qint64 time_length() const;
     // Samples of each channel of the description, in its order.
