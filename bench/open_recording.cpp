@@ -121,8 +121,8 @@ int main(int argc, char **argv)
                     sum += block.time_count > 0 ? block.time[block.time_count - 1] : 0.0;
                 },
                 nullptr);
-        std::printf("reader alone, blocks only: %.2f s (checksum %g)\n",
-            clock.elapsed() / 1000.0, sum);
+        std::printf(
+            "reader alone, blocks only: %.2f s (checksum %g)\n", clock.elapsed() / 1000.0, sum);
     }
 
     MainWindow window;

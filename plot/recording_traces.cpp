@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -196,8 +196,8 @@ public:
     {
         for (size_t c = 0; c < builders.size(); ++c) {
             if (builders[c])
-                builders[c]->add(block.first, block.time, block.time_count,
-                    block.values[int(c)], block.counts[int(c)]);
+                builders[c]->add(block.first, block.time, block.time_count, block.values[int(c)],
+                    block.counts[int(c)]);
         }
     }
 
@@ -279,7 +279,8 @@ public:
             std::unique_lock<std::mutex> lock(mutex);
             idle.wait(lock, [this] { return pending == 0; });
             if (block.time_count == 0
-                && std::all_of(block.counts.begin(), block.counts.end(), [](int n) { return n == 0; }))
+                && std::all_of(
+                    block.counts.begin(), block.counts.end(), [](int n) { return n == 0; }))
                 return;
             current = block;
             ++generation;
@@ -417,8 +418,7 @@ Opened_recording Recording_traces::read_traces(
     QVector<qint64> read_lengths = lengths;
     for (int c = 0; c < lengths.size(); ++c)
         read_lengths[c] = qMin(lengths[c], first + seen[c]);
-    note_lengths(
-        recording, qMin(time_length, first + time_seen), read_lengths, &notes);
+    note_lengths(recording, qMin(time_length, first + time_seen), read_lengths, &notes);
     return builder.finish(recording, notes);
 }
 

@@ -52,8 +52,8 @@ public:
         Recording_reader &reader, int points_per_graph, qint64 points_budget, bool *cancelled);
     // The name of a recording's current trace: its unit and its start time (or, when the file
     // names none, the time of its first sample).
-    static QString trace_name(const Recording &recording,
-        double first_time = std::numeric_limits<double>::quiet_NaN());
+    static QString trace_name(
+        const Recording &recording, double first_time = std::numeric_limits<double>::quiet_NaN());
 
     // Adds one trace of a recording, in the colour of the recording's number; a replot and
     // show_added then draw it.

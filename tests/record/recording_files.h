@@ -31,6 +31,7 @@ struct Spec
     QStringList datasets = all_datasets();
     QMap<QString, int> lengths; // datasets of another length than samples
     bool swmr = false; // latest format, samples written after single-writer mode is on
+    bool compressed = false; // shuffle and deflate, as the recorder's compressed files
     QString unit_name = QStringLiteral("KORVEX Süd");
     QString start_time = QStringLiteral("2023-11-14T22:13:20Z");
 };
@@ -94,7 +95,7 @@ inline hid_t file_type_of(const QString &dataset)
     return H5T_IEEE_F64LE;
 }
 
-inline hid_t create_dataset(hid_t file, const QString &dataset)
+inline hid_t create_dataset(hid_t file, const QString &dataset, bool compressed = false)
 {
     const hsize_t empty = 0;
     const hsize_t unlimited = H5S_UNLIMITED;
@@ -102,6 +103,10 @@ inline hid_t create_dataset(hid_t file, const QString &dataset)
     const hid_t space = H5Screate_simple(1, &empty, &unlimited);
     const hid_t properties = H5Pcreate(H5P_DATASET_CREATE);
     H5Pset_chunk(properties, 1, &chunk);
+    if (compressed) {
+        H5Pset_shuffle(properties);
+        H5Pset_deflate(properties, 1);
+    }
     const hid_t id = H5Dcreate2(file, dataset.toUtf8().constData(), file_type_of(dataset), space,
         H5P_DEFAULT, properties, H5P_DEFAULT);
     H5Pclose(properties);
@@ -161,7 +166,7 @@ inline hid_t write(const QString &path, const Spec &spec, bool leave_open = fals
         file, "frequency_hz", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, spec.frequency_hz);
     std::vector<hid_t> datasets;
     for (const QString &name : spec.datasets)
-        datasets.push_back(detail::create_dataset(file, name));
+        datasets.push_back(detail::create_dataset(file, name, spec.compressed));
     bool ok = !spec.swmr || H5Fstart_swmr_write(file) >= 0;
     for (int d = 0; d < spec.datasets.size(); ++d)
         ok = ok && datasets[d] >= 0 && detail::append(datasets[d], spec.datasets[d], spec);
