@@ -17,9 +17,9 @@ namespace {
 char *special(double value, char *out)
 {
     const char *text = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
-    const size_t size = std::strlen(text);
-    std::memcpy(out, text, size);
-    return out + size;
+    while (*text)
+        *out++ = *text++;
+    return out;
 }
 
 char *qt_text(const QString &text, char *out)
@@ -94,8 +94,9 @@ char *shortest(double value, char *out)
             *out++ = '0';
         return out;
     }
-    std::memcpy(out, digits, size_t(x + 1));
-    out += x + 1;
+    const int whole = x + 1;
+    std::memcpy(out, digits, size_t(whole));
+    out += whole;
     *out++ = '.';
     std::memcpy(out, digits + x + 1, size_t(n - x - 1));
     return out + (n - x - 1);
