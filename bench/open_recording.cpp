@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -54,6 +55,24 @@ double plain_read_seconds(const QString &path, const QStringList &datasets, doub
     for (const auto &array : arrays)
         *checksum += array.empty() ? 0.0 : array.back();
     return seconds;
+}
+
+// The same read by h5py, when Debian's python3-h5py is there; negative otherwise.
+double h5py_read_seconds(const QString &path, const QStringList &datasets)
+{
+    const QString script = QStringLiteral("import sys, time, h5py\n"
+                                          "start = time.perf_counter()\n"
+                                          "with h5py.File(sys.argv[1], 'r') as f:\n"
+                                          "    arrays = [f[name][:] for name in sys.argv[2:]]\n"
+                                          "print(time.perf_counter() - start)\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        QStringList {QStringLiteral("-c"), script, path} + datasets);
+    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+        return -1;
+    bool number = false;
+    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&number);
+    return number ? seconds : -1;
 }
 
 } // namespace
@@ -100,6 +119,11 @@ int main(int argc, char **argv)
     const double floor_seconds = plain_read_seconds(path, shown, &checksum);
     std::printf("plain H5Dread of %s: %.2f s (checksum %g)\n", qPrintable(shown.join(", ")),
         floor_seconds, checksum);
+    const double h5py_seconds = h5py_read_seconds(path, shown);
+    if (h5py_seconds > 0)
+        std::printf("h5py read of the same: %.2f s\n", h5py_seconds);
+    else
+        std::printf("h5py read: not available\n");
 
     clock.restart();
     const Recording_reader::Result read = Recording_reader(path).read();
@@ -167,7 +191,10 @@ int main(int argc, char **argv)
                 "stall %lld ms; first replot of the whole recording %lld ms\n",
         int(opener.traces().all().size()), points, loaded / 1000.0,
         static_cast<long long>(longest_stall), static_cast<long long>(first_replot));
-    std::printf("window / plain H5Dread: %.2fx\n", loaded / 1000.0 / floor_seconds);
+    std::printf("window / plain H5Dread: %.2fx", loaded / 1000.0 / floor_seconds);
+    if (h5py_seconds > 0)
+        std::printf("; window / h5py: %.2fx", loaded / 1000.0 / h5py_seconds);
+    std::printf("\n");
     if (progress_shown_at >= 0)
         std::printf("progress dialog shown from %d %% of the load on\n", progress_shown_at);
     else

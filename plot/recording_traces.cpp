@@ -94,6 +94,7 @@ public:
         trace.temperature = look.temperature;
         trace.style = look.style;
         trace.points.reserve(int(end - start));
+        trace.summary.reserve(size_t((end - start) / Summary_graph::block_size + 1));
     }
 
     qint64 first_sample() const { return start; }
@@ -121,6 +122,17 @@ public:
                 ascending = false;
             last_key = key;
             trace.points.append(QCPGraphData(key, value));
+            // The graph's finest summary, while the point is at hand.
+            if (value < block.min)
+                block.min = value;
+            if (value > block.max)
+                block.max = value;
+            if (++in_block == Summary_graph::block_size) {
+                block.last_key = key;
+                trace.summary.push_back(block);
+                block = empty_block();
+                in_block = 0;
+            }
         }
     }
 
@@ -129,8 +141,14 @@ public:
         trace.name = name + QLatin1String(look.suffix);
         // The plot's container must be in key order; a stable sort keeps equal times in file
         // order.
-        if (!ascending)
+        if (in_block > 0) {
+            block.last_key = trace.points.last().key;
+            trace.summary.push_back(block);
+        }
+        if (!ascending) {
             std::stable_sort(trace.points.begin(), trace.points.end(), by_key);
+            trace.summary.clear();
+        }
         if (skipped > 0)
             *notes << QStringLiteral("%1 samples of '%2' have no valid time and are left out.")
                           .arg(skipped)
@@ -150,7 +168,15 @@ private:
     const Channel_look &look;
     const qint64 end;
     const qint64 start;
+    static Summary_graph::Block empty_block()
+    {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        return {inf, -inf, -inf};
+    }
+
     Recording_trace trace;
+    Summary_graph::Block block = empty_block();
+    int in_block = 0;
     bool ascending = true;
     int skipped = 0;
     double last_key = -std::numeric_limits<double>::infinity();
@@ -430,7 +456,7 @@ void Recording_traces::add(const Recording_trace &trace, int recording_number)
     graph->setPen(pen);
     graph->setName(trace.name);
     graph->addToLegend();
-    graph->adopt(trace.points);
+    graph->adopt(trace.points, trace.summary);
     graphs.append(graph);
     if (!trace.points.isEmpty())
         added_keys = join(added_keys, QCPRange(trace.points.first().key, trace.points.last().key));

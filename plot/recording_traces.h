@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "plot/summary_graph.h"
 #include "record/recording_reader.h"
 
 #include <qcustomplot.h>
@@ -11,8 +12,7 @@
 #include <QVector>
 
 #include <limits>
-
-class Summary_graph;
+#include <vector>
 
 // One trace of a recording, its points ready for the plot.
 struct Recording_trace
@@ -21,6 +21,9 @@ struct Recording_trace
     bool temperature = false; // drawn on the right axis
     Qt::PenStyle style = Qt::SolidLine;
     QVector<QCPGraphData> points;
+    // The smallest and largest value and the last key of each Summary_graph::block_size
+    // points, made while the points were; empty when they were sorted afterwards.
+    std::vector<Summary_graph::Block> summary;
     // The smallest and largest value, NaN when there is none.
     QCPRange values {
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};

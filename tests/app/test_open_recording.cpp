@@ -182,6 +182,7 @@ private slots:
     void bad_files_among_good_ones();
     void damaged_file_opens_as_far_as_readable();
     void long_recording_keeps_the_point_bound();
+    void summary_made_while_reading_draws_the_same();
     void compressed_file_beyond_the_budget();
     void cancelled_load_adds_nothing();
     void hostile_files_data();
@@ -458,6 +459,44 @@ bool reset_peak_resident()
 }
 
 } // namespace
+
+void TestOpenRecording::summary_made_while_reading_draws_the_same()
+{
+    // The summary the loader makes beside the points must be the one the graph would make:
+    // the trace drawn from it looks the same, pixel for pixel, gaps and a partial last block
+    // included.
+    Recording recording;
+    recording.path = "wave.h5";
+    QVector<double> values;
+    for (int i = 0; i < 300'001; ++i) {
+        recording.time << 1700000000.0 + i * 1e-3;
+        values << (i % 5000 == 17 ? std::numeric_limits<double>::quiet_NaN() : std::sin(i * 1e-3));
+    }
+    recording.channels = {{"current", values}};
+    const Opened_recording opened = Recording_traces::traces_of(recording, 1'000'000);
+    QCOMPARE(opened.traces.size(), 1);
+    const Recording_trace &trace = opened.traces[0];
+    QCOMPARE(qint64(trace.summary.size()),
+        (300'001 + Summary_graph::block_size - 1) / Summary_graph::block_size);
+
+    QCustomPlot plot;
+    plot.resize(1200, 500);
+    auto *given = new Summary_graph(plot.xAxis, plot.yAxis);
+    given->adopt(trace.points, trace.summary);
+    auto *made = new Summary_graph(plot.xAxis, plot.yAxis);
+    made->adopt(trace.points);
+    plot.xAxis->setRange(recording.time.first(), recording.time.last());
+    plot.yAxis->setRange(-1.1, 1.1);
+    auto picture = [&](QCPGraph *shown) {
+        given->setVisible(shown == given);
+        made->setVisible(shown == made);
+        return plot.toPixmap(1200, 500).toImage();
+    };
+    QCOMPARE(picture(given), picture(made));
+    // A part of the trace, drawn from the coarser levels.
+    plot.xAxis->setRange(recording.time[1000], recording.time[250'000]);
+    QCOMPARE(picture(given), picture(made));
+}
 
 void TestOpenRecording::compressed_file_beyond_the_budget()
 {
