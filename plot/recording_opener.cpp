@@ -94,7 +94,7 @@ void Recording_opener::add_next_trace()
             opened.add(recording.traces[adding_trace], recording_number);
             // The plot holds the points now; the copy here can go.
             recording.traces[adding_trace].points = QVector<QCPGraphData>();
-            recording.traces[adding_trace].summary = {};
+            recording.traces[adding_trace].summary = QVector<Summary_graph::Block>();
             ++adding_trace;
             QTimer::singleShot(0, this, &Recording_opener::add_next_trace);
             return;

@@ -94,7 +94,7 @@ public:
         trace.temperature = look.temperature;
         trace.style = look.style;
         trace.points.reserve(int(end - start));
-        trace.summary.reserve(size_t((end - start) / Summary_graph::block_size + 1));
+        trace.summary.reserve(int((end - start) / Summary_graph::block_size + 1));
     }
 
     qint64 first_sample() const { return start; }
@@ -129,7 +129,7 @@ public:
                 block.max = value;
             if (++in_block == Summary_graph::block_size) {
                 block.last_key = key;
-                trace.summary.push_back(block);
+                trace.summary.append(block);
                 block = empty_block();
                 in_block = 0;
             }
@@ -143,7 +143,7 @@ public:
         // order.
         if (in_block > 0) {
             block.last_key = trace.points.last().key;
-            trace.summary.push_back(block);
+            trace.summary.append(block);
         }
         if (!ascending) {
             std::stable_sort(trace.points.begin(), trace.points.end(), by_key);

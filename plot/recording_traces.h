@@ -12,7 +12,6 @@
 #include <QVector>
 
 #include <limits>
-#include <vector>
 
 // One trace of a recording, its points ready for the plot.
 struct Recording_trace
@@ -23,7 +22,7 @@ struct Recording_trace
     QVector<QCPGraphData> points;
     // The smallest and largest value and the last key of each Summary_graph::block_size
     // points, made while the points were; empty when they were sorted afterwards.
-    std::vector<Summary_graph::Block> summary;
+    QVector<Summary_graph::Block> summary;
     // The smallest and largest value, NaN when there is none.
     QCPRange values {
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};

@@ -147,7 +147,7 @@ void Summary_graph::append(const double *keys, const double *values, int count)
     summarise_from(old_size);
 }
 
-void Summary_graph::adopt(QVector<QCPGraphData> points, const std::vector<Block> &finest)
+void Summary_graph::adopt(QVector<QCPGraphData> points, const QVector<Block> &finest)
 {
     Trace_storage *own = own_storage();
     if (!own) {
@@ -157,7 +157,7 @@ void Summary_graph::adopt(QVector<QCPGraphData> points, const std::vector<Block>
     }
     forget_summary();
     const qint64 blocks_needed = (qint64(data()->size()) + block_size - 1) / block_size;
-    if (qint64(finest.size()) != blocks_needed) {
+    if (finest.size() != blocks_needed) {
         summarise_from(0);
         return;
     }

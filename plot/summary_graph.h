@@ -5,8 +5,6 @@
 
 #include <QVector>
 
-#include <vector>
-
 #include "plot/chunked_list.h"
 
 class Trace_storage;
@@ -41,7 +39,7 @@ public:
     };
     // Points in ascending key order in place of every point held, taken over without a copy;
     // finest, when not empty, is their summary of finest blocks, made where the points were.
-    void adopt(QVector<QCPGraphData> points, const std::vector<Block> &finest = {});
+    void adopt(QVector<QCPGraphData> points, const QVector<Block> &finest = {});
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
