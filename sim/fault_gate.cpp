@@ -20,7 +20,7 @@ Fault_gate::Decision Fault_gate::decide(const QByteArray &request)
             gone_silent = true;
         return decision;
     }
-    if (faults.nak_all) {
+    if (faults.nak_all || (settings_refused && !request.trimmed().endsWith('?'))) {
         decision.verdict = Verdict::nak;
     } else if (faults.overlong_line && !overlong_sent) {
         overlong_sent = true;

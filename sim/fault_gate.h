@@ -39,6 +39,9 @@ public:
     Decision decide(const QByteArray &request);
     // A new connection: every count starts again.
     void reset();
+    // From now on every request that sets or does something (not a query ending in "?") is
+    // answered NAK; it lasts across connections.
+    void refuse_settings(bool refuse) { settings_refused = refuse; }
 
 private:
     const Fault_options &faults;
@@ -46,4 +49,5 @@ private:
     int greetings_answered = 0;
     bool gone_silent = false;
     bool overlong_sent = false;
+    bool settings_refused = false;
 };
