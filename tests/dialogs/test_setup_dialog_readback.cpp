@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/dialogs/setup_dialog_fixture.h"
 #include "tests/dialogs/setup_form_driver.h"
+#include "tests/link/fake_unit.h"
+#include "tests/link/scripted_peer.h"
 #include "tests/support/modal_box_answerer.h"
 
 #include "tests/support/event_waits.h"
@@ -101,6 +103,7 @@ private slots:
     void progress_shows_the_real_state();
     void progress_estimate_follows_the_queue();
     void screenshots_of_every_tab();
+    void nul_in_unit_texts_keeps_every_field();
 };
 
 void TestSetupDialogReadback::form_layout()
@@ -469,4 +472,50 @@ void TestSetupDialogReadback::screenshots_of_every_tab()
 }
 
 QTEST_MAIN(TestSetupDialogReadback)
+// A NUL byte inside a reply once cut the read there, line end and all: the reply never ended,
+// and the read-back after it was lost.
+void TestSetupDialogReadback::nul_in_unit_texts_keeps_every_field()
+{
+    Fake_unit script;
+    script.otherwise("0\r");
+    script.answer("korvex:name:?", QByteArray("Ben\0ch 9\r", 9));
+    script.answer("korvex:sn:?", QByteArray("\0\r", 2)); // the serial of this firmware
+    script.answer("ip:?", "10.0.0.7\r");
+    script.answer("mask:?", "255.255.255.0\r");
+    script.answer("gate:?", "10.0.0.1\r");
+    Scripted_peer peer(script.script());
+    const quint16 port = peer.listen_tcp(QHostAddress(QStringLiteral("127.0.14.1")));
+    QVERIFY(port != 0);
+    Dcct_thread unit(
+        Link_address::ethernet(QStringLiteral("127.0.14.1"), QString::number(port)), 5);
+    unit.reply_timeout = 1000;
+    unit.start();
+    QMainWindow window;
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(unit.is_connected && unit.all_performed(), Event_wait::ms);
+    unit.status_polling = false;
+    int readbacks = 0;
+    {
+        Setup_dialog dialog(&unit, &window);
+        QObject::connect(&unit, &Dcct_thread::status_updated, &dialog,
+            &Setup_dialog::update_status_conf_dialog, Qt::QueuedConnection);
+        QObject::connect(
+            &unit, &Dcct_thread::status_updated, &dialog, [&readbacks] { ++readbacks; },
+            Qt::QueuedConnection);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(readbacks > 0, Event_wait::ms);
+        QCOMPARE(
+            dialog.findChild<QLineEdit *>("lineEdit_korvex_name")->text(), QString("Ben\\x00ch 9"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_korvex_des")->text(), QString("\\x00"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_ip_address")->text(), QString("10.0.0.7"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_sub_net")->text(), QString("255.255.255.0"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_gateway")->text(), QString("10.0.0.1"));
+        QVERIFY(dialog.findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+        QCOMPARE(unit.unanswered_exchanges.load(), 0);
+        QObject::disconnect(&unit, nullptr, &dialog, nullptr);
+    }
+    unit.quit();
+    QVERIFY(unit.wait(Event_wait::ms));
+}
+
 #include "test_setup_dialog_readback.moc"
