@@ -15,6 +15,10 @@ Fault_gate::Decision Fault_gate::decide(const QByteArray &request)
         decision.verdict = Verdict::ignore;
         return decision;
     }
+    if (faults.garbage_only) {
+        decision.verdict = Verdict::garbage;
+        return decision;
+    }
     if (is_greeting(request)) {
         if (faults.greet_then_silent && ++greetings_answered >= 2)
             gone_silent = true;

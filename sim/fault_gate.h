@@ -10,6 +10,7 @@ struct Fault_options
     bool silent = false;
     bool greet_then_silent = false;
     bool nak_all = false;
+    bool garbage_only = false;
     bool split_replies = false;
     bool crlf = false;
     bool stream_garbage = false;
@@ -27,7 +28,7 @@ struct Fault_options
 class Fault_gate
 {
 public:
-    enum class Verdict { answer, ignore, nak, overlong_line };
+    enum class Verdict { answer, ignore, nak, overlong_line, garbage };
     struct Decision
     {
         Verdict verdict = Verdict::answer;
