@@ -66,6 +66,9 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     progressTimer = new QTimer(this);
     progressTimer->setObjectName(QStringLiteral("progressTimer"));
     connect(progressTimer, &QTimer::timeout, this, &Setup_dialog::progress_bar_update);
+    readback_watch = new QTimer(this);
+    readback_watch->setInterval(250);
+    connect(readback_watch, &QTimer::timeout, this, [this] { show_unanswered(true); });
 
     QRegularExpressionValidator *ipv4 = make_ipv4_validator(this);
     ui->lineEdit_new_ipAddress->setValidator(ipv4);
@@ -131,6 +134,26 @@ void Setup_dialog::update_status_conf_dialog(const Dcct_data &data)
     settings_applied = settings_shown();
     ui->progressBar_refresh->hide();
     ui->progressBar_refresh->setValue(0);
+    readback_watch->stop();
+    show_unanswered(false);
+}
+
+void Setup_dialog::show_unanswered(bool waiting)
+{
+    if (link_down)
+        return;
+    const int missed = unit->unanswered_exchanges.load() - unanswered_before;
+    if (missed <= 0) {
+        if (!waiting)
+            ui->label_link_state->hide();
+        return;
+    }
+    ui->label_link_state->setText(
+        (waiting ? QStringLiteral("Waiting for the unit: %1 request(s) got no answer so far. ")
+                 : QStringLiteral("The unit did not answer %1 request(s). "))
+            .arg(missed)
+        + QStringLiteral("The fields they fill show what was read before."));
+    ui->label_link_state->show();
 }
 
 void Setup_dialog::show_password_state()
@@ -159,12 +182,15 @@ void Setup_dialog::link_changed(int, bool connected)
     ui->label_link_state->hide();
     for (QWidget *widget : settings_widgets())
         widget->setEnabled(true);
+    // The requests the loss cut short are not the unit's silence.
+    unanswered_before = unit->unanswered_exchanges.load();
     on_pushButton_refresh_clicked();
 }
 
 void Setup_dialog::show_link_lost()
 {
     link_down = true;
+    readback_watch->stop();
     progressTimer->stop();
     ui->progressBar_refresh->hide();
     ui->progressBar_refresh->setValue(0);
@@ -183,6 +209,8 @@ QList<QWidget *> Setup_dialog::settings_widgets() const
 
 void Setup_dialog::startProgress(int factor)
 {
+    unanswered_before = unit->unanswered_exchanges.load();
+    readback_watch->start();
     // Factors and queue lengths come from unit-given sizes; the product must stay an int.
     const qint64 estimate
         = qint64(std::max(factor, 0)) * unit->queue_length() * std::max(unit->period, 0);

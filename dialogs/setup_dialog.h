@@ -105,6 +105,9 @@ private:
     QMap<QString, QString> settings_shown() const;
     void show_password_state();
     void show_link_lost();
+    // Says how many requests since the last action the unit left without an answer: while the
+    // read-back is awaited, and once it has come (hidden then when there were none).
+    void show_unanswered(bool waiting);
     QList<QWidget *> settings_widgets() const;
     void warn(const QString &text);
     bool ask(const QString &text);
@@ -124,6 +127,11 @@ private:
     bool link_down = false;
     QList<Outcome_check> pending_checks;
     QList<Command_id> sent_by_action;
+    // The thread's count of unanswered requests when the last action started.
+    int unanswered_before = 0;
+    // Looks at that count while the read-back is awaited, which can take a reply time-out per
+    // request.
+    QTimer *readback_watch = nullptr;
     // The form as the unit's last read-back or the operator's last Apply left it.
     QMap<QString, QString> settings_applied;
 };

@@ -104,6 +104,7 @@ private slots:
     void progress_estimate_follows_the_queue();
     void screenshots_of_every_tab();
     void nul_in_unit_texts_keeps_every_field();
+    void unanswered_requests_are_said();
 };
 
 void TestSetupDialogReadback::form_layout()
@@ -516,6 +517,34 @@ void TestSetupDialogReadback::nul_in_unit_texts_keeps_every_field()
     }
     unit.quit();
     QVERIFY(unit.wait(Event_wait::ms));
+}
+
+// The read-back waits a reply time-out for each request the unit leaves unanswered: the bar
+// alone sat at 95 % without a word.
+void TestSetupDialogReadback::unanswered_requests_are_said()
+{
+    Setup_dialog_fixture unit;
+    QVERIFY(unit.connect_unit({"--control"}, 500));
+    Setup_dialog *dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    auto *note = dialog->findChild<QLabel *>("label_link_state");
+    QVERIFY(note->isHidden());
+    // Far beyond the time-out, so these answers count as none; ten of them keep the read-back
+    // away for ten time-outs and more, time enough to see the note while it is awaited.
+    QVERIFY(unit.sim.order("0 late 5000 10"));
+    const int readbacks = unit.readbacks;
+    dialog->findChild<QPushButton *>("pushButton_refresh")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), Event_wait::ms);
+    QVERIFY2(unit.readbacks == readbacks, "said only once the read-back had come");
+    QVERIFY2(note->text().startsWith("Waiting for the unit: "), qPrintable(note->text()));
+    QVERIFY(unit.wait_for_readback());
+    QVERIFY2(note->text().startsWith("The unit did not answer "), qPrintable(note->text()));
+    QVERIFY(note->isVisible());
+    // Answered in full: nothing to say any more.
+    QVERIFY(unit.wait_for_idle());
+    dialog->findChild<QPushButton *>("pushButton_refresh")->click();
+    QVERIFY(unit.wait_for_readback());
+    QVERIFY(note->isHidden());
 }
 
 #include "test_setup_dialog_readback.moc"
