@@ -29,7 +29,6 @@
 #include "update/updates.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -560,12 +559,13 @@ void MainWindow::on_actionCheck_for_Updates_triggered()
                "the system's package manager."));
         return;
     }
-    updates->checkUpdates(ui->actionAutomatic_Updates_Enabled->isChecked(), false);
+    // Asked for: the automatic setting only governs the check at start.
+    updates->checkUpdates(true, false);
 }
 
 void MainWindow::on_actionWebsite_Updates_triggered()
 {
-    QDesktopServices::openUrl(Viewer_settings().repository_page());
+    updates->open_repository_page();
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
@@ -592,7 +592,8 @@ void MainWindow::settings_unsaved(const QString &store_file)
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_changed()
 {
-    ui->actionCheck_for_Updates->setEnabled(ui->actionAutomatic_Updates_Enabled->isChecked());
+    // A check the operator asks for runs whatever the automatic setting says.
+    ui->actionCheck_for_Updates->setEnabled(true);
 }
 
 void MainWindow::on_actionConnect_Units_at_Start_triggered()
