@@ -26,6 +26,10 @@ constexpr qint64 monitor_bound_samples = 1000;
 constexpr int thread_period_ms = 80;
 constexpr int status_column = 5;
 constexpr int acquisition_column = 6;
+// A loss this soon after the greeting counts as the unit closing the link on us; after this many
+// in a row the row stops trying.
+constexpr qint64 quick_loss_ms = 5000;
+constexpr int quick_losses_to_give_up = 3;
 
 enum Column {
     address = 0,
@@ -159,7 +163,7 @@ QString Device_table::unit_label(int r) const
 {
     const Unit_row &u = *rows[size_t(r)];
     if (!u.unit_name.isEmpty())
-        return u.unit_name;
+        return Unit_text::shown(u.unit_name);
     return u.thread->address.text();
 }
 
@@ -190,13 +194,20 @@ void Device_table::describe_row(int r)
 {
     Unit_row &u = row(r);
     const QString unit = unit_label(r);
-    describe(u.ip_com_button, QStringLiteral("Address of %1").arg(unit));
-    describe(u.connect_button, QStringLiteral("%1 %2").arg(u.connect_button->text(), unit));
-    describe(u.configure_button, QStringLiteral("Setup %1").arg(unit));
+    // What the button shows comes first, then the unit it is for: a screen reader tells the
+    // state before the name.
+    auto shows_then_unit = [&unit](const QPushButton *button) {
+        const QString text = button->text();
+        return text == unit ? text : QStringLiteral("%1 %2").arg(text, unit);
+    };
+    describe(u.ip_com_button, shows_then_unit(u.ip_com_button));
+    describe(u.connect_button, shows_then_unit(u.connect_button));
+    describe(u.configure_button, shows_then_unit(u.configure_button));
     describe(u.status_button,
-        u.reconnecting ? u.reconnect_note : QStringLiteral("Status of %1").arg(unit));
-    describe(u.acquisition_button, QStringLiteral("Acquisition of %1").arg(unit));
-    describe(u.monitor_button, QStringLiteral("Monitor %1").arg(unit));
+        u.reconnecting ? QStringLiteral("%1 %2").arg(u.status_button->text(), u.reconnect_note)
+                       : shows_then_unit(u.status_button));
+    describe(u.acquisition_button, shows_then_unit(u.acquisition_button));
+    describe(u.monitor_button, shows_then_unit(u.monitor_button));
     describe(u.cancel_button, QStringLiteral("Remove row"));
 }
 
@@ -307,6 +318,10 @@ void Device_table::start_run(int r)
     u.takes_reports = true;
     u.link_up = false;
     u.ran = true;
+    u.greeted_for.invalidate();
+    // The operator's own Connect starts the count of quick losses anew.
+    if (!u.reconnecting)
+        u.quick_losses = 0;
     if (!u.reconnecting)
         set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
     describe_row(r);
@@ -335,6 +350,24 @@ void Device_table::show_disconnected(int r)
 void Device_table::change_address(int r)
 {
     Dcct_thread *thread = row(r).thread;
+    // Nothing changes until the operator confirms a new address: the unit acquires on, a lost
+    // link is still sought.
+    connection_dialog->set_address(thread->address);
+    if (connection_dialog->exec() != QDialog::Accepted)
+        return;
+    // The dialog ran an event loop: the row may have moved or gone.
+    r = row_of_thread(thread);
+    if (r < 0)
+        return;
+    Link_address address = connection_dialog->address();
+    // The row keeps the TCP port it has.
+    if (address.is_ethernet())
+        address = Link_address::ethernet(address.host(), thread->address.tcp_port());
+    if (refuse_if_used(address, thread))
+        return;
+    r = row_of_thread(thread);
+    if (r < 0)
+        return;
     if (row(r).reconnecting) {
         // The operator takes the row in hand: the unit lost is no longer sought.
         reconnection.stop(r);
@@ -349,21 +382,6 @@ void Device_table::change_address(int r)
             quit_soon(thread);
         let_go(r);
     }
-    connection_dialog->set_address(thread->address);
-    if (connection_dialog->exec() != QDialog::Accepted)
-        return;
-    r = row_of_thread(thread);
-    if (r < 0)
-        return;
-    Link_address address = connection_dialog->address();
-    // The row keeps the TCP port it has.
-    if (address.is_ethernet())
-        address = Link_address::ethernet(address.host(), thread->address.tcp_port());
-    if (refuse_if_used(address, thread))
-        return;
-    r = row_of_thread(thread);
-    if (r < 0)
-        return;
     row(r).ip_com_button->setText(address.text());
     if (address != thread->address)
         row(r).unit_name.clear();
@@ -445,6 +463,11 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // An attempt to reach the unit again: a failure is followed by the next attempt, not by
         // a box; the row shows the attempts already. The unit's answer ends them
         // (update_status).
+        if (!is_conn && row(r).link_up && row(r).thread->greeted && keeps_closing(r)) {
+            row(r).link_up = false;
+            give_up_on_closing_unit(r);
+            return;
+        }
         if (!is_conn)
             row(r).link_up = false;
         else if (error == Connection_code::connected)
@@ -481,7 +504,9 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
         reconnection.show_loss_box(r, text.isEmpty() ? QStringLiteral("Connection Lost") : text);
-        if (reconnection.enabled())
+        if (keeps_closing(r))
+            give_up_on_closing_unit(r);
+        else if (reconnection.enabled())
             reconnection.begin(r);
         else
             show_link_face(r, false);
@@ -499,6 +524,28 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
             return;
     }
     show_link_face(r, is_conn);
+}
+
+bool Device_table::keeps_closing(int r)
+{
+    // Another client of the unit takes the link over as soon as this one has greeted it, and
+    // this one takes it back at its next attempt: each loss then follows its greeting closely.
+    Unit_row &u = row(r);
+    const bool soon = !u.greeted_for.isValid() || u.greeted_for.elapsed() < quick_loss_ms;
+    u.quick_losses = soon ? u.quick_losses + 1 : 0;
+    return u.quick_losses >= quick_losses_to_give_up;
+}
+
+void Device_table::give_up_on_closing_unit(int r)
+{
+    Unit_row &u = row(r);
+    u.quick_losses = 0;
+    if (u.reconnecting)
+        reconnection.stop(r);
+    show_disconnected(r);
+    reconnection.show_loss_box(r,
+        QStringLiteral("the unit keeps closing the link, probably because another program is "
+                       "connected to it. It is not tried again until you press Connect."));
 }
 
 void Device_table::show_link_face(int r, bool is_conn)
@@ -530,7 +577,17 @@ void Device_table::update_status(int r, const Dcct_data &d)
     const bool live = u.thread->is_connected && u.thread->greeted;
     if (u.ran && !live)
         return;
-    if (!d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-"))
+    const bool named = !d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-");
+    if (live && !u.greeted_for.isValid())
+        u.greeted_for.start();
+    if (live && u.reconnecting) {
+        // Which unit answers decides what is resumed: wait for its name while it is asked.
+        if (!named && !u.thread->queue_worked_off())
+            return;
+        if (named && !u.lost_identity.isEmpty() && d.korvex_name != u.lost_identity)
+            another_unit_answers(r, d.korvex_name);
+    }
+    if (named)
         u.unit_name = d.korvex_name;
     if (live && u.reconnecting)
         reconnection.reconnected(r);
@@ -545,6 +602,30 @@ void Device_table::update_status(int r, const Dcct_data &d)
         set_button_face(u.status_button, QStringLiteral("Data Log"), Qt::black);
     else
         set_button_face(u.status_button, QStringLiteral("Scope"), Qt::black);
+    describe_row(r);
+}
+
+void Device_table::another_unit_answers(int r, const QString &name)
+{
+    Unit_row &u = row(r);
+    const QString lost = u.lost_identity;
+    // Nothing of the lost unit is done to this one: no start, no stop, a trace of its own.
+    u.resume_acquisition = false;
+    u.resume_trace = false;
+    u.stop_on_return = false;
+    u.fresh_trace = true;
+    u.lost_identity.clear();
+    u.unit_name = name;
+    set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+    reconnection.show_loss_box(r,
+        QStringLiteral("another unit answers at this address instead of %1; nothing was "
+                       "started on it")
+            .arg(Unit_text::shown(lost)));
+}
+
+void Device_table::cancel_resume(int r)
+{
+    reconnection.cancel_resume(r);
     describe_row(r);
 }
 
@@ -660,7 +741,7 @@ QString Device_table::unit_and_address(int r) const
     const QString address = u.thread->address.text();
     if (u.unit_name.isEmpty() || u.unit_name == address)
         return address;
-    return QStringLiteral("%1 (%2)").arg(u.unit_name, address);
+    return QStringLiteral("%1 (%2)").arg(Unit_text::shown(u.unit_name), address);
 }
 
 void Device_table::set_reconnection(bool on)

@@ -82,6 +82,8 @@ public:
     // Refreshes the tooltips and accessible names of the row's buttons after their text or the
     // unit's name changed.
     void describe_row(int r) override;
+    // The operator stopped the row's acquisition while its link is down.
+    void cancel_resume(int r);
     // Ends every row's thread and waits for it; then nothing queued reaches a unit any more.
     void stop_all_threads();
 
@@ -104,6 +106,11 @@ private:
     int row_using(const Link_address &address, const Dcct_thread *except) const;
     bool refuse_if_used(const Link_address &address, const Dcct_thread *except);
     bool check_connected(int r);
+    void another_unit_answers(int r, const QString &name);
+    // Counts the loss of a greeted link; true when the unit keeps closing the link soon after
+    // each greeting.
+    bool keeps_closing(int r);
+    void give_up_on_closing_unit(int r);
     void critical(const QString &title, const QString &text);
     QString unit_and_address(int r) const override;
 

@@ -159,7 +159,8 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::status)->text(), QString("Reconnecting"), Event_wait::ms);
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    // The acquisition is to go on: STOP ACQ stays on offer, to cancel that.
+    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
     QVERIFY(status_bar_text(window).startsWith(name + " (" + address + "): link lost at "));
     QTRY_VERIFY_WITH_TIMEOUT(
         button(window, 0, Column::status)->toolTip().contains("(attempt 3)"), Event_wait::ms);
@@ -170,8 +171,9 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     // Back at the same place; the box was never closed.
     sim = std::make_unique<Sim_process>();
     QVERIFY(sim->start(sim_arguments(serial, place)));
+    QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().acquiring, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), 20000);
+        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
     QVERIFY(button(window, 0, Column::status)->text() != QLatin1String("Reconnecting"));
     QVERIFY(status_bar_text(window).endsWith("link restored"));
