@@ -370,7 +370,7 @@ void Device_table::change_address(int r)
         return;
     if (row(r).reconnecting) {
         // The operator takes the row in hand: the unit lost is no longer sought.
-        reconnection.stop(r);
+        stop_seeking(r);
         show_disconnected(r);
     }
     if (thread->is_connected && row(r).takes_reports) {
@@ -426,7 +426,7 @@ void Device_table::connect_or_disconnect(int r)
     Dcct_thread *thread = u.thread;
     if (u.reconnecting) {
         // Disconnect while the row tries to reach its unit again: it stops trying.
-        reconnection.stop(r);
+        stop_seeking(r);
         if (thread->isRunning()) {
             thread->quit();
             let_go(r);
@@ -504,12 +504,14 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
         reconnection.show_loss_box(r, text.isEmpty() ? QStringLiteral("Connection Lost") : text);
-        if (keeps_closing(r))
+        if (keeps_closing(r)) {
             give_up_on_closing_unit(r);
-        else if (reconnection.enabled())
+        } else if (reconnection.enabled()) {
             reconnection.begin(r);
-        else
+        } else {
             show_link_face(r, false);
+            emit unit_released(row(r).thread);
+        }
         return;
     }
     if (!text.isEmpty()) {
@@ -541,7 +543,7 @@ void Device_table::give_up_on_closing_unit(int r)
     Unit_row &u = row(r);
     u.quick_losses = 0;
     if (u.reconnecting)
-        reconnection.stop(r);
+        stop_seeking(r);
     show_disconnected(r);
     reconnection.show_loss_box(r,
         QStringLiteral("the unit keeps closing the link, probably because another program is "
@@ -623,6 +625,13 @@ void Device_table::another_unit_answers(int r, const QString &name)
             .arg(Unit_text::shown(lost)));
 }
 
+void Device_table::stop_seeking(int r)
+{
+    reconnection.stop(r);
+    // The acquisition cut short by the loss will not go on in this row.
+    emit unit_released(row(r).thread);
+}
+
 void Device_table::cancel_resume(int r)
 {
     reconnection.cancel_resume(r);
@@ -701,6 +710,7 @@ void Device_table::remove_row(int r)
     if (u.thread->is_connected)
         quit_soon(u.thread);
     reconnection.remove_row(u);
+    emit unit_released(u.thread);
     plot->remove_unit_graphs(u.graphs);
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
              Column::monitor, Column::connect, Column::status})
@@ -752,7 +762,7 @@ void Device_table::set_reconnection(bool on)
     for (int r = 0; r < row_count(); ++r) {
         if (!row(r).reconnecting)
             continue;
-        reconnection.stop(r);
+        stop_seeking(r);
         if (row(r).thread->isRunning()) {
             row(r).thread->quit();
             let_go(r);

@@ -92,6 +92,9 @@ signals:
     void rows_changed();
     // A row whose link was lost reaches its unit again; resume: the unit acquired at the loss.
     void unit_reconnected(int r, bool resume);
+    // The row no longer seeks the unit whose link was lost (Disconnect, a new address, the row
+    // removed): an acquisition the loss cut short does not go on through it.
+    void unit_released(const Dcct_thread *thread);
 
 private:
     void place_add_new();
@@ -111,6 +114,7 @@ private:
     // each greeting.
     bool keeps_closing(int r);
     void give_up_on_closing_unit(int r);
+    void stop_seeking(int r);
     void critical(const QString &title, const QString &text);
     QString unit_and_address(int r) const override;
 

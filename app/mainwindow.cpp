@@ -99,6 +99,8 @@ void MainWindow::restore_rows()
     device_table->set_reconnection(settings.reconnect_lost_links());
     device_table->set_reconnect_waits(
         settings.reconnect_first_delay_ms(), settings.reconnect_longest_delay_ms());
+    connect(device_table, &Device_table::unit_released, this,
+        [this](const Dcct_thread *thread) { recording->release(thread); });
     connect(device_table, &Device_table::unit_reconnected, this, [this](int r, bool resume) {
         if (resume)
             acquisition->resume_acquisition(r);

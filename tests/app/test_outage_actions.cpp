@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/link_relay.h"
 #include "tests/app/window_driver.h"
+#include "tests/support/link_relay.h"
 
 #include "tests/link/sim_process.h"
 #include "tests/support/event_waits.h"
