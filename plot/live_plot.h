@@ -84,6 +84,7 @@ public:
 
 private:
     static bool continues(const Unit_graphs &graphs, double time_base);
+    void restart_if_clock_went_back(Unit_graphs &graphs, double first_key);
     void follow_time_axis(double newest_key);
     void note_newest_readings(const Summary_graph *graph, const double *values, int count);
     void show_readings_out_of_view();

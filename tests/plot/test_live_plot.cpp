@@ -29,6 +29,7 @@ private slots:
     void memory_budget_setting_data();
     void memory_budget_setting();
     void lone_unit_is_drawn_at_its_sample_times_and_the_view_follows();
+    void a_clock_set_back_is_followed_by_the_view();
     void taken_over_trace_goes_on_for_the_same_acquisition_data();
     void taken_over_trace_goes_on_for_the_same_acquisition();
     void units_started_together_share_one_time_base();
@@ -418,6 +419,34 @@ void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
     // The newest sample sits 10 s left of the right edge; the view keeps its width.
     QCOMPARE(plot.xAxis->range().upper, base + 62.5 + 10);
     QCOMPARE(plot.xAxis->range().size(), 60.0);
+}
+
+void TestLivePlot::a_clock_set_back_is_followed_by_the_view()
+{
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    const double origin = live.start_time();
+    live.append_batch(graphs, batch({1.0, 2.0, 80.0}, {1, 2, 3}, origin));
+    // The link was lost and the unit found again after the wall clock went back one hour: the
+    // acquisition goes on, dated on the new clock.
+    live.resume_unit_trace(graphs, "Line-4", 0);
+    const double set_back = origin - 3600;
+    live.append_batch(graphs, batch({90.0, 91.0}, {4, 5}, set_back));
+    const double newest = set_back + 91.0;
+    QVERIFY2(plot.xAxis->range().contains(newest),
+        qPrintable(QStringLiteral("%1 .. %2, newest %3")
+                       .arg(plot.xAxis->range().lower, 0, 'f', 1)
+                       .arg(plot.xAxis->range().upper, 0, 'f', 1)
+                       .arg(newest, 0, 'f', 1)));
+    QCOMPARE(plot.xAxis->range().size(), 60.0);
+    QVERIFY(live.start_time() <= set_back + 90.0);
+    // The trace holds keys in order: the picture from before the clock went back is gone.
+    QCOMPARE(graphs.current->data()->size(), 2);
+    QCOMPARE(graphs.current->data()->constBegin()->key, set_back + 90.0);
 }
 
 void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition_data()
