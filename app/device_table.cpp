@@ -12,8 +12,10 @@
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -68,6 +70,15 @@ Link_address address_of(const Remembered_unit &unit)
 {
     return unit.is_tcp ? Link_address::ethernet(unit.host_address)
                        : Link_address::serial(unit.port_name);
+}
+
+// Two addresses that reach the same unit have the same key.
+QString unit_key(const Link_address &address)
+{
+    if (address.is_ethernet())
+        return QStringLiteral("tcp %1 %2").arg(address.host(), address.tcp_port());
+    const QString canonical = QFileInfo(address.serial_port()).canonicalFilePath();
+    return QStringLiteral("serial ") + (canonical.isEmpty() ? address.serial_port() : canonical);
 }
 
 // Tab goes through the row buttons row by row, left to right, and the Add New row last,
@@ -213,6 +224,11 @@ void Device_table::describe_row(int r)
 
 void Device_table::add_row()
 {
+    if (row_count() >= max_rows) {
+        critical(QStringLiteral("Critical Error"),
+            QStringLiteral("The table holds at most %1 units; remove a row first.").arg(max_rows));
+        return;
+    }
     // A cancelled dialog adds no row: a row without a chosen address would connect to
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
@@ -225,13 +241,67 @@ void Device_table::add_row()
 
 int Device_table::add_unit_row(const Remembered_unit &unit)
 {
+    if (row_count() >= max_rows || row_using(address_of(unit), nullptr) >= 0)
+        return -1;
     return add_address_row(address_of(unit));
 }
 
-int Device_table::add_address_row(const Link_address &address)
+int Device_table::add_unit_rows(const QList<Remembered_unit> &units)
 {
-    if (row_using(address, nullptr) >= 0)
-        return -1;
+    // One look-up per row for the addresses in use, and the tab order set once at the end.
+    QSet<QString> used;
+    for (const auto &u : rows)
+        used.insert(unit_key(u->link_address));
+    int left_out = 0;
+    for (const Remembered_unit &unit : units) {
+        const Link_address address = address_of(unit);
+        const QString key = unit_key(address);
+        if (used.contains(key))
+            continue;
+        if (row_count() >= max_rows) {
+            ++left_out;
+            continue;
+        }
+        used.insert(key);
+        add_address_row(address, false);
+    }
+    order_tab_stops(table);
+    return left_out;
+}
+
+void Device_table::connect_all_at_start()
+{
+    for (int r = 0; r < row_count(); ++r) {
+        if (row(r).thread->isRunning())
+            continue;
+        connect_or_disconnect(r);
+        row(r).connecting_at_start = true;
+    }
+}
+
+void Device_table::note_failure_at_start(int r, const QString &text)
+{
+    row(r).connecting_at_start = false;
+    failures_at_start.append(QStringLiteral("%1: %2").arg(unit_and_address(r), text));
+    const QString all = QStringLiteral("These units could not be connected at start:\n%1")
+                            .arg(failures_at_start.join(QLatin1Char('\n')));
+    if (failures_at_start_box) {
+        failures_at_start_box->setText(all);
+        return;
+    }
+    auto *box = new QMessageBox(
+        QMessageBox::Critical, QStringLiteral("Critical Error"), all, QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, the next failures start a new list.
+    QObject::connect(box, &QObject::destroyed, this, [this] { failures_at_start.clear(); });
+    failures_at_start_box = box;
+    box->show();
+}
+
+int Device_table::add_address_row(const Link_address &address, bool order_tabs)
+{
 
     const int r = row_count();
     table->insertRow(r);
@@ -278,7 +348,8 @@ int Device_table::add_address_row(const Link_address &address)
     }
     reconnection.add_row(u);
     wiring->wire_row(u);
-    order_tab_stops(table);
+    if (order_tabs)
+        order_tab_stops(table);
     emit rows_changed();
     return r;
 }
@@ -423,6 +494,7 @@ void Device_table::show_text_cells(int r, const QString &model, const QString &n
 void Device_table::connect_or_disconnect(int r)
 {
     Unit_row &u = row(r);
+    u.connecting_at_start = false;
     Dcct_thread *thread = u.thread;
     if (u.reconnecting) {
         // Disconnect while the row tries to reach its unit again: it stops trying.
@@ -514,6 +586,12 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         }
         return;
     }
+    if (!text.isEmpty() && row(r).connecting_at_start) {
+        set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+        describe_row(r);
+        note_failure_at_start(r, text);
+        return;
+    }
     if (!text.isEmpty()) {
         set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
         describe_row(r);
@@ -554,6 +632,8 @@ void Device_table::show_link_face(int r, bool is_conn)
 {
     Unit_row &u = row(r);
     // Connected once the unit has answered its greeting, not as soon as the socket is open.
+    if (is_conn && u.thread->greeted)
+        u.connecting_at_start = false;
     if (is_conn && u.thread->greeted)
         set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
     else if (is_conn

@@ -18,6 +18,7 @@
 
 class Live_plot;
 class New_connection_dialog;
+class QMessageBox;
 class QStatusBar;
 class QTableWidget;
 class QWidget;
@@ -55,9 +56,16 @@ public:
     QPushButton *add_new_button() const { return button_add_new; }
 
     void add_row();
+    // The most rows the table holds: each row keeps a link thread and two dialogs.
+    static constexpr int max_rows = 256;
     // A row as Add New makes it for the unit reached so, not connected; nothing when another
     // row uses that address already or there is no address. Returns the row, or -1.
     int add_unit_row(const Remembered_unit &unit);
+    // Rows for the units, as add_unit_row makes them, in time that grows with their number;
+    // those past max_rows are left out. Returns how many were left out.
+    int add_unit_rows(const QList<Remembered_unit> &units);
+    // Connects every row not connected; failures are told together in one box.
+    void connect_all_at_start();
     // How each row reaches its unit, in table order.
     QList<Remembered_unit> remembered_units() const;
     // Whether a link lost without the operator is tried again; switched off, rows trying stop.
@@ -104,7 +112,8 @@ private:
     void let_go(int r);
     void show_disconnected(int r);
     void show_link_face(int r, bool is_conn);
-    int add_address_row(const Link_address &address);
+    int add_address_row(const Link_address &address, bool order_tabs = true);
+    void note_failure_at_start(int r, const QString &text);
     // The row whose unit the address reaches, but the one of except; -1 when none.
     int row_using(const Link_address &address, const Dcct_thread *except) const;
     bool refuse_if_used(const Link_address &address, const Dcct_thread *except);
@@ -127,6 +136,9 @@ private:
     QPushButton *button_add_new = nullptr;
     QPointer<QPushButton> button_acquisition_all;
     QPointer<Setup_dialog> setup_dialog;
+    // The rows that could not be connected at start, in one box.
+    QPointer<QMessageBox> failures_at_start_box;
+    QStringList failures_at_start;
     std::vector<std::unique_ptr<Unit_row>> rows;
     Link_reconnection reconnection;
     Retired_threads retired_threads;

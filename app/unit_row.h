@@ -56,6 +56,8 @@ struct Unit_row
     bool link_up = false;
     // The row has started its thread at least once.
     bool ran = false;
+    // Connected at program start: a failure goes into the one box for all of them.
+    bool connecting_at_start = false;
     // The unit's last known name, for messages once the record has been reset.
     QString unit_name;
 
