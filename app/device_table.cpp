@@ -47,12 +47,13 @@ enum Column {
 
 QTableWidgetItem *centred_item(const QString &text)
 {
-    auto *item = new QTableWidgetItem(text);
+    // A control character from the unit shows as it is written in every other place.
+    auto *item = new QTableWidgetItem(Unit_text::shown(text));
     item->setTextAlignment(Qt::AlignCenter);
     // The cell may be too narrow for a long head description; the tooltip shows all of it.
     // Tooltips render rich text, and the text comes from the unit.
     if (!text.isEmpty() && text != QLatin1String("-"))
-        item->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+        item->setToolTip(Qt::convertFromPlainText(Unit_text::shown(text), Qt::WhiteSpaceNormal));
     return item;
 }
 
@@ -486,7 +487,7 @@ void Device_table::show_text_cells(int r, const QString &model, const QString &n
     for (const auto &[column, text] :
         {std::pair {int(Column::model), model}, {int(Column::name), name}}) {
         const QTableWidgetItem *item = table->item(r, column);
-        if (!item || item->text() != text)
+        if (!item || item->text() != Unit_text::shown(text))
             table->setItem(r, column, centred_item(text));
     }
 }
