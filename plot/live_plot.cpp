@@ -321,6 +321,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
     }
     const double *keys = graphs.shared_base ? shared_keys.constData() : batch.time.constData();
     restart_if_clock_went_back(graphs, keys[0]);
+    break_at_gaps(graphs, batch, keys);
 
     auto append_channel = [&](Summary_graph *graph, const QVector<double> &values) {
         // A channel the unit did not stream has no values; the trace gets none either.
@@ -360,6 +361,25 @@ void Live_plot::restart_if_clock_went_back(Unit_graphs &graphs, double first_key
     newest_readings.remove(graphs.current);
     if (first_key < start_time_)
         start_time_ = std::floor(first_key);
+}
+
+void Live_plot::break_at_gaps(Unit_graphs &graphs, const Sample_batch &batch, const double *keys)
+{
+    // An outage or samples the unit did not send show as a gap, not as a straight line drawn
+    // as if it were data; so does a counter that started again.
+    auto break_all = [&graphs](double before, double after) {
+        for (Summary_graph *graph :
+            {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
+            graph->break_line(before, after);
+    };
+    const int n = batch.size();
+    if (graphs.last_counter && !graphs.current->data()->isEmpty()
+        && batch.counter[0] != *graphs.last_counter + 1)
+        break_all(newest_key(graphs), keys[0]);
+    for (int i = 1; i < n; ++i)
+        if (batch.counter[i] != batch.counter[i - 1] + 1)
+            break_all(keys[i - 1], keys[i]);
+    graphs.last_counter = batch.counter[n - 1];
 }
 
 void Live_plot::follow_time_axis(double newest_key)
