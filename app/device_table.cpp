@@ -597,8 +597,9 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
         describe_row(r);
         const Dcct_thread *thread = row(r).thread;
-        critical(
-            QStringLiteral("Critical Error"), QStringLiteral("%1: %2").arg(unit_label(r), text));
+        // Two units may carry one name: the address tells which, as in the loss boxes.
+        critical(QStringLiteral("Critical Error"),
+            QStringLiteral("%1: %2").arg(unit_and_address(r), text));
         // The box ran an event loop: the row may have moved or gone.
         r = row_of_thread(thread);
         if (r < 0 || !row(r).takes_reports)
