@@ -50,7 +50,8 @@ public:
     // The next file of this unit goes to exactly this path (korvex-cli's --out).
     void record_to(const Dcct_thread *unit, const QString &path);
     // Ends the unit's file once every batch published before is written. A unit's file also
-    // ends by itself when the link says its acquisition ended.
+    // ends by itself when the link says its acquisition ended, unless a lost link cut it short:
+    // that file waits for the acquisition to go on (end_awaiting_resume ends it).
     void end_recording(const Dcct_thread *unit);
     // Ends the unit's file if it waits for an acquisition cut short by a lost link to go on.
     void end_awaiting_resume(const Dcct_thread *unit);
