@@ -27,6 +27,7 @@ private slots:
     void the_operators_action_during_an_outage_wins();
     void another_unit_at_the_address_is_not_resumed();
     void a_unit_that_keeps_closing_the_link_is_not_tried_for_ever();
+    void a_failed_connection_names_the_unit_and_its_address();
 
 private:
     static QSettings settings()
@@ -278,6 +279,28 @@ void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever
     QTest::qWait(3 * 400);
     QCOMPARE(starts, stopped_at);
     QCOMPARE(starts, 3);
+}
+
+void TestOutageActions::a_failed_connection_names_the_unit_and_its_address()
+{
+    // Units of one factory name are told apart by their address.
+    auto unit = std::make_unique<Sim_process>();
+    QVERIFY(unit->start({"--control", "--port", "0"}));
+    const QString address = unit->units[0].address;
+    MainWindow window;
+    window.show();
+    add_row(window, {false, address}, unit->units[0].port);
+    QVERIFY(connect_row(window, 0));
+    QVERIFY(settled(window, 0));
+    const QString name = cell_text(window, 0, Column::name);
+    button(window, 0, Column::connect)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().first()->isRunning(), Event_wait::ms);
+    unit.reset();
+
+    Modal_box_answerer boxes;
+    button(window, 0, Column::connect)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
+    QCOMPARE(boxes.boxes.first().text, name + " (" + address + "): Connection Refused");
 }
 
 QTEST_MAIN(TestOutageActions)
