@@ -6,6 +6,8 @@
 #include "tests/support/event_waits.h"
 #include "tests/support/modal_box_answerer.h"
 
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +28,7 @@ private slots:
     void the_operators_action_during_an_outage_wins_data();
     void the_operators_action_during_an_outage_wins();
     void another_unit_at_the_address_is_not_resumed();
+    void a_unit_that_keeps_closing_the_link_is_not_tried_for_ever_data();
     void a_unit_that_keeps_closing_the_link_is_not_tried_for_ever();
     void a_failed_connection_names_the_unit_and_its_address();
 
@@ -250,12 +253,32 @@ void TestOutageActions::another_unit_at_the_address_is_not_resumed()
     QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
 }
 
+void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever_data()
+{
+    QTest::addColumn<bool>("second_client");
+    // clang-format off
+    QTest::newRow("unit hangs up soon after each greeting") << false;
+    QTest::newRow("another program takes the unit")         << true;
+    // clang-format on
+}
+
 void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever()
 {
-    // Each link is taken away soon after its greeting, as a second program connected to the
-    // unit takes it.
+    // Each link is taken away soon after its greeting: by the unit itself, or by a second
+    // program that connects to the unit again and again, each time taking it over.
+    QFETCH(bool, second_client);
     Sim_process unit;
-    QVERIFY(unit.start({"--control", "--port", "0", "--drop-after-requests", "13"}));
+    QStringList arguments {"--control", "--port", "0"};
+    if (!second_client)
+        arguments << "--drop-after-requests"
+                  << "13";
+    QVERIFY(unit.start(arguments));
+    QTcpSocket other_program;
+    QTimer takes_over;
+    QObject::connect(&takes_over, &QTimer::timeout, &other_program, [&] {
+        other_program.abort();
+        other_program.connectToHost(unit.units[0].address, quint16(unit.units[0].port.toUInt()));
+    });
     MainWindow window;
     window.show();
     add_row(window, {false, unit.units[0].address}, unit.units[0].port);
@@ -264,10 +287,15 @@ void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever
     QObject::connect(
         thread, &QThread::started, &window, [&starts] { ++starts; }, Qt::QueuedConnection);
     button(window, 0, Column::connect)->click();
+    if (second_client) {
+        QVERIFY(settled(window, 0));
+        takes_over.start(1000);
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(!open_boxes(window).isEmpty()
             && open_boxes(window).first()->text().contains("keeps closing the link"),
         60000);
+    takes_over.stop();
     QCOMPARE(open_boxes(window).size(), 1);
     const QString text = open_boxes(window).first()->text();
     QVERIFY2(text.contains(unit.units[0].address) && text.contains("KORVEX-01"), qPrintable(text));
@@ -278,7 +306,8 @@ void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever
     const int stopped_at = starts;
     QTest::qWait(3 * 400);
     QCOMPARE(starts, stopped_at);
-    QCOMPARE(starts, 3);
+    if (!second_client)
+        QCOMPARE(starts, 3);
 }
 
 void TestOutageActions::a_failed_connection_names_the_unit_and_its_address()
