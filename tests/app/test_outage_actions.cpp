@@ -100,6 +100,8 @@ void TestOutageActions::the_operators_action_during_an_outage_wins_data()
     QTest::newRow("address Cancel, acquiring")  << "address Cancel" << true  << true  << true;
     QTest::newRow("address OK, back idle")      << "address OK"     << false << false << false;
     QTest::newRow("address OK, back acquiring") << "address OK"     << true  << false << false;
+    QTest::newRow("row removed, back idle")     << "remove row"     << false << false << false;
+    QTest::newRow("row removed, acquiring")     << "remove row"     << true  << false << false;
     // clang-format on
 }
 
@@ -165,6 +167,9 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
     } else if (action == QLatin1String("Disconnect")) {
         button(window, 0, Column::connect)->click();
         QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
+    } else if (action == QLatin1String("remove row")) {
+        button(window, 0, Column::cancel)->click();
+        QCOMPARE(window.row_count(), 0);
     } else if (action.startsWith(QLatin1String("address"))) {
         const bool ok = action.endsWith(QLatin1String("OK"));
         answer_connection_dialog({false, QStringLiteral("127.0.0.2"), ok});
@@ -185,10 +190,12 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
         // Many times the longest wait between attempts: nobody comes.
         QTest::qWait(3 * 400);
         QCOMPARE(relay.links, 0);
+        QVERIFY(requests_since(*unit, 0, requests_before).isEmpty());
+        if (window.row_count() == 0)
+            return;
         QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
         QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
         QVERIFY(!thread->isRunning());
-        QVERIFY(requests_since(*unit, 0, requests_before).isEmpty());
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(
