@@ -3,6 +3,7 @@
 
 #include "app/button_face.h"
 #include "app/device_table.h"
+#include "dialogs/unit_text.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
@@ -29,16 +30,27 @@ Acquisition_control::Acquisition_control(Device_table &table, Live_plot &plot, Q
 
 QString Acquisition_control::unit_label(int r) const
 {
+    // Two units may carry one factory name: the address tells them apart.
     const Dcct_thread *thread = table.row(r).thread;
     const QString name = thread->snapshot().korvex_name;
-    if (!name.isEmpty() && name != QLatin1String("-"))
-        return name;
-    return thread->address.text();
+    const QString address = thread->address.text();
+    if (!name.isEmpty() && name != QLatin1String("-") && name != address)
+        return QStringLiteral("%1 (%2)").arg(Unit_text::shown(name), address);
+    return address;
 }
 
 void Acquisition_control::acquisition_clicked(int r)
 {
     Unit_row &u = table.row(r);
+    if (u.reconnecting && u.resume_acquisition) {
+        // STOP ACQ while the link is down: the acquisition is not started again when the unit
+        // answers, and stopped if it kept on.
+        table.cancel_resume(r);
+        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+        table.describe_row(r);
+        check_all_are_acquiring();
+        return;
+    }
     if (!u.thread->is_connected) {
         critical_box(window, tr("Connection Error"), tr("Connect to KORVEX first"));
         return;
@@ -89,6 +101,7 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
     forget_awaited(u.thread);
     if (d.acquiring) {
         set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
+        table.describe_row(r);
         start_unit_trace(r);
         if (u.thread == started_master)
             share_time_base();
@@ -115,6 +128,7 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
         // Every batch the thread published before the stop is queued ahead of this answer.
         stop_plotting(r);
         set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+        table.describe_row(r);
         u.thread->status_polling = true;
         check_all_are_acquiring();
         release_group_if_idle();
@@ -131,8 +145,22 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
 void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
+    if (u.stop_on_return) {
+        // The operator stopped it while the link was down: it is stopped, not taken over.
+        u.stop_on_return = false;
+        u.resume_trace = false;
+        table.show_text_cells(r, d.dcct_des, d.korvex_name);
+        request_stop(r);
+        check_all_are_acquiring();
+        return;
+    }
     const Dcct_data record = u.thread->snapshot();
-    if (u.resume_trace) {
+    if (u.fresh_trace) {
+        // Another unit than the one lost: its acquisition is a trace of its own.
+        u.fresh_trace = false;
+        u.resume_trace = false;
+        plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    } else if (u.resume_trace) {
         // It kept acquiring while the link was down: the trace goes on, whatever acquisition.
         u.resume_trace = false;
         plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
@@ -147,6 +175,7 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
     if (!d.print_on)
         u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
+    table.describe_row(r);
     check_all_are_acquiring();
 }
 
@@ -203,7 +232,12 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
         u.acq_stop_pending = false;
         if (u.data_connection || u.plotting)
             stop_plotting(r);
-        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+        // An acquisition to be resumed still shows STOP ACQ: pressing it cancels the resume.
+        if (u.reconnecting && u.resume_acquisition)
+            set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
+        else
+            set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+        table.describe_row(r);
         forget_awaited(u.thread);
         start_master_when_slaves_answered();
     }
@@ -221,11 +255,20 @@ void Acquisition_control::acquisition_all_clicked()
     check_all_are_acquiring();
     if (all_acquiring_) {
         // Stops only what acquires: a unit that has stopped already is never started again.
+        // A unit whose link is down is not started again either, and is stopped if it comes
+        // back acquiring.
         for (int r = 0; r < table.row_count(); ++r) {
-            const Unit_row &u = table.row(r);
-            if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
+            Unit_row &u = table.row(r);
+            if (u.reconnecting) {
+                table.cancel_resume(r);
+                set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+                table.describe_row(r);
+            } else if (u.thread->is_connected && !u.acq_stop_pending
+                && u.thread->snapshot().acquiring) {
                 request_stop(r);
+            }
         }
+        check_all_are_acquiring();
         return;
     }
     master_row_ = -1;
@@ -321,6 +364,11 @@ void Acquisition_control::check_all_are_acquiring()
     bool all = true;
     for (int r = 0; r < table.row_count(); ++r) {
         const Unit_row &u = table.row(r);
+        if (u.reconnecting && u.resume_acquisition) {
+            // Its acquisition is to go on once the link is back: it counts as acquiring.
+            any = true;
+            continue;
+        }
         const Dcct_data record = u.thread->snapshot();
         if (!usable(r, record))
             continue;

@@ -67,6 +67,9 @@ void Link_reconnection::begin(int r)
     // A start made to resume and not yet confirmed is owed still.
     u.resume_acquisition = (u.plotting && !u.acq_stop_pending) || u.resume_trace;
     u.resume_trace = false;
+    u.stop_on_return = false;
+    u.fresh_trace = false;
+    u.lost_identity = u.unit_name;
     u.lost_at = QDateTime::currentDateTime();
     u.backoff.restart();
     show_reconnecting(r, -1);
@@ -98,6 +101,9 @@ void Link_reconnection::reconnected(int r)
 {
     Unit_row &u = rows.row(r);
     const bool resume = u.resume_acquisition;
+    // Back idle, the stop the operator made meanwhile has nothing more to do.
+    if (!u.thread->snapshot().acquiring)
+        u.stop_on_return = false;
     u.reconnecting = false;
     u.resume_acquisition = false;
     u.reconnect_timer->stop();
@@ -108,12 +114,24 @@ void Link_reconnection::reconnected(int r)
     emit unit_reconnected(r, resume);
 }
 
+void Link_reconnection::cancel_resume(int r)
+{
+    Unit_row &u = rows.row(r);
+    u.resume_acquisition = false;
+    u.resume_trace = false;
+    u.stop_on_return = true;
+    status_bar->showMessage(
+        QStringLiteral("%1: acquisition stopped, it is not resumed").arg(rows.unit_and_address(r)),
+        10000);
+}
+
 void Link_reconnection::stop(int r)
 {
     Unit_row &u = rows.row(r);
     u.reconnecting = false;
     u.resume_acquisition = false;
     u.resume_trace = false;
+    u.stop_on_return = false;
     u.reconnect_timer->stop();
     u.backoff.restart();
     status_bar->showMessage(tr("%1: no longer reconnecting").arg(rows.unit_and_address(r)), 10000);

@@ -168,22 +168,35 @@ void MainWindow::restore_rows()
     device_table->set_reconnection(settings.reconnect_lost_links());
     device_table->set_reconnect_waits(
         settings.reconnect_first_delay_ms(), settings.reconnect_longest_delay_ms());
+    connect(device_table, &Device_table::unit_released, this,
+        [this](const Dcct_thread *thread) { recording->release(thread); });
     connect(device_table, &Device_table::unit_reconnected, this, [this](int r, bool resume) {
         events->link_restored(device_table->name_and_address(r));
         if (resume)
             acquisition->resume_acquisition(r);
     });
 
-    for (const Remembered_unit &unit : settings.unit_rows())
-        device_table->add_unit_row(unit);
+    // Rows past the table's maximum are not even read.
+    const int left_out = qMax(0, settings.stored_unit_rows() - Device_table::max_rows);
+    device_table->add_unit_rows(settings.unit_rows(Device_table::max_rows));
     connect(device_table, &Device_table::rows_changed, this, &MainWindow::remember_rows);
-    if (settings.connect_units_at_start()) {
-        // Once the window is up, so that a failure's box has it to stand on.
-        QTimer::singleShot(0, this, [this] {
-            for (int r = 0; r < device_table->row_count(); ++r)
-                if (!device_table->row(r).thread->isRunning())
-                    device_table->connect_or_disconnect(r);
+    if (left_out > 0) {
+        QTimer::singleShot(0, this, [this, left_out] {
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KORVEX Viewer"),
+                QStringLiteral("Only the first %1 remembered rows were restored, as many as "
+                               "the table holds; %2 more were left out.")
+                    .arg(Device_table::max_rows)
+                    .arg(left_out),
+                QMessageBox::Ok, this);
+            box->setTextFormat(Qt::PlainText);
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
         });
+    }
+    if (settings.connect_units_at_start()) {
+        // Once the window is up, so that the box of failures has it to stand on.
+        QTimer::singleShot(0, device_table, &Device_table::connect_all_at_start);
     }
 }
 

@@ -69,6 +69,11 @@ void Recording_control::attach(Dcct_thread *thread)
     recorder_->attach(thread);
 }
 
+void Recording_control::release(const Dcct_thread *thread)
+{
+    recorder_->end_awaiting_resume(thread);
+}
+
 void Recording_control::file_state(
     const Dcct_thread *unit, const QString &path, qint64 bytes, bool open)
 {

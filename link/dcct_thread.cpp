@@ -107,6 +107,7 @@ void Dcct_thread::forget_time_base()
 {
     owner_time_base = no_time_base;
     own_time_base = no_time_base;
+    last_counter = no_time_base;
 }
 
 double Dcct_thread::time_base_for(double counter, double frequency)
@@ -116,17 +117,19 @@ double Dcct_thread::time_base_for(double counter, double frequency)
         const double since_start = counter / frequency;
         own_time_base = now_epoch_seconds() - (std::isfinite(since_start) ? since_start : 0.0);
         ++acquisition_number;
+        last_counter = no_time_base;
     }
     const double owner = owner_time_base;
     return std::isnan(owner) ? own_time_base : owner;
 }
 
-void Dcct_thread::announce_acquisition_end()
+void Dcct_thread::announce_acquisition_end(bool by_loss)
 {
     Sample_batch end;
     end.unit = this;
     end.acquisition = acquisition_number;
     end.acquisition_ended = true;
+    end.link_lost = by_loss;
     emit samples_published(end);
 }
 
@@ -274,6 +277,7 @@ int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
         && request.contains(QLatin1String("ON"))) {
         own_time_base = now_epoch_seconds();
         ++acquisition_number;
+        last_counter = no_time_base;
     }
     if (!link_lost && !command->stream_counter.isEmpty())
         acquire_current();
@@ -416,8 +420,21 @@ void Dcct_thread::acquire_current()
     const double rate = usable_frequency(data.frequency);
     const double frequency = rate > 0 ? rate : 1.0;
     start_pending_batch(rate);
-    for (int line = 0; line < lines; ++line)
+    for (int line = 0; line < lines; ++line) {
+        const double counter = command->stream_counter[line];
+        if (!std::isnan(own_time_base) && counter < last_counter) {
+            // The unit's counter started again: what follows is another acquisition, with a
+            // time base of its own, not a jump back in time within this one.
+            lock.unlock();
+            publish_batch(true);
+            announce_acquisition_end();
+            forget_time_base();
+            lock.relock();
+            start_pending_batch(rate);
+        }
+        last_counter = counter;
         file_stream_line(line, frequency);
+    }
     lock.unlock();
     command->clear_stream();
 }

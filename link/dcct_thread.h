@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -119,8 +120,9 @@ private:
     double time_base_for(double counter, double frequency);
     void start_pending_batch(double rate);
     void forget_time_base();
-    // Tells the batch receivers that the acquisition whose samples they had is over.
-    void announce_acquisition_end();
+    // Tells the batch receivers that the acquisition whose samples they had is over; by_loss:
+    // because the link went, while the unit may go on with it.
+    void announce_acquisition_end(bool by_loss = false);
     // Publishes every sample filed since the last batch, unless the pacing receiver has not
     // taken that one yet (or even then, when forced).
     void publish_batch(bool even_if_unconsumed = false);
@@ -160,6 +162,8 @@ private:
     std::atomic<double> owner_time_base;
     double own_time_base;
     quint64 acquisition_number = 0;
+    // The counter of the sample filed last in this acquisition (NaN before its first).
+    double last_counter = std::numeric_limits<double>::quiet_NaN();
     // The pacing receiver and the batches published whose receipt has not come back from its
     // thread. A new receiver gets a new count: a receipt that never comes (its receiver went)
     // holds nothing back.

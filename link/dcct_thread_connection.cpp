@@ -201,7 +201,7 @@ void Dcct_thread::lose_link()
         timer->stop();
     is_connected = false;
     if (!std::isnan(own_time_base))
-        announce_acquisition_end();
+        announce_acquisition_end(true);
     own_time_base = std::numeric_limits<double>::quiet_NaN();
     {
         QMutexLocker lock(&data_mutex);

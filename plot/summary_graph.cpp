@@ -176,6 +176,44 @@ void Summary_graph::clear_points()
     else
         data()->clear();
     forget_summary();
+    breaks.clear();
+}
+
+void Summary_graph::break_line(double before_key, double after_key)
+{
+    // Breaks older than the oldest point kept draw nothing any more.
+    const double oldest = data()->isEmpty() ? before_key : data()->constBegin()->key;
+    while (!breaks.isEmpty() && breaks.first().second < oldest)
+        breaks.removeFirst();
+    breaks.append({before_key, after_key});
+}
+
+QVector<QPointF> Summary_graph::with_breaks(const QVector<QPointF> &lines) const
+{
+    // A point that is not finite ends one stroke and starts the next. The lines run from left
+    // to right; a gap narrower than a pixel has nothing to break.
+    QCPAxis *key_axis = mKeyAxis.data();
+    if (breaks.isEmpty() || !key_axis || key_axis->orientation() != Qt::Horizontal
+        || key_axis->rangeReversed() || lines.isEmpty())
+        return lines;
+    QVector<QPointF> broken;
+    broken.reserve(lines.size() + 2);
+    const QPointF gap(
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    int next = 0;
+    for (const auto &[before, after] : breaks) {
+        const double from = key_axis->coordToPixel(before);
+        const double to = key_axis->coordToPixel(after);
+        if (to - from < 1.0 || to < lines.first().x() || from > lines.last().x())
+            continue;
+        while (next < lines.size() && lines[next].x() <= from)
+            broken.append(lines[next++]);
+        if (next > 0 && next < lines.size())
+            broken.append(gap);
+    }
+    while (next < lines.size())
+        broken.append(lines[next++]);
+    return broken;
 }
 
 int Summary_graph::drop_oldest(int count)
@@ -396,8 +434,9 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
     lineData->append(points[last - 1]);
 }
 
-void Summary_graph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const
+void Summary_graph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &drawn) const
 {
+    const QVector<QPointF> lines = mLineStyle == lsLine ? with_breaks(drawn) : drawn;
     if (!vertex_thinning || mLineStyle == lsImpulse || lines.size() < 3) {
         QCPGraph::drawLinePlot(painter, lines);
         return;

@@ -41,6 +41,9 @@ public:
     // finest, when not empty, is their summary of finest blocks, made where the points were.
     void adopt(QVector<QCPGraphData> points, const QVector<Block> &finest = {});
     void clear_points();
+    // Samples are missing between the points at these two keys (an outage, a counter that
+    // jumped): the line is not drawn across. Keys after every break already held.
+    void break_line(double before_key, double after_key);
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
     // Times the whole trace was moved in its storage since the graph was made.
@@ -68,7 +71,7 @@ protected:
     void getOptimizedLineData(QVector<QCPGraphData> *lineData,
         const QCPGraphDataContainer::const_iterator &begin,
         const QCPGraphDataContainer::const_iterator &end) const override;
-    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
+    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &drawn) const override;
 
 private:
     static constexpr int points_per_block(int level)
@@ -85,6 +88,10 @@ private:
     void summarise_level_from(int level, qint64 first_block) const;
     void ensure_summary() const;
     void forget_summary() const;
+
+    // The lines through the missing samples are broken: both sides of each gap, by key.
+    QVector<QPair<double, double>> breaks;
+    QVector<QPointF> with_breaks(const QVector<QPointF> &lines) const;
 
     Trace_storage *storage;
     int point_capacity = 0;

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 // How one row of the device table reaches its unit.
@@ -60,7 +61,9 @@ public:
 
     // unitRows: how each row of the device table reaches its unit, in table order. Entries
     // without an address are left out when read.
-    QList<Remembered_unit> unit_rows() const;
+    // The first at_most rows remembered; stored_unit_rows tells how many there are in all.
+    QList<Remembered_unit> unit_rows(int at_most = std::numeric_limits<int>::max()) const;
+    int stored_unit_rows() const;
     bool set_unit_rows(const QList<Remembered_unit> &rows);
 
     // connectUnitsAtStart: the remembered rows are connected when the window opens (off when

@@ -505,7 +505,9 @@ void TestAcquisition::unconfirmed_stop_says_so()
     acquire_button->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
     QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
-    QVERIFY2(boxes.boxes[0].text.startsWith(name + " did not confirm the stop"),
+    // Two units may share a name: the address tells which.
+    QVERIFY2(boxes.boxes[0].text.startsWith(
+                 name + " (" + thread->address.text() + ") did not confirm the stop"),
         qPrintable(boxes.boxes[0].text));
     QCOMPARE(acquire_button->text(), QString("STOP ACQ"));
     QCOMPARE(text_colour(acquire_button), QColor(Qt::blue));
