@@ -185,6 +185,7 @@ int Summary_graph::drop_oldest(int count)
             origin / points_per_block(level) - block_base[level], qint64(blocks[level].size()));
         if (dead > 0) {
             blocks[level].drop_front(dead);
+            moments[level].drop_front(dead);
             block_base[level] += dead;
         }
     }
@@ -195,6 +196,7 @@ void Summary_graph::forget_summary() const
 {
     for (int level = 0; level < levels; ++level) {
         blocks[level].clear();
+        moments[level].clear();
         block_base[level] = 0;
     }
     origin = 0;
@@ -220,12 +222,15 @@ void Summary_graph::summarise_from(int index) const
 void Summary_graph::summarise_level_from(int level, qint64 first_block) const
 {
     Chunked_list<Block> &level_blocks = blocks[level];
+    Chunked_list<Moments> &level_moments = moments[level];
     const qint64 keep = first_block - block_base[level];
     if (keep < 0) {
         level_blocks.clear();
+        level_moments.clear();
         block_base[level] = first_block;
     } else if (keep < qint64(level_blocks.size())) {
         level_blocks.truncate(keep);
+        level_moments.truncate(keep);
     }
     constexpr double inf = std::numeric_limits<double>::infinity();
     if (level == 0) {
@@ -245,6 +250,7 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
                     block.max = value;
             }
             level_blocks.push_back(block);
+            level_moments.push_back(Moments::of(points + int(start), points + int(stop)));
         }
         return;
     }
@@ -256,7 +262,9 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
             break;
         const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, qint64(finer.size()));
         Block block {inf, -inf, -inf};
+        Moments joined;
         for (qint64 i = start; i < stop; ++i) {
+            joined.add(moments[level - 1][i]);
             if (finer[i].min < block.min)
                 block.min = finer[i].min;
             if (finer[i].max > block.max)
@@ -264,6 +272,7 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
             block.last_key = finer[i].last_key;
         }
         level_blocks.push_back(block);
+        level_moments.push_back(joined);
     }
 }
 
