@@ -11,6 +11,7 @@
 #include "dialogs/new_connection_dialog.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
+#include "plot/measure_tools.h"
 #include "plot/plot_interaction.h"
 #include "plot/plot_settings.h"
 #include "plot/recording_opener.h"
@@ -145,6 +146,8 @@ void MainWindow::setup_plot()
         this);
     connect(plot_interaction, &Plot_interaction::follow_current_changed, live_plot,
         &Live_plot::set_follow_current);
+    measure = new Measure_tools(ui->customPlot, this);
+    plot_interaction->add_view_actions(measure->actions());
 }
 
 int MainWindow::row_count() const

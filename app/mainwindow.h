@@ -14,6 +14,7 @@ class Acquisition_control;
 class ChangeLog;
 class Dcct_thread;
 class Live_plot;
+class Measure_tools;
 class New_connection_dialog;
 class Plot_interaction;
 class Recording_control;
@@ -89,6 +90,7 @@ private:
     New_connection_dialog *connection_dialog = nullptr;
     Live_plot *live_plot = nullptr;
     Plot_interaction *plot_interaction = nullptr;
+    Measure_tools *measure = nullptr;
     Recording_opener *recordings = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;

@@ -184,6 +184,8 @@ void Plot_interaction::add_graph_and_axis_actions(QMenu *menu)
     follow->setCheckable(true);
     follow->setChecked(follow_current);
     connect(follow, &QAction::toggled, this, &Plot_interaction::set_follow_current);
+    for (QAction *action : qAsConst(view_actions))
+        menu->addAction(action);
     menu->addSeparator();
     menu->addAction(tr_window("Save Image..."), this, &Plot_interaction::save_image);
     if (!graphs_for_data().isEmpty())

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QAction;
 class QWidget;
 
 // What the mouse and the context menu do on the live plot: axis limits, drag and zoom per
@@ -25,6 +26,9 @@ public:
     // menus and boxes open over window.
     Plot_interaction(QCustomPlot *plot, std::function<double()> start_time, QWidget *window);
     ~Plot_interaction() override;
+
+    // Actions the plot's menu lists after its own (they stay owned by whoever made them).
+    void add_view_actions(const QList<QAction *> &actions) { view_actions += actions; }
 
 public slots:
     void onXRangeChanged(const QCPRange &range);
@@ -67,4 +71,5 @@ private:
     // The last range the current axis accepted; empty until the first.
     QCPRange last_y_range {0.0, 0.0};
     bool follow_current = false;
+    QList<QAction *> view_actions;
 };

@@ -39,3 +39,23 @@ struct Range_statistics
     static Range_statistics from(
         const Moments &moments, double min, double min_key, double max, double max_key);
 };
+
+class QCPGraph;
+class QCustomPlot;
+
+// The statistics of a graph's readings with keys from from_key to to_key, both included: from
+// the summary where the graph keeps one, else from a pass over the points.
+Range_statistics statistics_of(const QCPGraph *graph, double from_key, double to_key);
+
+// The sample whose key lies nearest to key (the earlier of two as near), as it was taken: no
+// value is interpolated between samples.
+struct Nearest_sample
+{
+    bool found = false;
+    double key = 0.0;
+    double value = 0.0;
+};
+Nearest_sample nearest_sample(const QCPGraph *graph, double key);
+
+// The traces the readout measures: those drawn and named in the legend, in the plot's order.
+QList<QCPGraph *> measured_traces(const QCustomPlot *plot);
