@@ -13,8 +13,10 @@
 #include "plot/live_plot.h"
 #include "plot/measure_tools.h"
 #include "plot/plot_interaction.h"
+#include "plot/plot_palette.h"
 #include "plot/plot_settings.h"
 #include "plot/recording_opener.h"
+#include "plot/trace_look.h"
 #include "resources/version.h"
 #include "settings/viewer_settings.h"
 #include "update/updates.h"
@@ -77,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     updates = new Updates(this);
 
     restore_rows();
+    restore_view();
 }
 
 MainWindow::~MainWindow()
@@ -148,6 +151,10 @@ void MainWindow::setup_plot()
         &Live_plot::set_follow_current);
     measure = new Measure_tools(ui->customPlot, this);
     plot_interaction->add_view_actions(measure->actions());
+    trace_look = new Trace_look(ui->customPlot);
+    new Plot_palette(ui->customPlot);
+    plot_interaction->set_legend_entry_actions(
+        [look = trace_look](QMenu *menu, QPoint pos) { look->add_legend_actions(menu, pos); });
 }
 
 int MainWindow::row_count() const
@@ -349,8 +356,37 @@ void MainWindow::check_all_are_acquiring()
     acquisition->check_all_are_acquiring();
 }
 
+void MainWindow::keep_view() const
+{
+    Kept_view view;
+    view.window_geometry = saveGeometry();
+    view.table_splitter = ui->splitter->saveState();
+    view.legend_alignment = int(ui->customPlot->axisRect()->insetLayout()->insetAlignment(0));
+    view.current_axis_follows = live_plot->follows_current();
+    view.hidden_traces = trace_look->hidden_traces();
+    measure->keep_state(view);
+    Viewer_settings().set_kept_view(view);
+}
+
+void MainWindow::restore_view()
+{
+    const Kept_view view = Viewer_settings().kept_view();
+    if (!view.window_geometry.isEmpty())
+        restoreGeometry(view.window_geometry);
+    if (!view.table_splitter.isEmpty())
+        ui->splitter->restoreState(view.table_splitter);
+    if (view.legend_alignment != 0)
+        ui->customPlot->axisRect()->insetLayout()->setInsetAlignment(
+            0, Qt::Alignment(view.legend_alignment));
+    plot_interaction->set_follow_current(view.current_axis_follows);
+    trace_look->set_hidden_traces(view.hidden_traces);
+    measure->restore_state(view);
+}
+
 bool MainWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::Close)
+        keep_view();
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && !startup_check_done) {
         if (paint_count == 0) {

@@ -15,6 +15,7 @@ class ChangeLog;
 class Dcct_thread;
 class Live_plot;
 class Measure_tools;
+class Trace_look;
 class New_connection_dialog;
 class Plot_interaction;
 class Recording_control;
@@ -78,6 +79,9 @@ private:
     void setup_plot();
     void run_startup_update_check();
     void restore_rows();
+    // The view as the operator left it: kept when the window closes, restored when it opens.
+    void keep_view() const;
+    void restore_view();
     void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
@@ -91,6 +95,7 @@ private:
     Live_plot *live_plot = nullptr;
     Plot_interaction *plot_interaction = nullptr;
     Measure_tools *measure = nullptr;
+    Trace_look *trace_look = nullptr;
     Recording_opener *recordings = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;

@@ -3,6 +3,7 @@
 
 #include "plot/measure_panel.h"
 #include "plot/time_cursors.h"
+#include "settings/viewer_settings.h"
 
 #include <qcustomplot.h>
 
@@ -52,4 +53,27 @@ void Measure_tools::update_panel()
 {
     panel_->setVisible(cursors_->shown() || show_statistics->isChecked());
     panel_->refresh();
+}
+
+void Measure_tools::keep_state(Kept_view &view) const
+{
+    view.plot_splitter = splitter_->saveState();
+    view.time_cursors = cursors_->shown();
+    view.cursor_a = cursors_->position(Time_cursors::a);
+    view.cursor_b = cursors_->position(Time_cursors::b);
+    view.range_statistics = show_statistics->isChecked();
+}
+
+void Measure_tools::restore_state(const Kept_view &view)
+{
+    if (!view.plot_splitter.isEmpty())
+        splitter_->restoreState(view.plot_splitter);
+    show_statistics->setChecked(view.range_statistics);
+    show_cursors->setChecked(view.time_cursors);
+    // Where they were, also out of the view: showing them again brings them into it.
+    if (view.cursor_a != 0.0 || view.cursor_b != 0.0) {
+        cursors_->set_position(Time_cursors::a, view.cursor_a);
+        cursors_->set_position(Time_cursors::b, view.cursor_b);
+    }
+    update_panel();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QAction;
+struct Kept_view;
 class QCustomPlot;
 class QSplitter;
 class Measure_panel;
@@ -25,6 +26,9 @@ public:
     QSplitter *splitter() const { return splitter_; }
     QAction *cursors_action() const { return show_cursors; }
     QAction *statistics_action() const { return show_statistics; }
+    // What is shown and where, for the view kept across starts.
+    void keep_state(Kept_view &view) const;
+    void restore_state(const Kept_view &view);
     // For the plot's menu.
     QList<QAction *> actions() const { return {show_cursors, show_statistics}; }
 

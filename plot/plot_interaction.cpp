@@ -144,10 +144,13 @@ void Plot_interaction::contextMenuRequest(QPoint pos)
 {
     auto *menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (plot->legend->selectTest(pos, false) >= 0 && plot->selectedGraphs().isEmpty())
+    if (plot->legend->selectTest(pos, false) >= 0 && plot->selectedGraphs().isEmpty()) {
         add_legend_actions(menu);
-    else
+        if (legend_entry_actions)
+            legend_entry_actions(menu, pos);
+    } else {
         add_graph_and_axis_actions(menu);
+    }
     menu->popup(plot->mapToGlobal(pos));
 }
 
