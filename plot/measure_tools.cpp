@@ -2,6 +2,8 @@
 #include "plot/measure_tools.h"
 
 #include "plot/measure_panel.h"
+#include "plot/range_statistics.h"
+#include "plot/spectrum_window.h"
 #include "plot/time_cursors.h"
 #include "settings/viewer_settings.h"
 
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLayout>
+#include <QMessageBox>
 #include <QSplitter>
 
 namespace {
@@ -20,7 +23,7 @@ QString tr_window(const char *text)
 } // namespace
 
 Measure_tools::Measure_tools(QCustomPlot *plot, QWidget *window)
-    : QObject(window), cursors_(new Time_cursors(plot))
+    : QObject(window), cursors_(new Time_cursors(plot)), plot(plot), window(window)
 {
     QWidget *holder = plot->parentWidget();
     splitter_ = new QSplitter(Qt::Horizontal, holder);
@@ -47,6 +50,49 @@ Measure_tools::Measure_tools(QCustomPlot *plot, QWidget *window)
     show_statistics = new QAction(tr_window("Range Statistics"), this);
     show_statistics->setCheckable(true);
     connect(show_statistics, &QAction::toggled, this, &Measure_tools::update_panel);
+
+    spectrum = new QAction(tr_window("Spectrum..."), this);
+    connect(spectrum, &QAction::triggered, this, &Measure_tools::open_spectrum);
+}
+
+void Measure_tools::open_spectrum()
+{
+    QList<QCPGraph *> candidates = plot->selectedGraphs();
+    candidates += measured_traces(plot);
+    if (candidates.isEmpty()) {
+        QMessageBox::information(window, tr_window("Spectrum"),
+            tr_window("There is no trace to take a spectrum of."), QMessageBox::Ok);
+        return;
+    }
+    QCPGraph *graph = candidates.first();
+    double from = plot->xAxis->range().lower;
+    double to = plot->xAxis->range().upper;
+    QString range_text = tr_window("the visible time range");
+    if (cursors_->shown()) {
+        from = qMin(cursors_->position(Time_cursors::a), cursors_->position(Time_cursors::b));
+        to = qMax(cursors_->position(Time_cursors::a), cursors_->position(Time_cursors::b));
+        range_text = tr_window("between the cursors");
+    }
+    const QSharedPointer<QCPGraphDataContainer> data = graph->data();
+    const auto first = data->findBegin(from, false);
+    const auto last = data->findEnd(to, false);
+    const int count = int(last - first);
+    if (count < 2 || !((last - 1)->key > first->key)) {
+        QMessageBox::information(window, tr_window("Spectrum"),
+            tr_window("The range holds too few samples of %1 for a spectrum.").arg(graph->name()),
+            QMessageBox::Ok);
+        return;
+    }
+    QVector<double> readings;
+    readings.reserve(qMin(count, Spectrum::most_samples));
+    for (auto it = first; it != last && readings.size() < Spectrum::most_samples; ++it)
+        readings.append(it->value);
+    // The rate at which the unit took the readings, from their times: they are its counter's
+    // steps put on the time axis.
+    const double sampling_hz = double(count - 1) / ((last - 1)->key - first->key);
+    auto *spectrum_window
+        = new Spectrum_window(graph->name(), range_text, std::move(readings), sampling_hz, window);
+    spectrum_window->show();
 }
 
 void Measure_tools::update_panel()

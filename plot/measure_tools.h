@@ -30,7 +30,11 @@ public:
     void keep_state(Kept_view &view) const;
     void restore_state(const Kept_view &view);
     // For the plot's menu.
-    QList<QAction *> actions() const { return {show_cursors, show_statistics}; }
+    QList<QAction *> actions() const { return {show_cursors, show_statistics, spectrum}; }
+    QAction *spectrum_action() const { return spectrum; }
+    // The spectrum of the first selected trace, or else of the first measured one, between the
+    // cursors (over the view when they are off), in a window of its own.
+    void open_spectrum();
 
 private:
     void update_panel();
@@ -40,4 +44,7 @@ private:
     QSplitter *splitter_;
     QAction *show_cursors;
     QAction *show_statistics;
+    QAction *spectrum;
+    QCustomPlot *plot;
+    QWidget *window;
 };
