@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -63,7 +64,7 @@ void fill(Summary_graph *graph, qint64 count, double t0)
 
 double plain_pass(const QCPGraphDataContainer &data)
 {
-    double sum = 0.0, squares = 0.0, low = INFINITY, high = -INFINITY;
+    double sum = 0.0, squares = 0.0, low = std::numeric_limits<double>::infinity(), high = -low;
     for (auto point = data.constBegin(); point != data.constEnd(); ++point) {
         sum += point->value;
         squares += point->value * point->value;

@@ -71,8 +71,9 @@ void set_row(QTableWidget *table, int row, const QStringList &cells)
         QTableWidgetItem *item = table->item(row, column);
         if (!item) {
             item = new QTableWidgetItem;
-            item->setTextAlignment(
-                column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            const Qt::Alignment alignment = column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                        : Qt::AlignRight | Qt::AlignVCenter;
+            item->setTextAlignment(int(alignment));
             table->setItem(row, column, item);
         }
         if (item->text() != cells[column])

@@ -40,7 +40,7 @@ Measure_tools::Measure_tools(QCustomPlot *plot, QWidget *window)
 
     show_cursors = new QAction(tr_window("Time Cursors"), this);
     show_cursors->setCheckable(true);
-    show_cursors->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    show_cursors->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
     show_cursors->setShortcutContext(Qt::WindowShortcut);
     window->addAction(show_cursors);
     connect(show_cursors, &QAction::toggled, cursors_, &Time_cursors::set_shown);
