@@ -6,8 +6,8 @@
 // 10 kHz with temperatures, (c) 8 units and (d) 16 units at 100 kHz, current only, (e) 1 unit at
 // 100 kHz with temperatures run to the plot's memory budget (--budget-mb, 64 MiB unless told)
 // and on past it, with the lag before, around and after the budget is reached, (f) 4 units at
-// 100 kHz with temperatures, the time cursors and statistics shown, with the readout's cost per
-// replot. Then the replot
+// 100 kHz with temperatures, first alone and then with the time cursors and statistics shown,
+// with the readout's cost per replot. Then the replot
 // time of the live plot's own four traces and pens with 10 k, 1 M, 10 M and 100 M points in view
 // (a quarter in each trace), a drag and a wheel-zoom step at 50 M (run first), and the link alone
 // against a bare std::from_chars parser. Run it under a display, e.g.
@@ -596,6 +596,8 @@ int main(int argc, char *argv[])
         // 100 kHz into four traces fills 6.4 MB/s.
         {"e", 1, 100000, true, parser.value(budget).toDouble() * 1024 * 1024 / (4e5 * 16) + 120 * f,
             parser.value(budget).toLongLong()},
+        // Run without, then with the readout, to compare in one run.
+        {"f", 4, 100000, true, 30 * f, 0, false},
         {"f", 4, 100000, true, 30 * f, 0, true},
     };
     QTextStream out(stdout);

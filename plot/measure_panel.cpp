@@ -61,7 +61,10 @@ QTableWidget *make_table(const QStringList &header, QWidget *parent)
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Fitted to the contents when the traces change, not at every refresh: a column that grew
+    // with a value would lay out the panel, and the plot beside it, at every replot.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     return table;
 }
 
@@ -79,6 +82,20 @@ void set_row(QTableWidget *table, int row, const QStringList &cells)
         if (item->text() != cells[column])
             item->setText(cells[column]);
     }
+}
+
+// Sets the rows' cells; a new set of traces fits the columns again.
+void set_rows(QTableWidget *table, const QList<QStringList> &rows)
+{
+    bool names_changed = table->rowCount() != rows.size();
+    table->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QTableWidgetItem *name = table->item(row, 0);
+        names_changed = names_changed || !name || name->text() != rows[row].value(0);
+        set_row(table, row, rows[row]);
+    }
+    if (names_changed)
+        table->resizeColumnsToContents();
 }
 
 QString csv_field(const QString &text)
@@ -101,6 +118,7 @@ Measure_panel::Measure_panel(QCustomPlot *plot, Time_cursors *cursors, QWidget *
     interval = new QLabel(this);
     interval->setTextFormat(Qt::PlainText);
     interval->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    interval->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(interval);
     cursor_readout
         = make_table({tr_window("Trace"), tr_window("A (nearest sample)"), tr_window("Time A"),
@@ -110,6 +128,7 @@ Measure_panel::Measure_panel(QCustomPlot *plot, Time_cursors *cursors, QWidget *
     layout->addWidget(cursor_readout);
     statistics_title = new QLabel(this);
     statistics_title->setTextFormat(Qt::PlainText);
+    statistics_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(statistics_title);
     statistics
         = make_table({tr_window("Trace"), tr_window("Count"), tr_window("Mean"), tr_window("RMS"),
@@ -155,17 +174,17 @@ void Measure_panel::refresh_cursors()
     interval->setText(tr_window("\u0394t = %1 s    1/\u0394t = %2 Hz")
                           .arg(shown(dt), dt != 0.0 ? shown(1.0 / dt) : QStringLiteral("-")));
     const QList<QCPGraph *> traces = measured_traces(plot);
-    cursor_readout->setRowCount(traces.size());
+    QList<QStringList> rows;
     for (int row = 0; row < traces.size(); ++row) {
         const Nearest_sample at_a = nearest_sample(traces[row], key_a);
         const Nearest_sample at_b = nearest_sample(traces[row], key_b);
-        set_row(cursor_readout, row,
-            {traces[row]->name(), at_a.found ? shown(at_a.value) : QString(),
-                at_a.found ? time_of_day(at_a.key) : QString(),
-                at_b.found ? shown(at_b.value) : QString(),
-                at_b.found ? time_of_day(at_b.key) : QString(),
-                at_a.found && at_b.found ? shown(at_b.value - at_a.value) : QString()});
+        rows.append({traces[row]->name(), at_a.found ? shown(at_a.value) : QString(),
+            at_a.found ? time_of_day(at_a.key) : QString(),
+            at_b.found ? shown(at_b.value) : QString(),
+            at_b.found ? time_of_day(at_b.key) : QString(),
+            at_a.found && at_b.found ? shown(at_b.value - at_a.value) : QString()});
     }
+    set_rows(cursor_readout, rows);
 }
 
 void Measure_panel::refresh_statistics()
@@ -180,26 +199,25 @@ void Measure_panel::refresh_statistics()
         statistics_title->setText(tr_window("Visible time range"));
     }
     const QList<QCPGraph *> traces = measured_traces(plot);
-    statistics->setRowCount(traces.size());
+    QList<QStringList> rows;
     exact_rows.clear();
     for (int row = 0; row < traces.size(); ++row) {
         const Range_statistics s = statistics_of(traces[row], from, to);
         const QString name = traces[row]->name();
         if (s.count == 0) {
-            set_row(statistics, row,
-                {name, QStringLiteral("0"), QString(), QString(), QString(), QString(), QString(),
-                    QString(), QString(), QString()});
+            rows.append({name, QStringLiteral("0"), QString(), QString(), QString(), QString(),
+                QString(), QString(), QString(), QString()});
             exact_rows.append({name, QStringLiteral("0")});
             continue;
         }
-        set_row(statistics, row,
-            {name, QString::number(s.count), shown(s.mean), shown(s.rms), shown(s.std_dev),
-                shown(s.min), time_of_day(s.min_key), shown(s.max), time_of_day(s.max_key),
-                shown(s.peak_to_peak())});
+        rows.append({name, QString::number(s.count), shown(s.mean), shown(s.rms), shown(s.std_dev),
+            shown(s.min), time_of_day(s.min_key), shown(s.max), time_of_day(s.max_key),
+            shown(s.peak_to_peak())});
         exact_rows.append({name, QString::number(s.count), exact(s.mean), exact(s.rms),
             exact(s.std_dev), exact(s.min), exact(s.min_key), exact(s.max), exact(s.max_key),
             exact(s.peak_to_peak())});
     }
+    set_rows(statistics, rows);
 }
 
 QList<QStringList> Measure_panel::statistics_rows() const
