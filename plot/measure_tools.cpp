@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QSplitter>
 
+#include <algorithm>
+
 namespace {
 QString tr_window(const char *text)
 {
@@ -84,12 +86,25 @@ void Measure_tools::open_spectrum()
         return;
     }
     QVector<double> readings;
+    QVector<double> steps;
     readings.reserve(qMin(count, Spectrum::most_samples));
-    for (auto it = first; it != last && readings.size() < Spectrum::most_samples; ++it)
+    steps.reserve(readings.capacity());
+    for (auto it = first; it != last && readings.size() < Spectrum::most_samples; ++it) {
+        if (it != first)
+            steps.append(it->key - (it - 1)->key);
         readings.append(it->value);
-    // The rate at which the unit took the readings, from their times: they are its counter's
-    // steps put on the time axis.
-    const double sampling_hz = double(count - 1) / ((last - 1)->key - first->key);
+    }
+    // The rate at which the unit took the readings, from their times (its counter's steps put
+    // on the time axis): the median step, which an outage inside the range does not move.
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double step = steps[steps.size() / 2];
+    if (!(step > 0.0)) {
+        QMessageBox::information(window, tr_window("Spectrum"),
+            tr_window("The range holds too few samples of %1 for a spectrum.").arg(graph->name()),
+            QMessageBox::Ok);
+        return;
+    }
+    const double sampling_hz = 1.0 / step;
     auto *spectrum_window
         = new Spectrum_window(graph->name(), range_text, std::move(readings), sampling_hz, window);
     spectrum_window->show();

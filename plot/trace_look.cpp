@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include <limits>
+
 namespace {
 QString tr_window(const char *text)
 {
