@@ -95,9 +95,19 @@ void Measure_tools::open_spectrum()
         readings.append(it->value);
     }
     // The rate at which the unit took the readings, from their times (its counter's steps put
-    // on the time axis): the median step, which an outage inside the range does not move.
-    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    const double step = steps[steps.size() / 2];
+    // on the time axis): the mean of the steps near the median, so that an outage inside the
+    // range does not move it. One step alone carries the rounding of a time since the epoch.
+    QVector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    double sum = 0.0;
+    int taken = 0;
+    for (double s : qAsConst(steps))
+        if (s <= 1.5 * median) {
+            sum += s;
+            ++taken;
+        }
+    const double step = taken > 0 ? sum / taken : 0.0;
     if (!(step > 0.0)) {
         QMessageBox::information(window, tr_window("Spectrum"),
             tr_window("The range holds too few samples of %1 for a spectrum.").arg(graph->name()),

@@ -134,7 +134,7 @@ void TestSpectrum::opened_from_the_plot_between_the_cursors()
     tools.cursors()->set_position(Time_cursors::a, keys[0]);
     tools.cursors()->set_position(Time_cursors::b, keys[19999]);
     tools.spectrum_action()->trigger();
-    auto *spectrum_window = window.findChild<Spectrum_window *>();
+    QPointer<Spectrum_window> spectrum_window = window.findChild<Spectrum_window *>();
     QVERIFY(spectrum_window);
     QVERIFY(QTest::qWaitForWindowExposed(spectrum_window, Event_wait::ms));
     const Spectrum &spectrum = spectrum_window->spectrum();
@@ -162,6 +162,26 @@ void TestSpectrum::opened_from_the_plot_between_the_cursors()
     QVERIFY(std::abs(reading[2].toDouble() - 0.2) < 1e-6);
     QTest::keyClick(spectrum_plot, Qt::Key_Right);
     QCOMPARE(spectrum_window->cursor_bin(), spectrum.bin_nearest(100.5));
+
+    // A trace with an outage inside the range: the rate is still the unit's.
+    auto *with_outage = new Summary_graph(plot->xAxis, plot->yAxis);
+    with_outage->setName("K2");
+    QVector<double> outage_keys(4000), outage_values(4000, 1.0);
+    for (int i = 0; i < outage_keys.size(); ++i)
+        outage_keys[i] = t0 + double(i) / fs + (i >= 2000 ? 0.25 : 0.0);
+    with_outage->append(outage_keys.constData(), outage_values.constData(), outage_keys.size());
+    with_outage->setSelection(QCPDataSelection(QCPDataRange(0, 1)));
+    tools.spectrum_action()->trigger();
+    Spectrum_window *of_outage = nullptr;
+    for (Spectrum_window *w : window.findChildren<Spectrum_window *>())
+        if (w->windowTitle().contains("K2"))
+            of_outage = w;
+    QVERIFY(of_outage);
+    // Within what the times of its stretches' ends, rounded at a time since the epoch, allow.
+    const double rate = of_outage->spectrum().bin_hz() * 4000;
+    const double ulp = std::nextafter(t0, 2 * t0) - t0;
+    QVERIFY2(std::abs(rate - fs) <= fs * 4 * ulp / 0.2, qPrintable(QString::number(rate, 'g', 12)));
+    of_outage->close();
 
     QTemporaryDir folder;
     const QString path = folder.filePath("spectrum.csv");
