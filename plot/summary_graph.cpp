@@ -147,6 +147,30 @@ void Summary_graph::append(const double *keys, const double *values, int count)
     summarise_from(old_size);
 }
 
+void Summary_graph::adopt(QVector<QCPGraphData> points, const QVector<Block> &finest)
+{
+    Trace_storage *own = own_storage();
+    if (!own) {
+        data()->set(points, true);
+    } else {
+        own->adopt(std::move(points));
+    }
+    forget_summary();
+    const qint64 blocks_needed = (qint64(data()->size()) + block_size - 1) / block_size;
+    if (finest.size() != blocks_needed) {
+        summarise_from(0);
+        return;
+    }
+    // Only the coarser levels are left to make, from a sixty-fourth of the points. The sums
+    // for statistics wait until a range is asked for.
+    moments_made = false;
+    for (const Block &block : finest)
+        blocks[0].push_back(block);
+    summarised = data()->size();
+    for (int level = 1; level < levels; ++level)
+        summarise_level_from(level, 0);
+}
+
 void Summary_graph::clear_points()
 {
     if (Trace_storage *own = own_storage())
@@ -185,7 +209,8 @@ int Summary_graph::drop_oldest(int count)
             origin / points_per_block(level) - block_base[level], qint64(blocks[level].size()));
         if (dead > 0) {
             blocks[level].drop_front(dead);
-            moments[level].drop_front(dead);
+            if (moments_made)
+                moments[level].drop_front(dead);
             block_base[level] += dead;
         }
     }
@@ -199,6 +224,7 @@ void Summary_graph::forget_summary() const
         moments[level].clear();
         block_base[level] = 0;
     }
+    moments_made = true;
     origin = 0;
     summarised = 0;
 }
@@ -250,7 +276,8 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
                     block.max = value;
             }
             level_blocks.push_back(block);
-            level_moments.push_back(Moments::of(points + int(start), points + int(stop)));
+            if (moments_made)
+                level_moments.push_back(Moments::of(points + int(start), points + int(stop)));
         }
         return;
     }
@@ -264,7 +291,8 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
         Block block {inf, -inf, -inf};
         Moments joined;
         for (qint64 i = start; i < stop; ++i) {
-            joined.add(moments[level - 1][i]);
+            if (moments_made)
+                joined.add(moments[level - 1][i]);
             if (finer[i].min < block.min)
                 block.min = finer[i].min;
             if (finer[i].max > block.max)
@@ -272,7 +300,8 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
             block.last_key = finer[i].last_key;
         }
         level_blocks.push_back(block);
-        level_moments.push_back(joined);
+        if (moments_made)
+            level_moments.push_back(joined);
     }
 }
 

@@ -30,6 +30,17 @@ public:
     // Points in ascending key order, after every point already held.
     void append(const QVector<QCPGraphData> &points);
     void append(const double *keys, const double *values, int count);
+    // The smallest and largest value of a block of block_size points (NaN drops out) and the
+    // key of its last point.
+    struct Block
+    {
+        double min;
+        double max;
+        double last_key;
+    };
+    // Points in ascending key order in place of every point held, taken over without a copy;
+    // finest, when not empty, is their summary of finest blocks, made where the points were.
+    void adopt(QVector<QCPGraphData> points, const QVector<Block> &finest = {});
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
@@ -67,14 +78,6 @@ protected:
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
 
 private:
-    // Kept beside each other so that a view of millions of points reads them in one sweep.
-    struct Block
-    {
-        double min;
-        double max;
-        double last_key;
-    };
-
     static constexpr int points_per_block(int level)
     {
         int size = block_size;
@@ -90,6 +93,7 @@ private:
     void ensure_summary() const;
     // The first container index, inside the finest block number of level, whose reading is
     // value (which the block holds as its min or max).
+    void make_moments() const;
     int find_in_block(int level, qint64 number, double value, bool is_min) const;
     void forget_summary() const;
 
@@ -105,6 +109,8 @@ private:
     mutable Chunked_list<Block> blocks[levels];
     // The readings' sums of each block, numbered as blocks, for the statistics of a range.
     mutable Chunked_list<Moments> moments[levels];
+    // False while the blocks came from elsewhere without their sums (make_moments makes them).
+    mutable bool moments_made = true;
     mutable qint64 block_base[levels] = {};
     mutable qint64 origin = 0;
     mutable int summarised = 0;

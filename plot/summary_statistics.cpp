@@ -33,9 +33,39 @@ Range_statistics Summary_graph::statistics(double from_key, double to_key) const
     return statistics_of_points(int(first - points), int(last - points));
 }
 
+void Summary_graph::make_moments() const
+{
+    const QCPGraphDataContainer::const_iterator points = mDataContainer->constBegin();
+    const qint64 size = mDataContainer->size();
+    for (int level = 0; level < levels; ++level) {
+        moments[level].clear();
+        for (qint64 k = 0; k < blocks[level].size(); ++k) {
+            if (level == 0) {
+                const qint64 b = block_base[0] + k;
+                const qint64 start = qBound<qint64>(0, b * block_size - origin, size);
+                const qint64 stop = qBound<qint64>(0, b * block_size - origin + block_size, size);
+                moments[0].push_back(Moments::of(points + int(start), points + int(stop)));
+                continue;
+            }
+            const qint64 finer_base = block_base[level - 1];
+            const qint64 b = block_base[level] + k;
+            const qint64 start = qMax<qint64>(0, b * fan_out - finer_base);
+            const qint64 stop
+                = qMin<qint64>(b * fan_out - finer_base + fan_out, moments[level - 1].size());
+            Moments joined;
+            for (qint64 i = start; i < stop; ++i)
+                joined.add(moments[level - 1][i]);
+            moments[level].push_back(joined);
+        }
+    }
+    moments_made = true;
+}
+
 Range_statistics Summary_graph::statistics_of_points(int first, int last) const
 {
     ensure_summary();
+    if (!moments_made)
+        make_moments();
     first = qMax(first, 0);
     last = qMin(last, mDataContainer->size());
     if (first >= last)

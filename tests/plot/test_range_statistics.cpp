@@ -26,6 +26,7 @@ private slots:
     void matches_a_plain_pass_data();
     void matches_a_plain_pass();
     void follows_appends_and_drops();
+    void adopted_points_with_their_summary();
 
 private:
     QCustomPlot *plot = nullptr;
@@ -216,6 +217,31 @@ void TestRangeStatistics::follows_appends_and_drops()
     trace.clear_points();
     QCOMPARE(trace.statistics(0.0, 1e300).count, qint64(0));
     plot->removeGraph(made);
+}
+
+// An opened recording hands its points over with a summary of min/max blocks made elsewhere; the
+// sums are made when a range is first asked for.
+void TestRangeStatistics::adopted_points_with_their_summary()
+{
+    constexpr int count = 300'000;
+    QVector<QCPGraphData> points(count);
+    QVector<Summary_graph::Block> finest;
+    for (int i = 0; i < count; ++i) {
+        points[i] = QCPGraphData(key_of(i), value_of(i));
+        if (i % Summary_graph::block_size == 0)
+            finest.append({std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), 0.0});
+        Summary_graph::Block &block = finest.last();
+        block.min = std::isnan(points[i].value) ? block.min : qMin(block.min, points[i].value);
+        block.max = std::isnan(points[i].value) ? block.max : qMax(block.max, points[i].value);
+        block.last_key = points[i].key;
+    }
+    auto *adopting = new Summary_graph(plot->xAxis, plot->yAxis);
+    adopting->adopt(points, finest);
+    compare_with_plain_pass(*adopting, 0, count);
+    compare_with_plain_pass(*adopting, 77, count - 99);
+    compare_with_plain_pass(*adopting, 123'000, 123'999);
+    plot->removeGraph(adopting);
 }
 
 QTEST_MAIN(TestRangeStatistics)
