@@ -119,7 +119,10 @@ void TestMeasure::key_shows_the_cursors_beside_the_plot()
 {
     QCOMPARE(tools->splitter()->indexOf(plot), 0);
     QVERIFY(!tools->panel()->isVisible());
-    window->activateWindow();
+    // The key works in the active window. Without a window manager, and with other tests'
+    // windows on the same display, the server may never make it active: the program is told
+    // so directly.
+    QApplication::setActiveWindow(window);
     QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), Event_wait::ms);
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
     QVERIFY(tools->cursors()->shown());
