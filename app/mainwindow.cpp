@@ -20,9 +20,12 @@
 #include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
+#include "plot/measure_tools.h"
 #include "plot/plot_interaction.h"
+#include "plot/plot_palette.h"
 #include "plot/plot_settings.h"
 #include "plot/recording_opener.h"
+#include "plot/trace_look.h"
 #include "record/recorder.h"
 #include "resources/version.h"
 #include "settings/viewer_settings.h"
@@ -110,6 +113,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     updates = new Updates(this);
 
     restore_rows();
+    restore_view();
 }
 
 MainWindow::~MainWindow()
@@ -233,6 +237,12 @@ void MainWindow::setup_plot()
         this);
     connect(plot_interaction, &Plot_interaction::follow_current_changed, live_plot,
         &Live_plot::set_follow_current);
+    measure = new Measure_tools(ui->customPlot, this);
+    plot_interaction->add_view_actions(measure->actions());
+    trace_look = new Trace_look(ui->customPlot);
+    new Plot_palette(ui->customPlot);
+    plot_interaction->set_legend_entry_actions(
+        [look = trace_look](QMenu *menu, QPoint pos) { look->add_legend_actions(menu, pos); });
 }
 
 int MainWindow::row_count() const
@@ -539,8 +549,37 @@ void MainWindow::close_when_stopped(const QList<Dcct_thread *> &stopping)
     poll->start(20);
 }
 
+void MainWindow::keep_view() const
+{
+    Kept_view view;
+    view.window_geometry = saveGeometry();
+    view.table_splitter = ui->splitter->saveState();
+    view.legend_alignment = int(ui->customPlot->axisRect()->insetLayout()->insetAlignment(0));
+    view.current_axis_follows = live_plot->follows_current();
+    view.hidden_traces = trace_look->hidden_traces();
+    measure->keep_state(view);
+    Viewer_settings().set_kept_view(view);
+}
+
+void MainWindow::restore_view()
+{
+    const Kept_view view = Viewer_settings().kept_view();
+    if (!view.window_geometry.isEmpty())
+        restoreGeometry(view.window_geometry);
+    if (!view.table_splitter.isEmpty())
+        ui->splitter->restoreState(view.table_splitter);
+    if (view.legend_alignment != 0)
+        ui->customPlot->axisRect()->insetLayout()->setInsetAlignment(
+            0, Qt::Alignment(view.legend_alignment));
+    plot_interaction->set_follow_current(view.current_axis_follows);
+    trace_look->set_hidden_traces(view.hidden_traces);
+    measure->restore_state(view);
+}
+
 bool MainWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::Close)
+        keep_view();
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && !startup_check_done) {
         if (paint_count == 0) {

@@ -19,6 +19,8 @@ class Event_log;
 class Event_log_dock;
 class Event_sources;
 class Live_plot;
+class Measure_tools;
+class Trace_look;
 class New_connection_dialog;
 class Plot_interaction;
 class Recording_control;
@@ -92,6 +94,9 @@ private:
     void setup_plot();
     void run_startup_update_check();
     void restore_rows();
+    // The view as the operator left it: kept when the window closes, restored when it opens.
+    void keep_view() const;
+    void restore_view();
     void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
@@ -104,6 +109,8 @@ private:
     New_connection_dialog *connection_dialog = nullptr;
     Live_plot *live_plot = nullptr;
     Plot_interaction *plot_interaction = nullptr;
+    Measure_tools *measure = nullptr;
+    Trace_look *trace_look = nullptr;
     Recording_opener *recordings = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;

@@ -145,10 +145,13 @@ void Plot_interaction::contextMenuRequest(QPoint pos)
 {
     auto *menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (plot->legend->selectTest(pos, false) >= 0 && plot->selectedGraphs().isEmpty())
+    if (plot->legend->selectTest(pos, false) >= 0 && plot->selectedGraphs().isEmpty()) {
         add_legend_actions(menu);
-    else
+        if (legend_entry_actions)
+            legend_entry_actions(menu, pos);
+    } else {
         add_graph_and_axis_actions(menu);
+    }
     menu->popup(plot->mapToGlobal(pos));
 }
 
@@ -185,6 +188,8 @@ void Plot_interaction::add_graph_and_axis_actions(QMenu *menu)
     follow->setCheckable(true);
     follow->setChecked(follow_current);
     connect(follow, &QAction::toggled, this, &Plot_interaction::set_follow_current);
+    for (QAction *action : qAsConst(view_actions))
+        menu->addAction(action);
     menu->addSeparator();
     menu->addAction(tr_window("Save Image..."), this, &Plot_interaction::save_image);
     if (!graphs_for_data().isEmpty())

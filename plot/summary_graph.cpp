@@ -161,7 +161,9 @@ void Summary_graph::adopt(QVector<QCPGraphData> points, const QVector<Block> &fi
         summarise_from(0);
         return;
     }
-    // Only the coarser levels are left to make, from a sixty-fourth of the points.
+    // Only the coarser levels are left to make, from a sixty-fourth of the points. The sums
+    // for statistics wait until a range is asked for.
+    moments_made = false;
     for (const Block &block : finest)
         blocks[0].push_back(block);
     summarised = data()->size();
@@ -245,6 +247,8 @@ int Summary_graph::drop_oldest(int count)
             origin / points_per_block(level) - block_base[level], qint64(blocks[level].size()));
         if (dead > 0) {
             blocks[level].drop_front(dead);
+            if (moments_made)
+                moments[level].drop_front(dead);
             block_base[level] += dead;
         }
     }
@@ -255,8 +259,10 @@ void Summary_graph::forget_summary() const
 {
     for (int level = 0; level < levels; ++level) {
         blocks[level].clear();
+        moments[level].clear();
         block_base[level] = 0;
     }
+    moments_made = true;
     origin = 0;
     summarised = 0;
 }
@@ -280,12 +286,15 @@ void Summary_graph::summarise_from(int index) const
 void Summary_graph::summarise_level_from(int level, qint64 first_block) const
 {
     Chunked_list<Block> &level_blocks = blocks[level];
+    Chunked_list<Moments> &level_moments = moments[level];
     const qint64 keep = first_block - block_base[level];
     if (keep < 0) {
         level_blocks.clear();
+        level_moments.clear();
         block_base[level] = first_block;
     } else if (keep < qint64(level_blocks.size())) {
         level_blocks.truncate(keep);
+        level_moments.truncate(keep);
     }
     constexpr double inf = std::numeric_limits<double>::infinity();
     if (level == 0) {
@@ -305,6 +314,8 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
                     block.max = value;
             }
             level_blocks.push_back(block);
+            if (moments_made)
+                level_moments.push_back(Moments::of(points + int(start), points + int(stop)));
         }
         return;
     }
@@ -316,7 +327,10 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
             break;
         const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, qint64(finer.size()));
         Block block {inf, -inf, -inf};
+        Moments joined;
         for (qint64 i = start; i < stop; ++i) {
+            if (moments_made)
+                joined.add(moments[level - 1][i]);
             if (finer[i].min < block.min)
                 block.min = finer[i].min;
             if (finer[i].max > block.max)
@@ -324,6 +338,8 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
             block.last_key = finer[i].last_key;
         }
         level_blocks.push_back(block);
+        if (moments_made)
+            level_moments.push_back(joined);
     }
 }
 

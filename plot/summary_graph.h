@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "plot/chunked_list.h"
+#include "plot/range_statistics.h"
 
 class Trace_storage;
 
@@ -55,6 +56,12 @@ public:
     int room_before_move() const;
     void move_storage();
 
+    // The readings with keys from from_key to to_key, both included. It reads the summary's
+    // blocks and only the points at the two ends that no whole block covers.
+    Range_statistics statistics(double from_key, double to_key) const;
+    // The same over container indices first to last, one past.
+    Range_statistics statistics_of_points(int first, int last) const;
+
     // Off, the line is stroked through every vertex (to compare drawings).
     void set_vertex_thinning(bool on) { vertex_thinning = on; }
     // How far a vertex may lie from the line through its kept neighbours and still be left out.
@@ -87,6 +94,10 @@ private:
     void summarise_from(int index) const;
     void summarise_level_from(int level, qint64 first_block) const;
     void ensure_summary() const;
+    // The first container index, inside the finest block number of level, whose reading is
+    // value (which the block holds as its min or max).
+    void make_moments() const;
+    int find_in_block(int level, qint64 number, double value, bool is_min) const;
     void forget_summary() const;
 
     // The lines through the missing samples are broken: both sides of each gap, by key.
@@ -103,6 +114,10 @@ private:
     // container's first point is point origin (always at a block of the finest level). Kept
     // mutable: someone else may have changed data() since, and drawing then rebuilds it.
     mutable Chunked_list<Block> blocks[levels];
+    // The readings' sums of each block, numbered as blocks, for the statistics of a range.
+    mutable Chunked_list<Moments> moments[levels];
+    // False while the blocks came from elsewhere without their sums (make_moments makes them).
+    mutable bool moments_made = true;
     mutable qint64 block_base[levels] = {};
     mutable qint64 origin = 0;
     mutable int summarised = 0;

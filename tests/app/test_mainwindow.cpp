@@ -98,7 +98,9 @@ void TestMainWindow::window_form()
 
     auto *plot = window.findChild<QCustomPlot *>("customPlot");
     QVERIFY(plot);
-    QCOMPARE(plot->parentWidget()->objectName(), QString("tab"));
+    // In the tab, beside the measurements' panel.
+    QCOMPARE(plot->parentWidget()->objectName(), QString("plot_splitter"));
+    QCOMPARE(plot->parentWidget()->parentWidget()->objectName(), QString("tab"));
     QCOMPARE(plot->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 
     QVERIFY(window.findChild<QStatusBar *>("statusBar"));
