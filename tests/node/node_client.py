@@ -57,6 +57,8 @@ def decode(payload):
 
 def make_client(args):
     client = mqtt.Client(client_id="test-%s" % uuid.uuid4().hex[:8], protocol=mqtt.MQTTv5)
+    # A broker restarted by a test is found again soon.
+    client.reconnect_delay_set(min_delay=1, max_delay=2)
     if args.user:
         client.username_pw_set(args.user, args.password)
     if args.cafile:
