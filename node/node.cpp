@@ -69,7 +69,11 @@ bool Node::start(QString &why)
     settings.ca_file = config.broker_ca_file;
     if (!config.broker_credentials_file.isEmpty()) {
         Broker_credentials credentials;
-        if (!read_broker_credentials(config.broker_credentials_file, credentials, why))
+        // systemd hands the file over in a folder of its own (LoadCredential=).
+        QString path = config.broker_credentials_file;
+        path.replace(QLatin1String("${CREDENTIALS_DIRECTORY}"),
+            qEnvironmentVariable("CREDENTIALS_DIRECTORY"));
+        if (!read_broker_credentials(path, credentials, why))
             return false;
         settings.username = credentials.username;
         settings.password = credentials.password;
