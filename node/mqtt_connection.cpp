@@ -85,8 +85,8 @@ struct Mqtt_callbacks
             props, MQTT_PROP_CORRELATION_DATA, &correlation, &correlation_size, false);
         const QByteArray response(response_topic ? response_topic : "");
         const QByteArray correlation_data(static_cast<const char *>(correlation), correlation_size);
-        free(response_topic); // NOLINT(cppcoreguidelines-no-malloc): the library's allocation
-        free(correlation); // NOLINT(cppcoreguidelines-no-malloc): the library's allocation
+        free(response_topic); // the library allocated it
+        free(correlation); // the library allocated it
         emit connection->message_arrived(
             QString::fromUtf8(m->topic), payload, response, correlation_data);
     }
