@@ -88,6 +88,7 @@ bool Node::start(QString &why)
         = qMax(settings.reconnect_first_s, config.reconnect_longest_ms / 1000);
     for (const Link_address &address : config.units)
         units.push_back(std::make_unique<Unit_service>(address, config, mqtt, recorder));
+    mqtt.queue_limit = config.publish_queue_bytes;
     if (!mqtt.start(settings, why))
         return false;
     qInfo().noquote() << QStringLiteral("node %1: %2 units, broker %3:%4%5, recordings in %6")

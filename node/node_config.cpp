@@ -134,6 +134,10 @@ bool parse_node_config(const QString &text, Node_config &config, QString &why)
         } else if (key == QLatin1String("publish_samples")) {
             if (!parse_switch(value, config.publish_samples))
                 return QStringLiteral("publish_samples must be yes or no");
+        } else if (key == QLatin1String("publish_queue_kb")) {
+            if (!parse_number(value, 16, qint64(4) << 20, number))
+                return QStringLiteral("publish_queue_kb must be 16 to 4194304");
+            config.publish_queue_bytes = number << 10;
         } else if (key == QLatin1String("status_interval_s")) {
             if (!parse_number(value, 1, 60, number))
                 return QStringLiteral("status_interval_s must be 1 to 60");

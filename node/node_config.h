@@ -22,6 +22,9 @@ struct Node_config
     QString recording_folder;
     qint64 recording_free_space_limit = qint64(1) << 30;
     bool publish_samples = true;
+    // Samples handed to the broker's socket and not yet written, beyond which batches are
+    // dropped on the publishing side.
+    qint64 publish_queue_bytes = qint64(32) << 20;
     int status_interval_ms = 5000;
     int reconnect_first_ms = 1000;
     int reconnect_longest_ms = 30000;

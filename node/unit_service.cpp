@@ -472,8 +472,15 @@ void Unit_service::batches_dropped(const Dcct_thread *, const QString &, qint64 
 
 void Unit_service::note_unpublished(qint64 samples, bool broker_gone)
 {
-    if (spell_batches == 0 && spell_samples == 0)
+    if (spell_batches == 0 && spell_samples == 0) {
         spell_since = QDateTime::currentDateTimeUtc();
+        qWarning().noquote() << QStringLiteral(
+            "unit %1 (%2): %3: batches are not published until it is back; "
+            "the recording has them")
+                                    .arg(unit_name(), address.text(),
+                                        broker_gone ? QStringLiteral("the broker is unreachable")
+                                                    : QStringLiteral("publishing fell behind"));
+    }
     spell_broker_gone = spell_broker_gone || broker_gone;
     spell_samples += samples;
     unpublished_samples += samples;

@@ -24,6 +24,7 @@ public:
     // Ends the broker at once, as a crash would.
     void kill();
     int port() const { return listen_port; }
+    qint64 pid() const { return process.processId(); }
     QString path(const QString &name) const { return dir.filePath(name); }
     QString log() const;
 

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 namespace {
 
 // Everything one test runs: a broker, simulated units, a node and a watcher.
@@ -152,6 +154,7 @@ private slots:
     void malformed_commands_are_refused_and_nothing_is_lost();
     void node_killed_and_restarted();
     void broker_killed_and_restarted_mid_acquisition();
+    void a_stalled_broker_costs_batches_only_on_the_publishing_side();
     void a_watcher_may_not_command();
     void tls_with_a_wrong_ca_is_refused();
 
@@ -375,6 +378,35 @@ void Test_node::broker_killed_and_restarted_mid_acquisition()
     const QList<Received_batch> received = site.watcher->batches(site.level(0) + "/samples");
     check_received_in_recording(received, file);
     QVERIFY(file.counter.size() >= counters_of(received).size() + missed);
+}
+
+void Test_node::a_stalled_broker_costs_batches_only_on_the_publishing_side()
+{
+    Site site;
+    QVERIFY(bring_up(site, 1, QStringLiteral("publish_queue_kb = 64\n")));
+    acquire_at(site, 0, QStringLiteral("100000"));
+    QTRY_VERIFY_WITH_TIMEOUT(site.watcher->samples(site.level(0)) >= 1000, Event_wait::ms);
+    // The broker stops reading: the socket and then the node's queue fill, and batches are
+    // dropped from publishing while the recording takes every one.
+    QVERIFY(::kill(pid_t(site.broker.pid()), SIGSTOP) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        site.node->log_has(QStringLiteral("publishing fell behind")), Event_wait::ms);
+    QVERIFY(::kill(pid_t(site.broker.pid()), SIGCONT) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(site.events("batches_dropped") >= 1, Event_wait::ms);
+    QCOMPARE(result_of(site.command(0, R"({"action":"stop"})")), QStringLiteral("done"));
+    QTRY_VERIFY_WITH_TIMEOUT(site.recording_closed(0), Event_wait::ms);
+    QVERIFY(
+        site.status(0).value(QLatin1String("unpublished_batches")).toVariant().toLongLong() > 0);
+    const Recorded_samples file = read_recording(site.recording_file(0));
+    check_contiguous(file.counter);
+    const QList<Received_batch> received = site.watcher->batches(site.level(0) + "/samples");
+    check_received_in_recording(received, file);
+    QVERIFY(file.counter.size() > counters_of(received).size());
+    // The batches that did go out say by their sequence numbers which ones are missing.
+    bool gap = false;
+    for (int i = 1; i < received.size(); ++i)
+        gap = gap || received[i].sequence != received[i - 1].sequence + 1;
+    QVERIFY(gap);
 }
 
 void Test_node::a_watcher_may_not_command()
