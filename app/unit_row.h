@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/reconnect_backoff.h"
 #include "link/link_address.h"
+#include "link/reconnect_backoff.h"
 #include "plot/live_plot.h"
 
 #include <QDateTime>
