@@ -39,7 +39,7 @@ QString time_of_day(double key)
     if (!std::isfinite(key))
         return {};
     const double seconds = std::floor(key);
-    const int micro = qBound(0, int(std::lround((key - seconds) * 1e6)), 999'999);
+    const int micro = qBound(0, int(std::lround((key - seconds) * 1e6)), 999999);
     return QDateTime::fromSecsSinceEpoch(qint64(seconds)).toString(QStringLiteral("hh:mm:ss"))
         + QStringLiteral(".%1").arg(micro, 6, 10, QLatin1Char('0'));
 }
