@@ -240,6 +240,13 @@ bool Command::read_stream()
     return !stream_counter.isEmpty();
 }
 
+void Command::file_last_bytes(const QByteArray &bytes)
+{
+    stream_splitter.append(bytes);
+    while (stream_splitter.split(stream_layout, *this))
+        stream_splitter.take_reply();
+}
+
 void Command::clear_stream()
 {
     stream_counter.clear();

@@ -47,6 +47,9 @@ public:
     // Splits the sample lines waiting on the transport into the stream lists, without waiting;
     // true when the lists hold lines to file.
     bool read_stream();
+    // Splits the last bytes of a wire that went away into the stream lists, together with what
+    // was waiting; a reply among them answers nothing any more.
+    void file_last_bytes(const QByteArray &bytes);
     void clear_stream();
 
     // A request the unit would read as more than one line is never sent.

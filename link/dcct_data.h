@@ -72,17 +72,6 @@ struct Dcct_data
     bool sd_listing_complete = false;
     bool sd_listing_cut = false;
     bool sd_read_complete = false;
-    QVector<double> current_a;
-    QVector<double> head_temp_a;
-    QVector<double> ext_temp_a;
-    QVector<double> time_a;
-    QVector<double> adc_temp_a;
-    QVector<double> current_b;
-    QVector<double> head_temp_b;
-    QVector<double> ext_temp_b;
-    QVector<double> time_b;
-    QVector<double> adc_temp_b;
-    bool fill_b = false;
 
     void reset() { *this = Dcct_data(); }
 };

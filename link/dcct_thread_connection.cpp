@@ -30,6 +30,11 @@ void Dcct_thread::run()
             exec();
         }
     }
+    if (!link_lost && trailing_samples) {
+        if (command->read_stream())
+            acquire_current();
+        end_stopped_acquisition();
+    }
     // An acquisition the unit goes on with is over for this link.
     if (!link_lost && !std::isnan(own_time_base))
         announce_acquisition_end();
@@ -117,6 +122,17 @@ void Dcct_thread::release_transport()
     timer = nullptr;
 }
 
+void Dcct_thread::publish_what_arrived()
+{
+    if (!command || !transport || !(streaming() || trailing_samples))
+        return;
+    command->file_last_bytes(transport->take_last_bytes());
+    if (!command->stream_counter.isEmpty())
+        acquire_current();
+    publish_batch(true);
+    trailing_samples = false;
+}
+
 void Dcct_thread::onFinished()
 {
     is_connected = false;
@@ -172,6 +188,8 @@ void Dcct_thread::open_failed(int code)
 
 void Dcct_thread::lose_link()
 {
+    if (!link_lost)
+        publish_what_arrived();
     link_lost = true;
     if (timer)
         timer->stop();

@@ -286,7 +286,7 @@ void TestStatusDialog::status_and_monitor_say_a_lost_link()
         &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
     connect(unit.thread.get(), &Dcct_thread::connection_changed, &monitor, &Monitor::link_changed,
         Qt::QueuedConnection);
-    connect(unit.thread.get(), &Dcct_thread::data_updated, &monitor,
+    connect(unit.thread.get(), &Dcct_thread::status_updated, &monitor,
         &Monitor::update_data_mon_dialog, Qt::QueuedConnection);
     status.show();
     monitor.show();
