@@ -23,6 +23,10 @@ double value_or_zero(const QVector<double> &values, int index)
 }
 
 constexpr double no_time_base = std::numeric_limits<double>::quiet_NaN();
+// What one turn of the worker's event loop reads of the stream at most.
+constexpr qint64 read_part_bytes = 256 * 1024;
+// A batch this large is published without waiting for the tick.
+constexpr int full_batch_samples = 64 * 1024;
 
 double now_epoch_seconds()
 {
@@ -219,6 +223,37 @@ void Dcct_thread::process()
     }
 }
 
+void Dcct_thread::stream_arrived()
+{
+    // readyRead also comes from inside the waits of an exchange, whose reply must not be read
+    // here: the read is posted, so it runs from the event loop, after any exchange.
+    if (stream_read_posted || !transport)
+        return;
+    stream_read_posted = true;
+    QMetaObject::invokeMethod(
+        transport.get(), [this] { read_arrived_stream(); }, Qt::QueuedConnection);
+}
+
+void Dcct_thread::read_arrived_stream()
+{
+    stream_read_posted = false;
+    if (link_lost || isInterruptionRequested() || !command || !streaming())
+        return;
+    // Past the bound the stream waits for the pacing receiver (and TCP holds the unit back);
+    // the tick looks again.
+    if (unpublished_samples() >= unpublished_limit)
+        return;
+    const bool more = command->read_stream_part(read_part_bytes);
+    if (!command->stream_counter.isEmpty())
+        acquire_current();
+    // A fast unit fills a batch long before the tick: it goes out as soon as it is full, so the
+    // bound on what waits is not reached between two ticks.
+    if (unpublished_samples() >= full_batch_samples)
+        publish_batch();
+    if (more)
+        stream_arrived();
+}
+
 int Dcct_thread::unpublished_samples() const
 {
     QMutexLocker lock(&data_mutex);
@@ -277,9 +312,8 @@ int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
             (row.flags & Row_flag::answers_with_data) ? Expected_reply::data : Expected_reply::any);
     // The unit streams, or starts or stops streaming with this request: sample lines may come
     // before and after the reply, and none of them may be lost.
-    const int reply_class
-        = command->send_amid_stream(
-            request, streaming() || trailing_samples, Command::Reply_line::acknowledgement);
+    const int reply_class = command->send_amid_stream(
+        request, streaming() || trailing_samples, Command::Reply_line::acknowledgement);
     // Counter 0 is taken as the moment the unit acknowledged its start; samples that came with
     // the acknowledgement are filed against that base already.
     if (row.kind == Row_kind::acquisition && reply_class == Reply_class::ack

@@ -117,6 +117,11 @@ private:
     void perform_sd_listing();
     void perform_sd_read(const QString &name);
     void file_stream_line(int line, double frequency);
+    // Reads and files what the unit streamed as it arrives, a bounded part per turn of the
+    // event loop, so the thread neither waits for its tick nor starves its other work.
+    void stream_arrived();
+    void read_arrived_stream();
+    bool stream_read_posted = false;
     double time_base_for(double counter, double frequency);
     void start_pending_batch(double rate);
     void forget_time_base();

@@ -4,6 +4,7 @@
 #include "link/command.h"
 #include "link/link_transport.h"
 
+#include <QIODevice>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -54,7 +55,12 @@ bool Dcct_thread::open_transport()
     connect(wire, &Link_transport::link_lost, this, &Dcct_thread::link_gone, Qt::DirectConnection);
     connect(
         wire, &Link_transport::open_failed, this, &Dcct_thread::open_failed, Qt::DirectConnection);
-    return wire->open();
+    if (!wire->open())
+        return false;
+    if (wire->device())
+        connect(wire->device(), &QIODevice::readyRead, this, &Dcct_thread::stream_arrived,
+            Qt::DirectConnection);
+    return true;
 }
 
 bool Dcct_thread::greet()

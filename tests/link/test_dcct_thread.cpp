@@ -58,6 +58,8 @@ private slots:
     void start_refused_keeps_queue();
     void stream_fills_double_buffer_data() { add_transport_rows(); }
     void stream_fills_double_buffer();
+    void stream_read_as_it_arrives_however_cut_data() { add_transport_rows(); }
+    void stream_read_as_it_arrives_however_cut();
     void batches_wait_for_a_lagging_pacing_receiver();
     void a_lagging_receiver_off_the_pace_holds_nothing_back();
     void queue_dropped_while_streaming();
@@ -416,6 +418,34 @@ void TestDcctThread::stream_fills_double_buffer()
         }
     }
     QCOMPARE(link.thread->snapshot().current, 16.5);
+}
+
+void TestDcctThread::stream_read_as_it_arrives_however_cut()
+{
+    QFETCH(bool, tcp);
+    Unit_link link(tcp);
+    // Ticks far apart: the stream is read as it arrives, not on them.
+    QVERIFY(link.start_greeted(200));
+    QVERIFY(start_streaming(link));
+
+    const auto line = [](int n) {
+        return QByteArray::number(n) + " 00 " + QByteArray::number(n) + ".5\r";
+    };
+    // Each write ends with a line cut after `cut` bytes; the next write brings the rest. The
+    // whole line before the cut shows, once filed, that the cut part has been read too.
+    const int first = 101;
+    int n = first - 1;
+    // Lines of one length from here on: every cut falls inside one.
+    for (int cut = 1; cut < line(first).size(); ++cut) {
+        const QByteArray cut_line = line(n + 2);
+        link.peer.send(line(n + 1) + cut_line.left(cut));
+        QTRY_COMPARE_WITH_TIMEOUT(link.thread->snapshot().current, n + 1.5, wait_ms);
+        link.peer.send(cut_line.mid(cut));
+        QTRY_COMPARE_WITH_TIMEOUT(link.thread->snapshot().current, n + 2.5, wait_ms);
+        n += 2;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), n - first + 1, wait_ms);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(first, n, 10.0));
 }
 
 void TestDcctThread::batches_wait_for_a_lagging_pacing_receiver()
