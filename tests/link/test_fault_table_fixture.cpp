@@ -28,7 +28,10 @@ Link_events::Link_events(Dcct_thread *thread)
         thread, &Dcct_thread::status_updated, this, record(Event::status), Qt::QueuedConnection);
     connect(
         thread, &Dcct_thread::samples_published, this,
-        [this](const Sample_batch &batch) {
+        [this](const Sample_batch &published) {
+            // Copied before it is read, so the thread sanitizer sees this thread ordered after
+            // the link's writes (it does not see Qt's event queue).
+            const Sample_batch batch = published;
             if (!batch.isEmpty())
                 events.append({Event::data, Dcct_data(), 0, false, batch});
         },

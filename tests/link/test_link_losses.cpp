@@ -21,7 +21,11 @@ public:
     {
         connect(
             thread, &Dcct_thread::samples_published, this,
-            [this](const Sample_batch &batch) {
+            [this](const Sample_batch &published) {
+                // Copied before it is read: taking a reference to the shared columns is what
+                // orders this thread after the link's writes for the thread sanitizer, which
+                // does not see Qt's event queue.
+                const Sample_batch batch = published;
                 if (!batch.isEmpty())
                     batches.append(batch);
                 if (batch.acquisition_ended)
@@ -201,8 +205,7 @@ void TestLinkLosses::simulator_loss_publishes_every_sample_received()
     // One batch goes out; then the link files more that the stalled receiver has not taken.
     QTRY_VERIFY_WITH_TIMEOUT(!published.batches.isEmpty(), wait_ms);
     const quint64 paced = quint64(published.counters().size());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        stats_number(sim.ask("stats"), "last") > paced + 200, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(stats_number(sim.ask("stats"), "last") > paced + 200, wait_ms);
 
     quint64 sent = 0;
     switch (Loss(loss)) {

@@ -30,7 +30,11 @@ public:
             Qt::QueuedConnection);
         connect(
             thread, &Dcct_thread::samples_published, this,
-            [this](const Sample_batch &batch) {
+            [this](const Sample_batch &published) {
+                // Copied before it is read: taking a reference to the shared columns is what
+                // orders this thread after the link's writes for the thread sanitizer, which
+                // does not see Qt's event queue.
+                const Sample_batch batch = published;
                 if (batch.isEmpty())
                     return;
                 batches.append(batch);
