@@ -8,9 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -104,11 +104,11 @@ void append_lines(std::string &out, long long first, long long last)
     // At most 20 digits and 9 more bytes a line, written in place.
     const size_t start = out.size();
     out.resize(start + size_t(last - first + 1) * 29);
+    static constexpr char rest[] = " 00 1.25\r";
     char *pos = &out[start];
     for (long long n = first; n <= last; ++n) {
         pos = std::to_chars(pos, pos + 20, n).ptr;
-        std::memcpy(pos, " 00 1.25\r", 9);
-        pos += 9;
+        pos = std::copy(rest, rest + sizeof rest - 1, pos);
     }
     out.resize(size_t(pos - out.data()));
 }

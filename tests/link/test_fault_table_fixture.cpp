@@ -31,6 +31,7 @@ Link_events::Link_events(Dcct_thread *thread)
         [this](const Sample_batch &published) {
             // Copied before it is read, so the thread sanitizer sees this thread ordered after
             // the link's writes (it does not see Qt's event queue).
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
             const Sample_batch batch = published;
             if (!batch.isEmpty())
                 events.append({Event::data, Dcct_data(), 0, false, batch});

@@ -25,6 +25,7 @@ public:
                 // Copied before it is read: taking a reference to the shared columns is what
                 // orders this thread after the link's writes for the thread sanitizer, which
                 // does not see Qt's event queue.
+                // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
                 const Sample_batch batch = published;
                 if (!batch.isEmpty())
                     batches.append(batch);
