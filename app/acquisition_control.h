@@ -25,7 +25,8 @@ class Acquisition_control : public QObject
     Q_OBJECT
 
 public:
-    // connect_batches connects a thread's samples_published to the window's update_data, queued.
+    // connect_batches hands a thread's batches to the window (through its bounded mailbox,
+    // connect_sink); the returned connection ends the delivery.
     Acquisition_control(Device_table &table, Live_plot &plot, QWidget *window,
         std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches);
 

@@ -805,7 +805,6 @@ void Device_table::remove_row(int r)
     }
     u.monitor_dialog->disconnect(window);
     u.monitor_dialog->close();
-    emit u.thread->signalFinished();
     u.thread->disconnect(window);
     u.thread->disconnect(u.monitor_dialog);
     u.thread->disconnect(u.status_dialog);

@@ -62,8 +62,9 @@ void fit_to_screen(QWidget *window)
 }
 
 // The start-up check waits until the window has been drawn once, so that its
-// message boxes have a visible parent. It runs once per process.
-int paint_count = 0;
+// message boxes have a visible parent: it runs after the second paint event (the first may
+// come before the window is mapped), once per process.
+bool painted_once = false;
 bool startup_check_done = false;
 } // namespace
 
@@ -582,11 +583,10 @@ bool MainWindow::event(QEvent *event)
         keep_view();
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && !startup_check_done) {
-        if (paint_count == 0) {
-            paint_count = 1;
+        if (!painted_once) {
+            painted_once = true;
         } else {
             startup_check_done = true;
-            paint_count = 2;
             // A modal box must not open inside the paint handler, so the check
             // itself runs as soon as the handler has returned.
             QTimer::singleShot(0, this, &MainWindow::run_startup_update_check);

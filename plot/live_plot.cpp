@@ -77,7 +77,6 @@ void Live_plot::setup_plot()
     ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
     plot->xAxis->setTicker(ticker);
     plot->yAxis2->setVisible(true);
-    plot->xAxis->setRange(0, 60);
     plot->yAxis->setRange(-350, 350);
     plot->yAxis2->setRange(0, 85);
     plot->xAxis->setLabel(tr("Time [hh:mm:ss]"));

@@ -57,11 +57,11 @@ public:
     // others_acquiring: some other row's unit acquires, so the time origin stays.
     void start_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
-    // An acquisition found running at connection: a trace still drawn may be its own, which
-    // then goes on.
     // A lost link's unit acquires again: the traces keep their points, and the new samples go
     // on at their own wall-clock times.
     void resume_unit_trace(Unit_graphs &graphs, const QString &name, quint32 acq_type);
+    // An acquisition found running at connection: a trace still drawn may be its own, which
+    // then goes on.
     void take_over_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
     void setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type);
