@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Soak run: several simulated units stream to their links while a random fault
-// hits one of them every few seconds. Prints the faults survived by kind, the
-// samples sent against those filed (a gap is allowed only in a declared
-// outage), and this process's resident memory and open descriptors at the
-// start and the end. Exit code 0 when nothing was lost outside an outage, no
-// sample was filed twice and the descriptors stayed level.
+// hits one of them every few seconds, and every unit is recorded as the viewer
+// records it. Prints the faults survived by kind, the samples sent against
+// those filed and those the recording files hold once read back (a gap is
+// allowed only in a declared outage), and this process's resident memory and
+// open descriptors at the start and the end. Exit code 0 when nothing was lost
+// outside an outage, no sample was filed or recorded twice and the descriptors
+// stayed level.
 #include "bench/process_figures.h"
+#include "bench/soak_recording.h"
 #include "bench/soak_sim.h"
 #include "bench/soak_unit.h"
 #include "link/dcct_data.h"
+#include "record/recorder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -34,6 +39,7 @@ struct Soak_options
     double gap_max_s = 5.0;
     bool serial = false;
     quint32 seed = 1;
+    QString folder; // of the recordings, kept; empty: a temporary one
 };
 
 bool parse(const QCoreApplication &app, Soak_options &options)
@@ -55,7 +61,10 @@ bool parse(const QCoreApplication &app, Soak_options &options)
         QStringLiteral("Reach the units over pseudo-terminals instead of TCP."));
     const QCommandLineOption seed(QStringLiteral("seed"),
         QStringLiteral("Seed of the fault choice (default 1)."), QStringLiteral("S"));
-    parser.addOptions({minutes, units, rate, gap, serial, seed});
+    const QCommandLineOption folder(QStringLiteral("folder"),
+        QStringLiteral("Keep the recordings in this folder (default: a temporary one, removed)."),
+        QStringLiteral("DIR"));
+    parser.addOptions({minutes, units, rate, gap, serial, seed, folder});
     parser.process(app);
     bool ok = true;
     if (parser.isSet(minutes))
@@ -81,6 +90,7 @@ bool parse(const QCoreApplication &app, Soak_options &options)
     if (!ok)
         std::fprintf(stderr, "soak: bad option value\n");
     options.serial = parser.isSet(serial);
+    options.folder = parser.value(folder);
     return ok;
 }
 
@@ -96,6 +106,13 @@ QByteArray fault_order(const QByteArray &kind, QRandomGenerator &random)
         return kind + ' ' + QByteArray::number(500 + random.bounded(2500));
     return kind;
 }
+
+// The files the recorder opened for each unit, in order, and whether the last is open.
+struct Recorded_files
+{
+    QStringList paths;
+    bool open = false;
+};
 
 void print_process(const char *when, qint64 rss_kib, int fds, qint64 sim_rss_kib)
 {
@@ -128,11 +145,35 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    QTemporaryDir temporary_recordings;
+    const QString recordings
+        = options.folder.isEmpty() ? temporary_recordings.path() : options.folder;
+    Recorder recorder;
+    recorder.set_folder(recordings);
+    // A full disk ends the files with a warning, which then shows as a loss.
+    recorder.set_free_space_limit(qint64(1) << 30);
+    Recording_storage storage;
+    storage.compressed = true; // eight units at 100 kHz for half an hour fill a disk otherwise
+    recorder.set_storage(storage);
+    recorder.set_program_version(QStringLiteral("soak"));
+    QHash<const Dcct_thread *, Recorded_files> files;
+    QObject::connect(&recorder, &Recorder::file_state, &app,
+        [&files](const Dcct_thread *unit, const QString &path, qint64, bool open) {
+            Recorded_files &f = files[unit];
+            if (!f.paths.contains(path))
+                f.paths.append(path);
+            f.open = open;
+        });
+    QStringList recorder_warnings;
+    QObject::connect(&recorder, &Recorder::warning, &app,
+        [&recorder_warnings](
+            const Dcct_thread *, const QString &text) { recorder_warnings.append(text); });
+
     std::vector<std::unique_ptr<Soak_unit>> units;
     for (int i = 0; i < sim.units.size(); ++i) {
         const Soak_sim::Unit &u = sim.units[i];
         units.push_back(std::make_unique<Soak_unit>(
-            i, !options.serial, u.address, u.port, u.link, options.rate_hz));
+            i, !options.serial, u.address, u.port, u.link, options.rate_hz, &recorder));
         units.back()->start();
     }
     const auto all_streaming = [&] {
@@ -206,6 +247,18 @@ int main(int argc, char *argv[])
         not_stopped += unit->stop_acquisition(10000) ? 0 : 1;
     QTest::qWait(500);
     const QVector<Soak_sim::Unit_counts> sent = sim.counts();
+    // A stopped acquisition ends its file once the recorder has written all of it.
+    const bool files_ended = QTest::qWaitFor(
+        [&] {
+            for (const auto &unit : units) {
+                if (files.value(unit->link_thread()).open)
+                    return false;
+            }
+            return true;
+        },
+        30000);
+    for (const auto &unit : units)
+        recorder.finish(unit->link_thread());
 
     std::printf("soak: %d units at %d Hz over %s for %.1f min, a fault every %.1f..%.1f s\n",
         int(units.size()), options.rate_hz, options.serial ? "pseudo-terminals" : "TCP",
@@ -235,6 +288,36 @@ int main(int argc, char *argv[])
         missing_outside += f.missing_outside;
         repeated += f.repeated;
     }
+
+    std::printf("recorded to %s%s\n", qPrintable(recordings),
+        options.folder.isEmpty() ? " (removed at the end)" : "");
+    qint64 lost_outside = 0;
+    qint64 duplicates = 0;
+    int unreadable = 0;
+    // sent-recorded: lines written and not recorded; the lost counters also
+    // count those a unit never wrote while it was cut off or silent.
+    std::printf("%-5s %12s %12s %12s %13s %14s %14s %10s %6s\n", "unit", "sent", "filed",
+        "recorded", "sent-recorded", "lost/outage", "lost/other", "duplicates", "files");
+    for (size_t i = 0; i < units.size(); ++i) {
+        const Soak_unit &unit = *units[i];
+        const qint64 last_sent = i < size_t(sent.size()) ? sent[int(i)].last : 0;
+        const Recorded_figures r = check_recordings(files.value(unit.link_thread()).paths,
+            unit.excused_gaps(), unit.countings(), last_sent);
+        const qint64 lines = i < size_t(sent.size()) ? sent[int(i)].sent : -1;
+        std::printf("%-5zu %12lld %12lld %12lld %13lld %14lld %14lld %10lld %6d\n", i, lines,
+            unit.figures().filed, r.recorded, lines - r.recorded, r.lost_in_outages, r.lost_outside,
+            r.duplicates, r.files);
+        for (const QString &problem : r.problems)
+            std::printf("  unit %zu: %s\n", i, qPrintable(problem));
+        lost_outside += r.lost_outside;
+        duplicates += r.duplicates;
+        unreadable += r.unreadable_files;
+    }
+    for (const QString &warning : recorder_warnings)
+        std::printf("  %s\n", qPrintable(warning));
+    if (!files_ended)
+        std::printf("  not every recording file ended after the stop\n");
+
     print_process("start", rss_start, fds_start, sim_rss_start);
     print_process("end", rss_end, fds_end, sim_rss_end);
     QStringList anomalies;
@@ -248,7 +331,8 @@ int main(int argc, char *argv[])
     if (!settled)
         std::printf("  not every unit was streaming again at the end\n");
     const bool passed = settled && missing_outside == 0 && repeated == 0 && fds_end <= fds_start
-        && not_stopped == 0;
+        && not_stopped == 0 && files_ended && lost_outside == 0 && duplicates == 0
+        && unreadable == 0 && recorder_warnings.isEmpty();
     std::printf("soak %s\n", passed ? "passed" : "FAILED");
     units.clear();
     return passed ? 0 : 1;

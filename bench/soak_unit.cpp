@@ -2,6 +2,7 @@
 #include "bench/soak_unit.h"
 
 #include "link/dcct_thread.h"
+#include "record/recorder.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -16,10 +17,10 @@ constexpr int period_ms = 80; // as the main window runs its links
 constexpr int reconnect_delay_ms = 400;
 } // namespace
 
-Soak_unit::Soak_unit(
-    int index, bool tcp, QString address, QString port, QString link, int rate_hz, QObject *parent)
+Soak_unit::Soak_unit(int index, bool tcp, QString address, QString port, QString link, int rate_hz,
+    Recorder *recorder, QObject *parent)
     : QObject(parent), index(index), tcp(tcp), address(std::move(address)), port(std::move(port)),
-      link(std::move(link)), rate_hz(rate_hz)
+      link(std::move(link)), rate_hz(rate_hz), recorder(recorder)
 { }
 
 Soak_unit::~Soak_unit()
@@ -49,27 +50,37 @@ void Soak_unit::open_link()
         Qt::QueuedConnection);
     connect(
         thread, &Dcct_thread::samples_published, this, &Soak_unit::on_data, Qt::QueuedConnection);
+    // Queued behind the run's own last reports.
+    connect(thread, &QThread::finished, this, &Soak_unit::on_run_ended, Qt::QueuedConnection);
+    if (recorder)
+        recorder->attach(thread);
     first_of_connection = true;
     thread->start();
 }
 
-void Soak_unit::discard_link()
+void Soak_unit::restart_when_ended()
 {
-    if (!thread)
+    if (!reconnecting || restart_scheduled || thread->isRunning())
         return;
-    Dcct_thread *old = thread;
-    thread = nullptr;
-    streaming = false;
-    disconnect(old, nullptr, this, nullptr);
-    connect(old, &QThread::finished, old, &QObject::deleteLater);
-    old->quit();
-    if (old->isFinished())
-        old->deleteLater();
+    restart_scheduled = true;
+    QTimer::singleShot(reconnect_delay_ms, this, [this] {
+        restart_scheduled = false;
+        if (thread->isRunning())
+            return;
+        reconnecting = false;
+        first_of_connection = true;
+        thread->start();
+    });
+}
+
+void Soak_unit::on_run_ended()
+{
+    restart_when_ended();
 }
 
 bool Soak_unit::ready_for_fault() const
 {
-    return thread && streaming && !outage_declared && thread->is_connected;
+    return thread && streaming && !reconnecting && !outage_declared && thread->is_connected;
 }
 
 void Soak_unit::declare_hang_up()
@@ -79,7 +90,7 @@ void Soak_unit::declare_hang_up()
 
 void Soak_unit::on_connection(int code, bool connected)
 {
-    if (connected || code == Connection_code::timeout || !thread)
+    if (connected || code == Connection_code::timeout || reconnecting)
         return;
     if (!outage_declared)
         anomalies.append(QStringLiteral("unit %1: link lost (code %2) without a declared hang-up")
@@ -87,18 +98,16 @@ void Soak_unit::on_connection(int code, bool connected)
                              .arg(code));
     if (code == Connection_code::network_error || code == Connection_code::serial_not_answering)
         ++counts.greeting_failures;
-    discard_link();
+    streaming = false;
+    reconnecting = true;
     ++counts.reconnections;
-    QTimer::singleShot(reconnect_delay_ms, this, [this] {
-        if (!thread)
-            open_link();
-    });
+    restart_when_ended();
 }
 
 void Soak_unit::on_status(const Dcct_data &d)
 {
     // The first greeting is through once the version query has been answered.
-    if (configured || !thread || d.korvex_f_ver == QLatin1String("-"))
+    if (configured || d.korvex_f_ver == QLatin1String("-"))
         return;
     configured = true;
     thread->enqueue_command(Command_id::set_frequency, QString::number(rate_hz));
@@ -111,8 +120,7 @@ void Soak_unit::on_status(const Dcct_data &d)
 void Soak_unit::on_found_acquiring(const Dcct_data &)
 {
     // A reconnection: the unit acquired on; printing was turned off by the greeting.
-    if (thread)
-        thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     configured = true;
 }
 
@@ -124,6 +132,9 @@ void Soak_unit::on_started(const Dcct_data &d)
 
 void Soak_unit::on_data(const Sample_batch &batch)
 {
+    // An acquisition's end may come as a batch of its own, with no samples.
+    if (batch.isEmpty())
+        return;
     if (!(batch.frequency > 0)) {
         anomalies.append(QStringLiteral("unit %1: buffer without a usable frequency").arg(index));
         return;
@@ -145,11 +156,14 @@ void Soak_unit::file_counter(qint64 counter)
     if (counter == expected_next) {
     } else if (counter == 1 && restarts_declared > 0) {
         --restarts_declared;
+        ++counting;
     } else if (counter > expected_next && after_outage) {
         counts.missing_in_outages += counter - expected_next;
+        excused.append({counting, expected_next, counter - 1});
     } else if (counter == expected_next + 1 && overlongs_declared > 0) {
         --overlongs_declared;
         counts.missing_in_outages += 1;
+        excused.append({counting, expected_next, expected_next});
     } else if (counter > expected_next) {
         counts.missing_outside += counter - expected_next;
         anomalies.append(QStringLiteral("unit %1: counters %2 to %3 missing")
@@ -169,11 +183,11 @@ void Soak_unit::file_counter(qint64 counter)
 
 bool Soak_unit::stop_acquisition(int timeout_ms)
 {
-    if (!thread)
+    if (!thread || reconnecting)
         return false;
     thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     const bool stopped
-        = QTest::qWaitFor([this] { return thread && !thread->snapshot().acquiring; }, timeout_ms);
+        = QTest::qWaitFor([this] { return !thread->snapshot().acquiring; }, timeout_ms);
     QCoreApplication::processEvents();
     return stopped;
 }

@@ -9,10 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVector>
+
 class Dcct_thread;
+class Recorder;
 
 // One unit of the soak: its link, kept streaming and reconnected after every
-// hang-up, and the bookkeeping of the sample counters it files. A gap in the
+// hang-up as the viewer does it (the same link started again, so that a
+// recorder sees one unit throughout), and the bookkeeping of the sample
+// counters it files. A gap in the
 // counters is excused only by an outage declared before it: a hang-up (until
 // the first sample of the next connection) or an overlong line (the one sample
 // glued to its end). A counter that starts again at 1 is excused by a declared
@@ -32,9 +37,18 @@ public:
         int reconnections = 0;
         int greeting_failures = 0;
     };
+    // Counters first..last of one counting (a restart at 1 begins the next)
+    // missing where an outage excused them.
+    struct Excused_gap
+    {
+        int counting = 0;
+        qint64 first = 0;
+        qint64 last = 0;
+    };
 
+    // recorder, when given, records every sample the link publishes.
     Soak_unit(int index, bool tcp, QString address, QString port, QString link, int rate_hz,
-        QObject *parent = nullptr);
+        Recorder *recorder = nullptr, QObject *parent = nullptr);
     ~Soak_unit() override;
 
     void start();
@@ -47,11 +61,16 @@ public:
     bool stop_acquisition(int timeout_ms);
 
     const Figures &figures() const { return counts; }
+    const QVector<Excused_gap> &excused_gaps() const { return excused; }
+    // Countings filed: 1 plus the counter restarts seen.
+    int countings() const { return counting + 1; }
+    const Dcct_thread *link_thread() const { return thread; }
     QStringList anomalies; // what could not be excused, as it happened
 
 private:
     void open_link();
-    void discard_link();
+    void restart_when_ended();
+    void on_run_ended();
     void on_connection(int code, bool connected);
     void on_status(const Dcct_data &d);
     void on_found_acquiring(const Dcct_data &d);
@@ -65,7 +84,10 @@ private:
     QString port;
     QString link;
     int rate_hz;
+    Recorder *recorder;
     Dcct_thread *thread = nullptr;
+    bool reconnecting = false;
+    bool restart_scheduled = false;
     bool configured = false; // the first acquisition was started
     bool streaming = false;
     bool outage_declared = false;
@@ -73,5 +95,7 @@ private:
     int restarts_declared = 0;
     int overlongs_declared = 0;
     qint64 expected_next = 1;
+    int counting = 0;
     Figures counts;
+    QVector<Excused_gap> excused;
 };
