@@ -352,6 +352,9 @@ bool MainWindow::event(QEvent *event)
     if (event->type() == QEvent::Paint && !startup_check_done) {
         if (paint_count == 0) {
             paint_count = 1;
+            // Qt 5 paints a window twice as it is shown, Qt 6 once: the second paint is asked
+            // for, so that the check follows the first drawing with either.
+            update();
         } else {
             startup_check_done = true;
             paint_count = 2;

@@ -4,7 +4,6 @@
 #include "plot/local_time.h"
 
 #include <QLocale>
-#include <QTextCodec>
 #include <QTextStream>
 
 #include <algorithm>
@@ -177,7 +176,10 @@ Write_result write(const QString &path, const Graph_snapshot &graphs, Export_pro
         path, {},
         [&](QIODevice &device) {
             QTextStream out(&device);
-            out.setCodec(QTextCodec::codecForName("UTF-8"));
+        // Qt 5 writes in the locale's encoding unless told; Qt 6 writes UTF-8.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+            out.setCodec("UTF-8");
+#endif
             const QList<Graph_snapshot> groups = groups_by_keys(graphs);
             out << header_line(groups);
             int rows = 0;
