@@ -18,7 +18,6 @@
 #include "settings/viewer_settings.h"
 #include "update/updates.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QHeaderView>
@@ -373,12 +372,13 @@ void MainWindow::run_startup_update_check()
 
 void MainWindow::on_actionCheck_for_Updates_triggered()
 {
-    updates->checkUpdates(ui->actionAutomatic_Updates_Enabled->isChecked(), false);
+    // Asked for: the automatic setting only governs the check at start.
+    updates->checkUpdates(true, false);
 }
 
 void MainWindow::on_actionWebsite_Updates_triggered()
 {
-    QDesktopServices::openUrl(Viewer_settings().repository_page());
+    updates->open_repository_page();
 }
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_triggered()
@@ -405,7 +405,8 @@ void MainWindow::settings_unsaved(const QString &store_file)
 
 void MainWindow::on_actionAutomatic_Updates_Enabled_changed()
 {
-    ui->actionCheck_for_Updates->setEnabled(ui->actionAutomatic_Updates_Enabled->isChecked());
+    // A check the operator asks for runs whatever the automatic setting says.
+    ui->actionCheck_for_Updates->setEnabled(true);
 }
 
 void MainWindow::on_actionConnect_Units_at_Start_triggered()

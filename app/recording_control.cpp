@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/recording_control.h"
 
+#include "record/data_folder.h"
 #include "record/record_settings.h"
 #include "record/recorder.h"
 
@@ -52,10 +53,7 @@ Recording_control::Recording_control(QMainWindow *window, const QString &program
     });
     QAction *open_folder = menu->addAction(QStringLiteral("Open Recording Folder"));
     open_folder->setObjectName(QStringLiteral("actionOpen_Recording_Folder"));
-    connect(open_folder, &QAction::triggered, this, [this] {
-        QDir().mkpath(folder_);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder_));
-    });
+    connect(open_folder, &QAction::triggered, this, &Recording_control::open_folder);
 
     files_label = new QLabel(window);
     files_label->setObjectName(QStringLiteral("label_recording"));
@@ -104,6 +102,25 @@ void Recording_control::show_files()
         files_label->setText(
             QStringLiteral("Recording %1 files (%2)").arg(files.size()).arg(size_text(total)));
     files_label->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void Recording_control::open_folder()
+{
+    QString why = Data_folder::refusal(folder_);
+    if (why.isEmpty() && !QDir().mkpath(folder_))
+        why = QStringLiteral("it cannot be created");
+    if (why.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder_)))
+        return;
+    if (why.isEmpty())
+        why = QStringLiteral("the desktop has no program that shows folders");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Recording"),
+        QStringLiteral("The recording folder cannot be opened: %1.\n\nIt is %2")
+            .arg(why, QDir::toNativeSeparators(folder_)),
+        QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    // The path can be copied into a file manager of the operator's choice.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
 }
 
 void Recording_control::warn(const QString &text)

@@ -38,6 +38,8 @@ private:
     void file_state(const Dcct_thread *unit, const QString &path, qint64 bytes, bool open);
     void warn(const QString &text);
     void show_files();
+    // Shows the folder in the desktop's file manager, or says why it cannot and where it is.
+    void open_folder();
 
     QMainWindow *window;
     Recorder *recorder_;

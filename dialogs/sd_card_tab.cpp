@@ -4,6 +4,7 @@
 #include "dialogs/sd_file_entry.h"
 #include "dialogs/sd_file_writer.h"
 #include "dialogs/unit_text.h"
+#include "files/export_job.h"
 #include "link/dcct_thread.h"
 #include "settings/save_folder.h"
 #include "ui_setup_dialog.h"
@@ -24,6 +25,8 @@ Sd_card_tab::Sd_card_tab(
     Ui::Setup_dialog &form, Dcct_thread *unit, QWidget *dialog, Start_progress start_progress)
     : form(form), unit(unit), dialog(dialog), start_progress(std::move(start_progress))
 { }
+
+Sd_card_tab::~Sd_card_tab() = default;
 
 void Sd_card_tab::show(const Dcct_data &data)
 {
@@ -95,7 +98,7 @@ void Sd_card_tab::delete_selected()
 
 bool Sd_card_tab::read_selected()
 {
-    if (!check_mounted())
+    if (copy || !check_mounted())
         return false;
     const QString entry = form.comboBox_SD_files->currentText();
     if (entry.isEmpty())
@@ -163,7 +166,23 @@ void Sd_card_tab::save_read_file(const Dcct_data &data)
     if (path.isEmpty())
         return;
     Save_folder::remember(path);
-    const QString error = Sd_file_writer::write(path, data.sd_file_lines);
+    form.pushButton_SD_save->setEnabled(false);
+    form.progressBar_refresh->setRange(0, 0);
+    const QList<QString> chunks = data.sd_file_lines;
+    copy = std::make_unique<Export_job>([path, chunks](Export_progress &) {
+        const QString error = Sd_file_writer::write(path, chunks);
+        return error.isEmpty() ? Write_result {} : Write_result {false, error};
+    });
+    QObject::connect(copy.get(), &Export_job::finished, dialog,
+        [this, path](const Write_result &result) { copy_written(path, result.error); });
+    copy->start();
+}
+
+void Sd_card_tab::copy_written(const QString &path, const QString &error)
+{
+    // The job is still inside its finished() here; it goes once the event loop has it back.
+    copy.release()->deleteLater();
+    form.pushButton_SD_save->setEnabled(true);
     hide_progress();
     if (!error.isEmpty())
         warn(QStringLiteral("%1 could not be written: %2")

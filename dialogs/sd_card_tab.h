@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Dcct_thread;
+class Export_job;
 class QWidget;
 struct Dcct_data;
 namespace Ui {
@@ -21,6 +23,8 @@ public:
 
     Sd_card_tab(
         Ui::Setup_dialog &form, Dcct_thread *unit, QWidget *dialog, Start_progress start_progress);
+    // A copy still being written is finished first: it only waits on a regular file.
+    ~Sd_card_tab();
 
     // Read-back: the mount state, the list and the mount message of the record.
     void show(const Dcct_data &data);
@@ -45,6 +49,7 @@ private:
     bool check_mounted();
     void warn(const QString &text);
     void hide_progress();
+    void copy_written(const QString &path, const QString &error);
 
     Ui::Setup_dialog &form;
     Dcct_thread *unit;
@@ -57,4 +62,6 @@ private:
     // A listing was asked for in this dialog: only then does the record's listing state say
     // anything about the list shown.
     bool listing_asked = false;
+    // The local copy being written, off the GUI thread: a slow disk never stops the dialog.
+    std::unique_ptr<Export_job> copy;
 };

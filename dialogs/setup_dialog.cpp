@@ -66,6 +66,9 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     progressTimer = new QTimer(this);
     progressTimer->setObjectName(QStringLiteral("progressTimer"));
     connect(progressTimer, &QTimer::timeout, this, &Setup_dialog::progress_bar_update);
+    readback_watch = new QTimer(this);
+    readback_watch->setInterval(250);
+    connect(readback_watch, &QTimer::timeout, this, [this] { show_unanswered(true); });
 
     QRegularExpressionValidator *ipv4 = make_ipv4_validator(this);
     ui->lineEdit_new_ipAddress->setValidator(ipv4);
@@ -131,6 +134,26 @@ void Setup_dialog::update_status_conf_dialog(const Dcct_data &data)
     settings_applied = settings_shown();
     ui->progressBar_refresh->hide();
     ui->progressBar_refresh->setValue(0);
+    readback_watch->stop();
+    show_unanswered(false);
+}
+
+void Setup_dialog::show_unanswered(bool waiting)
+{
+    if (link_down)
+        return;
+    const int missed = unit->unanswered_exchanges.load() - unanswered_before;
+    if (missed <= 0) {
+        if (!waiting)
+            ui->label_link_state->hide();
+        return;
+    }
+    ui->label_link_state->setText(
+        (waiting ? QStringLiteral("Waiting for the unit: %1 request(s) got no answer so far. ")
+                 : QStringLiteral("The unit did not answer %1 request(s). "))
+            .arg(missed)
+        + QStringLiteral("The fields they fill show what was read before."));
+    ui->label_link_state->show();
 }
 
 void Setup_dialog::show_password_state()
@@ -159,12 +182,15 @@ void Setup_dialog::link_changed(int, bool connected)
     ui->label_link_state->hide();
     for (QWidget *widget : settings_widgets())
         widget->setEnabled(true);
+    // The requests the loss cut short are not the unit's silence.
+    unanswered_before = unit->unanswered_exchanges.load();
     on_pushButton_refresh_clicked();
 }
 
 void Setup_dialog::show_link_lost()
 {
     link_down = true;
+    readback_watch->stop();
     progressTimer->stop();
     ui->progressBar_refresh->hide();
     ui->progressBar_refresh->setValue(0);
@@ -183,6 +209,8 @@ QList<QWidget *> Setup_dialog::settings_widgets() const
 
 void Setup_dialog::startProgress(int factor)
 {
+    unanswered_before = unit->unanswered_exchanges.load();
+    readback_watch->start();
     // Factors and queue lengths come from unit-given sizes; the product must stay an int.
     const qint64 estimate
         = qint64(std::max(factor, 0)) * unit->queue_length() * std::max(unit->period, 0);
@@ -211,8 +239,21 @@ void Setup_dialog::progress_bar_update()
         ui->progressBar_refresh->setValue(ui->progressBar_refresh->value() + 5);
 }
 
+void Setup_dialog::send(Command_id id, const QString &argument)
+{
+    sent_by_action.append(id);
+    unit->enqueue_command(id, argument);
+}
+
+void Setup_dialog::send(Command_id id)
+{
+    sent_by_action.append(id);
+    unit->enqueue_command(id);
+}
+
 void Setup_dialog::finish(int factor, std::initializer_list<Command_id> queries)
 {
+    sent_by_action.clear();
     // What was just applied is no longer an edit to lose; the read-back will say whether it was
     // taken.
     if (!settings_applied.isEmpty())
@@ -265,7 +306,12 @@ void Setup_dialog::reject()
 void Setup_dialog::expect(const QString &what, std::function<bool(const Dcct_data &)> took,
     std::function<QString(const Dcct_data &)> kept)
 {
-    pending_checks.append({what, std::move(took), std::move(kept)});
+    // Counted before the unit can have answered: what it refuses from here on is this action's.
+    const QHash<int, int> refusals = unit->snapshot().refusals;
+    QHash<int, int> before;
+    for (Command_id id : qAsConst(sent_by_action))
+        before.insert(int(id), refusals.value(int(id)));
+    pending_checks.append({what, std::move(took), std::move(kept), before});
 }
 
 void Setup_dialog::show_outcomes(const Dcct_data &data)
@@ -273,10 +319,17 @@ void Setup_dialog::show_outcomes(const Dcct_data &data)
     if (pending_checks.isEmpty())
         return;
     QStringList lines;
-    for (const Outcome_check &check : qAsConst(pending_checks))
-        lines.append(check.took(data) ? QStringLiteral("%1: taken by the unit.").arg(check.what)
-                                      : QStringLiteral("%1: refused by the unit, which keeps %2.")
-                                            .arg(check.what, Unit_text::shown(check.kept(data))));
+    for (const Outcome_check &check : qAsConst(pending_checks)) {
+        // A NAK is a refusal even when the unit happens to hold the value asked for already.
+        bool refused = false;
+        for (auto sent = check.refusals_before.cbegin(); sent != check.refusals_before.cend();
+             ++sent)
+            refused = refused || data.refusals.value(sent.key()) > sent.value();
+        lines.append(!refused && check.took(data)
+                ? QStringLiteral("%1: taken by the unit.").arg(check.what)
+                : QStringLiteral("%1: refused by the unit, which keeps %2.")
+                      .arg(check.what, Unit_text::shown(check.kept(data))));
+    }
     pending_checks.clear();
     ui->label_apply_result->setText(lines.join(QLatin1Char('\n')));
 }
@@ -338,7 +391,7 @@ void Setup_dialog::on_pushButton_save_name_clicked()
 {
     const QString name = ui->lineEdit_korvex_name->text();
     if (!name.isEmpty()) {
-        unit->enqueue_command(Command_id::set_korvex_name, name);
+        send(Command_id::set_korvex_name, name);
         ui->lineEdit_korvex_name->clear();
         expect(
             QStringLiteral("User Name"),
@@ -351,7 +404,7 @@ void Setup_dialog::on_pushButton_save_name_clicked()
 void Setup_dialog::on_pushButton_apply_date_clicked()
 {
     const QDate date = ui->dateEdit_date->date();
-    unit->enqueue_command(Command_id::set_date, arg::date_text(date));
+    send(Command_id::set_date, arg::date_text(date));
     // The unit's clock may pass midnight meanwhile.
     expect(
         QStringLiteral("System Date"),
@@ -362,30 +415,29 @@ void Setup_dialog::on_pushButton_apply_date_clicked()
 
 void Setup_dialog::on_pushButton_apply_time_clicked()
 {
-    unit->enqueue_command(Command_id::set_time, arg::time_text(ui->timeEdit_time->time()));
+    send(Command_id::set_time, arg::time_text(ui->timeEdit_time->time()));
     finish(1, {Command_id::query_time});
 }
 
 void Setup_dialog::on_pushButton_apply_mode_clicked()
 {
-    unit->enqueue_command(Command_id::set_mode,
+    send(Command_id::set_mode,
         ui->radioButton_datalogger->isChecked() ? QStringLiteral("DLOG") : QStringLiteral("OSC"));
     if (ui->checkBox_save_to_SD->isChecked()) {
-        unit->enqueue_command(Command_id::mount_sd);
-        unit->enqueue_command(Command_id::set_save, QStringLiteral("ON"));
+        send(Command_id::mount_sd);
+        send(Command_id::set_save, QStringLiteral("ON"));
     } else {
-        unit->enqueue_command(Command_id::set_save, QStringLiteral("OFF"));
+        send(Command_id::set_save, QStringLiteral("OFF"));
         if (unmountRequested)
-            unit->enqueue_command(Command_id::unmount_sd);
+            send(Command_id::unmount_sd);
     }
     // Taken as they stand, also when disabled or hidden: the read-back keeps them equal to
     // the unit's channel set.
-    unit->enqueue_command(Command_id::set_acq_type,
+    send(Command_id::set_acq_type,
         arg::channel_set(ui->checkBox_ACQ_headT->isChecked(), ui->checkBox_ACQ_extT->isChecked(),
             ui->checkBox_ACQ_ADC_T->isChecked()));
-    unit->enqueue_command(
-        Command_id::set_frequency, arg::general_number(ui->spinBox_freq->value()));
-    unit->enqueue_command(Command_id::set_ts, QString::number(ui->spinBox_ts->value()));
+    send(Command_id::set_frequency, arg::general_number(ui->spinBox_freq->value()));
+    send(Command_id::set_ts, QString::number(ui->spinBox_ts->value()));
     const bool logger = ui->radioButton_datalogger->isChecked();
     const double frequency = ui->spinBox_freq->value();
     const int ts = ui->spinBox_ts->value();
@@ -415,11 +467,9 @@ void Setup_dialog::on_pushButton_apply_alarm_clicked()
         warn(QStringLiteral("Upper Limit must be greater than Lower Limit"));
         return;
     }
-    unit->enqueue_command(Command_id::set_alarm, arg::on_off(ui->checkBox_alarm->isChecked()));
-    unit->enqueue_command(
-        Command_id::set_alarm_ulim, arg::shown_number(upper->value(), upper->decimals()));
-    unit->enqueue_command(
-        Command_id::set_alarm_llim, arg::shown_number(lower->value(), lower->decimals()));
+    send(Command_id::set_alarm, arg::on_off(ui->checkBox_alarm->isChecked()));
+    send(Command_id::set_alarm_ulim, arg::shown_number(upper->value(), upper->decimals()));
+    send(Command_id::set_alarm_llim, arg::shown_number(lower->value(), lower->decimals()));
     const double upper_limit = upper->value();
     const double lower_limit = lower->value();
     expect(
@@ -439,7 +489,7 @@ void Setup_dialog::on_pushButton_apply_triger_clicked()
 {
     const bool enabled = ui->checkBox_trig_enable->isChecked();
     const bool follows = ui->radioButton_trg_internal->isChecked();
-    unit->enqueue_command(Command_id::set_trigger, arg::trigger_mode(enabled, follows));
+    send(Command_id::set_trigger, arg::trigger_mode(enabled, follows));
     expect(
         QStringLiteral("Trigger"),
         [=](const Dcct_data &d) {
@@ -457,7 +507,7 @@ void Setup_dialog::on_pushButton_apply_triger_clicked()
 void Setup_dialog::on_pushButton_apply_cal_clicked()
 {
     const bool on = ui->checkBox_enable_cal->isChecked();
-    unit->enqueue_command(Command_id::set_cal, arg::on_off(on));
+    send(Command_id::set_cal, arg::on_off(on));
     expect(
         QStringLiteral("Calibration Parameters"),
         [on](const Dcct_data &d) { return d.cal_on == on; },
@@ -469,7 +519,7 @@ void Setup_dialog::on_pushButton_apply_cal_clicked()
 
 void Setup_dialog::on_pushButton_zero_offset_clicked()
 {
-    unit->enqueue_command(Command_id::zero_offset);
+    send(Command_id::zero_offset);
     finish(5, {Command_id::query_offset});
 }
 
@@ -481,8 +531,7 @@ void Setup_dialog::on_pushButton_zero_offset_2_clicked()
 void Setup_dialog::on_pushButton_apply_gain_pos_clicked()
 {
     const double gain = ui->doubleSpinBox_gain_pos->value();
-    unit->enqueue_command(
-        Command_id::set_gain_pos, arg::fixed_number(gain, ui->doubleSpinBox_gain_pos->decimals()));
+    send(Command_id::set_gain_pos, arg::fixed_number(gain, ui->doubleSpinBox_gain_pos->decimals()));
     expect(
         QStringLiteral("Gain Positive"),
         [gain](const Dcct_data &d) { return same_number(d.gain_pos, gain, 0.0000005); },
@@ -493,8 +542,7 @@ void Setup_dialog::on_pushButton_apply_gain_pos_clicked()
 void Setup_dialog::on_pushButton_apply_gain_neg_clicked()
 {
     const double gain = ui->doubleSpinBox_gain_neg->value();
-    unit->enqueue_command(
-        Command_id::set_gain_neg, arg::fixed_number(gain, ui->doubleSpinBox_gain_neg->decimals()));
+    send(Command_id::set_gain_neg, arg::fixed_number(gain, ui->doubleSpinBox_gain_neg->decimals()));
     expect(
         QStringLiteral("Gain Negative"),
         [gain](const Dcct_data &d) { return same_number(d.gain_neg, gain, 0.0000005); },
@@ -504,26 +552,26 @@ void Setup_dialog::on_pushButton_apply_gain_neg_clicked()
 
 void Setup_dialog::on_pushButton_read_curr_clicked()
 {
-    unit->enqueue_command(Command_id::read_current);
+    send(Command_id::read_current);
     finish(5, {Command_id::query_date});
 }
 
 void Setup_dialog::on_pushButton_read_curr_2_clicked()
 {
-    unit->enqueue_command(Command_id::read_current);
+    send(Command_id::read_current);
     finish(5, {Command_id::query_status});
 }
 
 void Setup_dialog::on_pushButton_match_clicked()
 {
-    unit->enqueue_command(Command_id::force_match);
-    unit->enqueue_command(Command_id::clear_errors);
+    send(Command_id::force_match);
+    send(Command_id::clear_errors);
     finish(1, {Command_id::query_errors});
 }
 
 void Setup_dialog::on_pushButton_calibrate_pos_clicked()
 {
-    unit->enqueue_command(Command_id::set_scale_pos,
+    send(Command_id::set_scale_pos,
         arg::fixed_number(ui->doubleSpinBox_current_ref_pos->value(),
             ui->doubleSpinBox_current_ref_pos->decimals()));
     finish(5, {Command_id::query_gain_pos});
@@ -531,7 +579,7 @@ void Setup_dialog::on_pushButton_calibrate_pos_clicked()
 
 void Setup_dialog::on_pushButton_calibrate_neg_clicked()
 {
-    unit->enqueue_command(Command_id::set_scale_neg,
+    send(Command_id::set_scale_neg,
         arg::fixed_number(ui->doubleSpinBox_current_ref_neg->value(),
             ui->doubleSpinBox_current_ref_neg->decimals()));
     finish(5, {Command_id::query_gain_neg});
@@ -541,7 +589,7 @@ void Setup_dialog::on_pushButton_apply_dcct_model_clicked()
 {
     const QString model = arg::head_model(
         ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text());
-    unit->enqueue_command(Command_id::set_dcct_model, model);
+    send(Command_id::set_dcct_model, model);
     expect(
         QStringLiteral("DCCT Model & Serial Number"),
         [model](const Dcct_data &d) { return d.dcct_model == model; },
@@ -552,7 +600,7 @@ void Setup_dialog::on_pushButton_apply_dcct_model_clicked()
 void Setup_dialog::on_pushButton_apply_korvex_des_clicked()
 {
     const QString text = ui->lineEdit_korvex_des->text();
-    unit->enqueue_command(Command_id::set_korvex_des, text);
+    send(Command_id::set_korvex_des, text);
     expect(
         QStringLiteral("KORVEX Serial Number"),
         [text](const Dcct_data &d) { return d.korvex_des == text; },
@@ -563,7 +611,7 @@ void Setup_dialog::on_pushButton_apply_korvex_des_clicked()
 void Setup_dialog::on_pushButton_apply_dcct_des_clicked()
 {
     const QString text = ui->lineEdit_dcct_des->text();
-    unit->enqueue_command(Command_id::set_dcct_des, text);
+    send(Command_id::set_dcct_des, text);
     expect(
         QStringLiteral("Matched Head"), [text](const Dcct_data &d) { return d.dcct_des == text; },
         [](const Dcct_data &d) { return quoted(d.dcct_des); });
@@ -595,9 +643,9 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
     const QString ip = ui->lineEdit_new_ipAddress->text();
     const QString mask = ui->lineEdit_new_subNet->text();
     const QString gate = ui->lineEdit_new_gateway->text();
-    unit->enqueue_command(Command_id::set_ip, ip);
-    unit->enqueue_command(Command_id::set_mask, mask);
-    unit->enqueue_command(Command_id::set_gate, gate);
+    send(Command_id::set_ip, ip);
+    send(Command_id::set_mask, mask);
+    send(Command_id::set_gate, gate);
     expect(
         QStringLiteral("New network settings"),
         [=](const Dcct_data &d) {
@@ -612,7 +660,7 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
 void Setup_dialog::on_pushButton_apply_mac_clicked()
 {
     const QString mac = ui->lineEdit_new_mac_address->text();
-    unit->enqueue_command(Command_id::set_mac, mac);
+    send(Command_id::set_mac, mac);
     expect(
         QStringLiteral("New MAC address"),
         [mac](const Dcct_data &d) { return d.mac_new.compare(mac, Qt::CaseInsensitive) == 0; },
@@ -623,7 +671,7 @@ void Setup_dialog::on_pushButton_apply_mac_clicked()
 void Setup_dialog::on_pushButton_apply_pturns_clicked()
 {
     const int turns = ui->spinBox_pturns->value();
-    unit->enqueue_command(Command_id::set_pturns, QString::number(turns));
+    send(Command_id::set_pturns, QString::number(turns));
     expect(
         QStringLiteral("Ip-Turns"),
         [turns](const Dcct_data &d) { return same_number(d.pturns, turns, 0.5); },
@@ -636,7 +684,7 @@ void Setup_dialog::on_pushButton_init_clicked()
     if (!ask(QStringLiteral("This will Initialize the EEPROM. \n\r The actual calibration values "
                             "will be overridden. \n\r Proceed?")))
         return;
-    unit->enqueue_command(Command_id::init_eeprom);
+    send(Command_id::init_eeprom);
     finish(1, {Command_id::query_status});
 }
 

@@ -5,6 +5,7 @@
 #include "link/dcct_data.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QMap>
 
 #include <functional>
@@ -84,6 +85,9 @@ private:
     // The common end of an action: the progress display, then the queries that bring the
     // new values back.
     void finish(int factor, std::initializer_list<Command_id> queries);
+    // Queues a command of the action under way, so that its outcome check knows what was sent.
+    void send(Command_id id, const QString &argument);
+    void send(Command_id id);
     // What the next read-back must hold for the setting just applied to count as taken.
     struct Outcome_check
     {
@@ -91,6 +95,8 @@ private:
         std::function<bool(const Dcct_data &)> took;
         // What the unit holds instead, as the operator would read it.
         std::function<QString(const Dcct_data &)> kept;
+        // The unit's count of refusals of each command the action sent, when it was applied.
+        QHash<int, int> refusals_before;
     };
     void expect(const QString &what, std::function<bool(const Dcct_data &)> took,
         std::function<QString(const Dcct_data &)> kept);
@@ -99,6 +105,9 @@ private:
     QMap<QString, QString> settings_shown() const;
     void show_password_state();
     void show_link_lost();
+    // Says how many requests since the last action the unit left without an answer: while the
+    // read-back is awaited, and once it has come (hidden then when there were none).
+    void show_unanswered(bool waiting);
     QList<QWidget *> settings_widgets() const;
     void warn(const QString &text);
     bool ask(const QString &text);
@@ -117,6 +126,12 @@ private:
     int ts_value_warned = -1;
     bool link_down = false;
     QList<Outcome_check> pending_checks;
+    QList<Command_id> sent_by_action;
+    // The thread's count of unanswered requests when the last action started.
+    int unanswered_before = 0;
+    // Looks at that count while the read-back is awaited, which can take a reply time-out per
+    // request.
+    QTimer *readback_watch = nullptr;
     // The form as the unit's last read-back or the operator's last Apply left it.
     QMap<QString, QString> settings_applied;
 };

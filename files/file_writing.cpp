@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/file_writing.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +24,38 @@ QString reason(const QFileDevice &file, int saved_errno)
     return file.errorString();
 }
 
+QString kind_of(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("a special file");
+}
+
 } // namespace
+
+QString refusal_of_target(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status
+    { };
+    // stat() never opens the file, so it cannot wait for the other end of a FIFO the way an
+    // open() for writing does. A path that cannot be looked at is left to the open to report.
+    if (::stat(name.constData(), &status) != 0)
+        return QString();
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is %1, not a regular file").arg(kind_of(status.st_mode));
+    // QSaveFile turns this into "Existing file ... is not writable" and drops the reason
+    // ("Read-only file system", "Permission denied") the system gives.
+    if (::access(name.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
 
 Write_result write_file_safely(const QString &path, QIODevice::OpenMode mode,
     const std::function<bool(QIODevice &device)> &write, const Export_progress *progress)
@@ -28,6 +63,9 @@ Write_result write_file_safely(const QString &path, QIODevice::OpenMode mode,
     auto cancelled = [&] {
         return progress && progress->cancelled();
     };
+    const QString refusal = refusal_of_target(path);
+    if (!refusal.isEmpty())
+        return {false, refusal};
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     errno = 0;

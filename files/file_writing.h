@@ -40,11 +40,17 @@ private:
     std::atomic<bool> stop {false};
 };
 
+// Empty when path may be written: it does not exist yet, or it is a regular file that can be
+// written. Otherwise why not: a FIFO, a device or a socket is never a target, since opening one
+// can wait for ever on whoever is at its other end.
+QString refusal_of_target(const QString &path);
+
 // Writes path through a QSaveFile: write() fills the device and says whether it succeeded; an
 // existing file is replaced only when everything was written, so a failed or cancelled export
 // leaves the old file as it was. In a folder that cannot hold the scratch file beside the
 // target, a target that can itself be written is written in place instead: its old content is
-// then lost when the write fails. A progress that is cancelled makes the write a cancelled one.
+// then lost when the write fails. A target refusal_of_target() refuses is not opened. A progress
+// that is cancelled makes the write a cancelled one.
 Write_result write_file_safely(const QString &path, QIODevice::OpenMode mode,
     const std::function<bool(QIODevice &device)> &write, const Export_progress *progress = nullptr);
 

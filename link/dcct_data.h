@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -72,6 +73,9 @@ struct Dcct_data
     bool sd_listing_complete = false;
     bool sd_listing_cut = false;
     bool sd_read_complete = false;
+    // How many times the unit answered NAK to a request, by command number: a setting it
+    // refused, whatever the value it keeps.
+    QHash<int, int> refusals;
     QVector<double> current_a;
     QVector<double> head_temp_a;
     QVector<double> ext_temp_a;

@@ -307,6 +307,10 @@ void Dcct_thread::perform(const Catalogue_row &row, const QString &argument)
     const int reply_class = exchange(row, request);
     if (link_lost)
         return;
+    if (reply_class == Reply_class::nak) {
+        QMutexLocker lock(&data_mutex);
+        ++data.refusals[int(row.id)];
+    }
     if (row.apply) {
         // A failed exchange tells nothing: what arrived (part of a line, two lines) is no
         // answer, and the row reads what a silent unit gives.

@@ -10,6 +10,17 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+bool is_hex_word(const QString &text)
+{
+    bool ok = false;
+    text.toUInt(&ok, 16);
+    return ok;
+}
+
+} // namespace
+
 // Opening, greeting and losing the link: the worker's run() and what the transport tells.
 
 void Dcct_thread::run()
@@ -75,11 +86,24 @@ bool Dcct_thread::greet()
         command->clear_stream();
     }
     int status_class = Reply_class::none;
-    for (int i = 0; i < 3; ++i)
+    bool status_word_seen = false;
+    bool other_answer_seen = false;
+    for (int i = 0; i < 3; ++i) {
         status_class = command->send(
             QStringLiteral("STATUS:?"), Command::Request_bytes::as_typed, Expected_reply::data);
+        const bool word = status_class == Reply_class::data && is_hex_word(command->reply);
+        status_word_seen = status_word_seen || word;
+        other_answer_seen = other_answer_seen
+            || (status_class != Reply_class::data && status_class != Reply_class::none);
+    }
     if (link_lost)
         return false;
+    // Lines came, but never a status word nor an ACK or NAK: whatever sends them does not
+    // answer the greeting, and is told so as a silent unit is.
+    if (!status_word_seen && !other_answer_seen && status_class == Reply_class::data) {
+        transport->unit_not_answering();
+        return false;
+    }
     if (status_class != Reply_class::data)
         return true;
 

@@ -3,8 +3,9 @@
 
 void Reply_assembler::take(const QByteArray &bytes)
 {
-    const int nul = bytes.indexOf('\0');
-    received += QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
+    // A NUL is a character like any other: cutting the read there also cut the line end that
+    // followed, and the reply never ended. The QByteArray overload of fromLatin1 stops at a NUL.
+    received += QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
 namespace {

@@ -29,7 +29,7 @@ public:
     explicit Reply_assembler(Expected_reply expected = Expected_reply::any) : expected(expected) { }
 
     void clear() { received.clear(); }
-    // Appends one read's bytes; those after a NUL byte are dropped with it.
+    // Appends one read's bytes, NUL bytes included.
     void take(const QByteArray &bytes);
     // Exactly one "\r": one line. Two lines are never complete. A query's answer is complete
     // when one line remains once its bare acknowledgements are set aside.

@@ -3,8 +3,10 @@
 
 #include "plot/local_time.h"
 
+#include "plot/number_text.h"
+
+#include <QBuffer>
 #include <QLocale>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -52,14 +54,15 @@ QString utc_offset(int seconds)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-// Turns keys into local ISO 8601 times; keys of one second share the date and offset texts.
+// Writes keys as local ISO 8601 times; keys of one second share the date and offset texts.
 class Iso_times
 {
 public:
-    QString of(double key)
+    // Nothing for a key that is no date.
+    void append(double key, Block_writer &out)
     {
         if (!std::isfinite(key) || std::fabs(key) > latest_key)
-            return QString();
+            return;
         double whole = std::floor(key);
         qint64 microseconds = std::llround((key - whole) * 1e6);
         if (microseconds == 1000000) {
@@ -68,27 +71,27 @@ public:
         }
         const qint64 second = qint64(whole);
         if (!have_last || second != last_second) {
-            date = clock.iso_date(second) + QLatin1Char('.');
-            offset = utc_offset(clock.offset_at(second));
+            date = clock.iso_date(second).toLatin1() + '.';
+            offset = utc_offset(clock.offset_at(second)).toLatin1();
             last_second = second;
             have_last = true;
         }
-        QString text;
-        text.reserve(date.size() + 6 + offset.size());
-        text += date;
-        const QString fraction = QString::number(microseconds);
-        text += QString(6 - fraction.size(), QLatin1Char('0'));
-        text += fraction;
-        text += offset;
-        return text;
+        out.append(date);
+        char *at = out.room(6);
+        for (int i = 5; i >= 0; --i) {
+            at[i] = char('0' + microseconds % 10);
+            microseconds /= 10;
+        }
+        out.advance(at + 6);
+        out.append(offset);
     }
 
 private:
     Local_time clock;
     bool have_last = false;
     qint64 last_second = 0;
-    QString date;
-    QString offset;
+    QByteArray date;
+    QByteArray offset;
 };
 
 QString header_line(const QList<Graph_snapshot> &groups)
@@ -102,30 +105,56 @@ QString header_line(const QList<Graph_snapshot> &groups)
     return cells.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
-void point_line(const QList<Graph_snapshot> &groups, int k, Iso_times &times, QString *line)
+char *append_number(double value, char *out)
 {
-    line->clear();
-    bool first_cell = true;
-    auto cell = [&](const QString &text) {
-        if (!first_cell)
-            *line += QLatin1Char(',');
-        first_cell = false;
-        *line += text;
-    };
+    // Qt drops the sign of a zero; the file keeps it.
+    if (value == 0.0 && std::signbit(value)) {
+        *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
+    return Number_text::shortest(value, out);
+}
+
+void append_seconds(double key, Block_writer &out)
+{
+    // Whole seconds of our time read better without an exponent (1700000000, not 1.7e+09).
+    if (!std::isfinite(key) || std::fabs(key) > latest_key) {
+        out.advance(append_number(key, out.room(Number_text::most_chars)));
+        return;
+    }
+    if (char *end = Number_text::shortest_fixed(key, out.room(Number_text::most_chars))) {
+        out.advance(end);
+        return;
+    }
+    out.append(QString::number(key, 'f', QLocale::FloatingPointShortest).toLatin1());
+}
+
+void point_line(const QList<Graph_snapshot> &groups, int k, Iso_times &times, Block_writer &out)
+{
+    bool first_group = true;
     for (const auto &group : groups) {
+        if (!first_group)
+            out.append(",", 1);
+        first_group = false;
         const Graph_points &first = group.first();
         if (k >= first.size()) {
-            for (int i = 0; i < group.size() + 2; ++i)
-                cell(QString());
+            // The group's empty cells: its two time columns and one per graph.
+            for (int i = 0; i < group.size() + 1; ++i)
+                out.append(",", 1);
             continue;
         }
         const double key = first.key(k);
-        cell(times.of(key));
-        cell(seconds(key));
-        for (const Graph_points &graph : group)
-            cell(number(graph.value(k)));
+        times.append(key, out);
+        out.append(",", 1);
+        append_seconds(key, out);
+        for (const Graph_points &graph : group) {
+            char *at = out.room(Number_text::most_chars + 1);
+            *at++ = ',';
+            out.advance(append_number(graph.value(k), at));
+        }
     }
-    *line += QLatin1Char('\n');
+    out.append("\n", 1);
 }
 
 } // namespace
@@ -144,25 +173,36 @@ QList<Graph_snapshot> groups_by_keys(const Graph_snapshot &graphs)
     return groups;
 }
 
+namespace {
+// The text one of the writers above gives.
+template<typename Write>
+QString text_of(Write &&write)
+{
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    Block_writer out(device);
+    write(out);
+    out.flush();
+    return QString::fromLatin1(bytes);
+}
+} // namespace
+
 QString iso_time(double key)
 {
-    return Iso_times().of(key);
+    return text_of([key](Block_writer &out) { Iso_times().append(key, out); });
 }
 
 QString number(double value)
 {
-    // The shortest text that reads back as the same double; Qt drops the sign of a zero.
-    if (value == 0.0 && std::signbit(value))
-        return QStringLiteral("-0");
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return text_of([value](Block_writer &out) {
+        out.advance(append_number(value, out.room(Number_text::most_chars)));
+    });
 }
 
 QString seconds(double key)
 {
-    // Whole seconds of our time read better without an exponent (1700000000, not 1.7e+09).
-    if (!std::isfinite(key) || std::fabs(key) > latest_key)
-        return number(key);
-    return QString::number(key, 'f', QLocale::FloatingPointShortest);
+    return text_of([key](Block_writer &out) { append_seconds(key, out); });
 }
 
 QString proposed_name(const QString &graph_name)
@@ -175,35 +215,30 @@ Write_result write(const QString &path, const Graph_snapshot &graphs, Export_pro
     return write_file_safely(
         path, {},
         [&](QIODevice &device) {
-            QTextStream out(&device);
-        // Qt 5 writes in the locale's encoding unless told; Qt 6 writes UTF-8.
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-            out.setCodec("UTF-8");
-#endif
+            Block_writer out(device);
             const QList<Graph_snapshot> groups = groups_by_keys(graphs);
-            out << header_line(groups);
+            out.append(header_line(groups).toUtf8());
             int rows = 0;
             for (const auto &group : groups)
                 rows = qMax(rows, group.first().size());
             if (progress)
                 progress->set_total(rows);
             Iso_times times;
-            QString line;
             for (int k = 0; k < rows; ++k) {
                 if (progress && k % lines_per_step == 0) {
                     if (progress->cancelled())
                         return false;
                     progress->set_done(k);
                 }
-                point_line(groups, k, times, &line);
-                out << line;
-                if (out.status() != QTextStream::Ok)
+                point_line(groups, k, times, out);
+                if (!out.pass())
                     return false;
             }
-            out.flush();
+            if (!out.flush())
+                return false;
             if (progress)
                 progress->set_done(rows);
-            return out.status() == QTextStream::Ok;
+            return true;
         },
         progress);
 }

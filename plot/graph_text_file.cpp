@@ -3,7 +3,10 @@
 
 #include "plot/local_time.h"
 
-#include <QTextStream>
+#include "plot/number_text.h"
+
+#include <QBuffer>
+#include <QTextCodec>
 
 #include <cmath>
 
@@ -31,7 +34,7 @@ QString header_line(const Graph_snapshot &graphs)
 class Time_texts
 {
 public:
-    const QString &of(double key)
+    const QByteArray &of(double key)
     {
         const double seconds = std::trunc(key);
         if (!std::isfinite(seconds) || std::fabs(seconds) > latest_key) {
@@ -41,7 +44,7 @@ public:
         }
         const qint64 whole = qint64(seconds);
         if (!have_last || whole != last_second) {
-            last_text = clock.text_date(whole);
+            last_text = clock.text_date(whole).toLatin1();
             last_second = whole;
             have_last = true;
         }
@@ -52,41 +55,41 @@ private:
     Local_time clock;
     bool have_last = false;
     qint64 last_second = 0;
-    QString last_text;
+    QByteArray last_text;
 };
 
 // Line k: the time of the first graph's point k, then each graph's value k.
-void point_line(const Graph_snapshot &graphs, int k, Time_texts &times, QString *line)
+void point_line(const Graph_snapshot &graphs, int k, Time_texts &times, Block_writer &out)
 {
-    line->clear();
-    *line += times.of(graphs.first().key(k));
+    out.append(times.of(graphs.first().key(k)));
     for (const Graph_points &graph : graphs) {
-        *line += QLatin1Char('\t');
-        *line += QString::number(graph.value(k), 'g', 6);
+        char *at = out.room(Number_text::most_chars + 1);
+        *at++ = '\t';
+        out.advance(Number_text::six_digits(graph.value(k), at));
     }
-    *line += line_end;
+    out.append("\n\r", 2);
 }
 
-template<typename Sink>
-bool write_lines(const Graph_snapshot &graphs, Export_progress *progress, Sink &&sink)
+// The header goes through the codec a text stream would use; the rest is ASCII.
+bool write_lines(const Graph_snapshot &graphs, Export_progress *progress, Block_writer &out)
 {
-    if (!sink(header_line(graphs)))
-        return false;
+    out.append(QTextCodec::codecForLocale()->fromUnicode(header_line(graphs)));
     const int n = graphs.first().size();
     if (progress)
         progress->set_total(n);
     Time_texts times;
-    QString line;
     for (int k = 0; k < n; ++k) {
         if (progress && k % lines_per_step == 0) {
             if (progress->cancelled())
                 return false;
             progress->set_done(k);
         }
-        point_line(graphs, k, times, &line);
-        if (!sink(line))
+        point_line(graphs, k, times, out);
+        if (!out.pass())
             return false;
     }
+    if (!out.flush())
+        return false;
     if (progress)
         progress->set_done(n);
     return true;
@@ -110,7 +113,7 @@ QString proposed_name(const QString &graph_name)
 
 QString time_text(double key)
 {
-    return Time_texts().of(key);
+    return QString::fromLatin1(Time_texts().of(key));
 }
 
 QString header_name(const QString &name)
@@ -125,14 +128,14 @@ QString header_name(const QString &name)
 
 QString text(const Graph_snapshot &graphs)
 {
-    QString all;
-    if (!graphs.isEmpty()) {
-        write_lines(graphs, nullptr, [&](const QString &line) {
-            all += line;
-            return true;
-        });
-    }
-    return all;
+    if (graphs.isEmpty())
+        return QString();
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    Block_writer out(device);
+    write_lines(graphs, nullptr, out);
+    return QTextCodec::codecForLocale()->toUnicode(bytes);
 }
 
 Write_result write(const QString &path, const Graph_snapshot &graphs, Export_progress *progress)
@@ -140,17 +143,10 @@ Write_result write(const QString &path, const Graph_snapshot &graphs, Export_pro
     return write_file_safely(
         path, QIODevice::Text,
         [&](QIODevice &device) {
-            QTextStream out(&device);
-            if (!graphs.isEmpty()) {
-                const bool complete = write_lines(graphs, progress, [&](const QString &line) {
-                    out << line;
-                    return out.status() == QTextStream::Ok;
-                });
-                if (!complete)
-                    return false;
-            }
-            out.flush();
-            return out.status() == QTextStream::Ok;
+            if (graphs.isEmpty())
+                return true;
+            Block_writer out(device);
+            return write_lines(graphs, progress, out);
         },
         progress);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plot/export_job.h"
+#include "files/export_job.h"
 
 #include <qcustomplot.h>
 

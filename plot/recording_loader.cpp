@@ -21,32 +21,30 @@ Recording_loader::~Recording_loader()
     }
 }
 
-bool Recording_loader::start(const QStringList &paths, int points_per_graph)
+bool Recording_loader::start(const QStringList &paths, int points_per_graph, qint64 points_budget)
 {
     if (thread)
         return false;
     cancel_requested = false;
     per_mille = 0;
     results.clear();
-    thread = QThread::create([this, paths, points_per_graph] {
+    thread = QThread::create([this, paths, points_per_graph, points_budget] {
         const int files = paths.size();
+        // Each file's traces get an equal share, known before its first sample is read.
+        const qint64 per_file = points_budget / qMax(1, files);
         for (int f = 0; f < files && !cancel_requested; ++f) {
             Recording_reader reader(paths[f]);
             reader.set_cancel_flag(&cancel_requested);
-            // Reading is most of the work; turning samples into points the rest.
             reader.set_progress([this, f, files](double share) {
-                per_mille.store(int(1000.0 * (f + 0.9 * share) / files), std::memory_order_relaxed);
+                per_mille.store(int(1000.0 * (f + share) / files), std::memory_order_relaxed);
             });
-            Recording_reader::Result read = reader.read();
-            if (read.cancelled)
+            bool cancelled = false;
+            Opened_recording opened
+                = Recording_traces::read_traces(reader, points_per_graph, per_file, &cancelled);
+            if (cancelled)
                 break;
-            Opened_recording opened;
-            if (read.ok) {
-                opened = Recording_traces::traces_of(std::move(read.recording), points_per_graph);
-            } else {
+            if (opened.path.isEmpty())
                 opened.path = paths[f];
-                opened.error = read.error;
-            }
             results.append(std::move(opened));
             per_mille.store(1000 * (f + 1) / files, std::memory_order_relaxed);
         }

@@ -23,8 +23,9 @@ public:
     explicit Recording_loader(QObject *parent = nullptr);
     ~Recording_loader() override;
 
-    // False while a load runs.
-    bool start(const QStringList &paths, int points_per_graph);
+    // False while a load runs. The files' traces together keep at most points_budget points,
+    // each at most points_per_graph.
+    bool start(const QStringList &paths, int points_per_graph, qint64 points_budget);
     bool running() const { return thread != nullptr; }
 
 public slots:

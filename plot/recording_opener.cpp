@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/recording_opener.h"
 
+#include "plot/plot_settings.h"
 #include "record/record_settings.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,10 @@ void Recording_opener::open()
 
 void Recording_opener::open_files(const QStringList &paths)
 {
-    if (loading() || !loader.start(paths, points_per_graph))
+    // Opened traces share the plot's memory budget with the live ones.
+    const qint64 points_budget
+        = Plot_settings::memory_budget_bytes() / qint64(sizeof(QCPGraphData));
+    if (loading() || !loader.start(paths, points_per_graph, points_budget))
         return;
     // Not modal: the units in the table stay in the operator's hands while a long file loads.
     auto *dialog = new QProgressDialog(
@@ -90,6 +94,7 @@ void Recording_opener::add_next_trace()
             opened.add(recording.traces[adding_trace], recording_number);
             // The plot holds the points now; the copy here can go.
             recording.traces[adding_trace].points = QVector<QCPGraphData>();
+            recording.traces[adding_trace].summary = QVector<Summary_graph::Block>();
             ++adding_trace;
             QTimer::singleShot(0, this, &Recording_opener::add_next_trace);
             return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "plot/summary_graph.h"
 #include "record/recording_reader.h"
 
 #include <qcustomplot.h>
@@ -12,8 +13,6 @@
 
 #include <limits>
 
-class Summary_graph;
-
 // One trace of a recording, its points ready for the plot.
 struct Recording_trace
 {
@@ -21,6 +20,9 @@ struct Recording_trace
     bool temperature = false; // drawn on the right axis
     Qt::PenStyle style = Qt::SolidLine;
     QVector<QCPGraphData> points;
+    // The smallest and largest value and the last key of each Summary_graph::block_size
+    // points, made while the points were; empty when they were sorted afterwards.
+    QVector<Summary_graph::Block> summary;
     // The smallest and largest value, NaN when there is none.
     QCPRange values {
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
@@ -45,8 +47,15 @@ public:
     // The traces of a recording: keys in ascending order, at most points_per_graph each (the
     // newest). Runs on any thread.
     static Opened_recording traces_of(Recording recording, int points_per_graph);
-    // The name of a recording's current trace: its unit and its start time.
-    static QString trace_name(const Recording &recording);
+    // The same from a reader, block by block: the samples go straight into the traces' points,
+    // the traces together keep at most points_budget points, and samples older than those
+    // kept are not read at all. cancelled is set when the reader was cancelled.
+    static Opened_recording read_traces(
+        Recording_reader &reader, int points_per_graph, qint64 points_budget, bool *cancelled);
+    // The name of a recording's current trace: its unit and its start time (or, when the file
+    // names none, the time of its first sample).
+    static QString trace_name(
+        const Recording &recording, double first_time = std::numeric_limits<double>::quiet_NaN());
 
     // Adds one trace of a recording, in the colour of the recording's number; a replot and
     // show_added then draw it.

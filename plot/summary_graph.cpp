@@ -147,6 +147,28 @@ void Summary_graph::append(const double *keys, const double *values, int count)
     summarise_from(old_size);
 }
 
+void Summary_graph::adopt(QVector<QCPGraphData> points, const QVector<Block> &finest)
+{
+    Trace_storage *own = own_storage();
+    if (!own) {
+        data()->set(points, true);
+    } else {
+        own->adopt(std::move(points));
+    }
+    forget_summary();
+    const qint64 blocks_needed = (qint64(data()->size()) + block_size - 1) / block_size;
+    if (finest.size() != blocks_needed) {
+        summarise_from(0);
+        return;
+    }
+    // Only the coarser levels are left to make, from a sixty-fourth of the points.
+    for (const Block &block : finest)
+        blocks[0].push_back(block);
+    summarised = data()->size();
+    for (int level = 1; level < levels; ++level)
+        summarise_level_from(level, 0);
+}
+
 void Summary_graph::clear_points()
 {
     if (Trace_storage *own = own_storage())

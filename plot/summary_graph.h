@@ -29,6 +29,17 @@ public:
     // Points in ascending key order, after every point already held.
     void append(const QVector<QCPGraphData> &points);
     void append(const double *keys, const double *values, int count);
+    // The smallest and largest value of a block of block_size points (NaN drops out) and the
+    // key of its last point.
+    struct Block
+    {
+        double min;
+        double max;
+        double last_key;
+    };
+    // Points in ascending key order in place of every point held, taken over without a copy;
+    // finest, when not empty, is their summary of finest blocks, made where the points were.
+    void adopt(QVector<QCPGraphData> points, const QVector<Block> &finest = {});
     void clear_points();
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
@@ -60,14 +71,6 @@ protected:
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
 
 private:
-    // Kept beside each other so that a view of millions of points reads them in one sweep.
-    struct Block
-    {
-        double min;
-        double max;
-        double last_key;
-    };
-
     static constexpr int points_per_block(int level)
     {
         int size = block_size;

@@ -270,6 +270,15 @@ void Trace_storage::append_in_order(const double *keys, const double *values, in
     }
 }
 
+void Trace_storage::adopt(QVector<QCPGraphData> points)
+{
+    retire(std::move(ring), mData);
+    mData = std::move(points);
+    mPreallocSize = 0;
+    mPreallocIteration = 0;
+    released_up_to = 0;
+}
+
 void Trace_storage::merge(const QCPGraphData *points, int count)
 {
     const int old_size = size();

@@ -31,6 +31,9 @@ public:
     void append_in_order(const QCPGraphData *points, int count);
     // The same from a column of keys and one of values.
     void append_in_order(const double *keys, const double *values, int count);
+    // Points in key order that replace every point held: their block becomes the trace's, so
+    // nothing is copied.
+    void adopt(QVector<QCPGraphData> points);
     // Points in key order, some before the newest held: merged into the trace.
     void merge(const QCPGraphData *points, int count);
     // Forgets the count oldest points.

@@ -3,6 +3,7 @@
 
 #include "link/dcct_thread.h"
 #include "link/sample_batch.h"
+#include "record/data_folder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -166,6 +167,12 @@ private:
         QString path = unit.next_path;
         unit.next_path.clear();
         if (path.isEmpty()) {
+            // Looked at before anything is made there.
+            const QString refusal = Data_folder::refusal(folder);
+            if (!refusal.isEmpty()) {
+                give_up(batch.unit, unit, refusal, folder);
+                return false;
+            }
             if (!QDir().mkpath(folder)) {
                 give_up(batch.unit, unit,
                     QStringLiteral("cannot create the folder %1")

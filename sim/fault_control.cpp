@@ -112,6 +112,10 @@ QByteArray Fault_control::execute(const QByteArray &order)
         live.cut_every_write_at(ms);
     } else if (kind == "high-reply") {
         live.widen_next_data_reply();
+    } else if (kind == "refuse-settings") {
+        if (words.size() < 3 || (words.at(2) != "on" && words.at(2) != "off"))
+            return "error refuse-settings wants on or off";
+        session.refuse_settings(words.at(2) == "on");
     } else if (kind == "restart-counter") {
         session.restart_counter();
     } else if (kind == "close" || kind == "reset") {

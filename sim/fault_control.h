@@ -24,6 +24,7 @@ class Unit_session;
 //   <unit> cut-at <n>           from now on every write cut after n bytes (0: no more)
 //   <unit> high-reply           the next data reply carries the bytes 0x80-0xFF
 //   <unit> restart-counter      the sample counter starts again at 1
+//   <unit> refuse-settings on|off  NAK to every request but a query (one ending in "?")
 //   <unit> close | reset        hang up (TCP close or reset; a pseudo-terminal is renewed)
 //   stats                       "stats <unit> sent <sample lines> last <counter>" per unit
 class Fault_control : public QObject

@@ -15,12 +15,16 @@ Fault_gate::Decision Fault_gate::decide(const QByteArray &request)
         decision.verdict = Verdict::ignore;
         return decision;
     }
+    if (faults.garbage_only) {
+        decision.verdict = Verdict::garbage;
+        return decision;
+    }
     if (is_greeting(request)) {
         if (faults.greet_then_silent && ++greetings_answered >= 2)
             gone_silent = true;
         return decision;
     }
-    if (faults.nak_all) {
+    if (faults.nak_all || (settings_refused && !request.trimmed().endsWith('?'))) {
         decision.verdict = Verdict::nak;
     } else if (faults.overlong_line && !overlong_sent) {
         overlong_sent = true;

@@ -10,6 +10,7 @@ struct Fault_options
     bool silent = false;
     bool greet_then_silent = false;
     bool nak_all = false;
+    bool garbage_only = false;
     bool split_replies = false;
     bool crlf = false;
     bool stream_garbage = false;
@@ -27,7 +28,7 @@ struct Fault_options
 class Fault_gate
 {
 public:
-    enum class Verdict { answer, ignore, nak, overlong_line };
+    enum class Verdict { answer, ignore, nak, overlong_line, garbage };
     struct Decision
     {
         Verdict verdict = Verdict::answer;
@@ -39,6 +40,9 @@ public:
     Decision decide(const QByteArray &request);
     // A new connection: every count starts again.
     void reset();
+    // From now on every request that sets or does something (not a query ending in "?") is
+    // answered NAK; it lasts across connections.
+    void refuse_settings(bool refuse) { settings_refused = refuse; }
 
 private:
     const Fault_options &faults;
@@ -46,4 +50,5 @@ private:
     int greetings_answered = 0;
     bool gone_silent = false;
     bool overlong_sent = false;
+    bool settings_refused = false;
 };

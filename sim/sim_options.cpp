@@ -95,6 +95,9 @@ Sim_command_line::Outcome Sim_command_line::parse(
                        "bytes, 1 to 4 ms apart."));
     const QCommandLineOption crlf(
         QStringLiteral("crlf"), QStringLiteral("Fault: end replies and sample lines with \\r\\n."));
+    const QCommandLineOption garbage_only(QStringLiteral("garbage-only"),
+        QStringLiteral("Fault: answer every request, the greeting too, with a line that is no "
+                       "answer."));
     const QCommandLineOption stream_garbage(QStringLiteral("stream-garbage"),
         QStringLiteral("Fault: put NUL bytes and non-numeric lines between sample lines now "
                        "and then (the counters of the sample lines stay without gaps)."));
@@ -141,9 +144,10 @@ Sim_command_line::Outcome Sim_command_line::parse(
             QStringLiteral("Unit fault: the alarm is enabled and has tripped over its upper "
                            "limit (status bits 2, 3 and 22) until alarm:CLR.")},
     };
-    parser.addOptions({units, port, first_address, serial, serial_link, firmware, password, log,
-        sd_dump, silent, greet_then_silent, nak_all, split_replies, crlf, stream_garbage,
-        overlong_line, drop_after_requests, drop_after_stream_seconds, sd_pace, sd_ack_file});
+    parser.addOptions(
+        {units, port, first_address, serial, serial_link, firmware, password, log, sd_dump, silent,
+            greet_then_silent, nak_all, garbage_only, split_replies, crlf, stream_garbage,
+            overlong_line, drop_after_requests, drop_after_stream_seconds, sd_pace, sd_ack_file});
     parser.addOptions(unit_fault_options);
     const QCommandLineOption cut_at(QStringLiteral("cut-at"),
         QStringLiteral("Fault: send every reply, stream write and SD chunk in two pieces, the "
@@ -256,6 +260,7 @@ Sim_command_line::Outcome Sim_command_line::parse(
     options.faults.silent = parser.isSet(silent);
     options.faults.greet_then_silent = parser.isSet(greet_then_silent);
     options.faults.nak_all = parser.isSet(nak_all);
+    options.faults.garbage_only = parser.isSet(garbage_only);
     options.faults.split_replies = parser.isSet(split_replies);
     options.faults.crlf = parser.isSet(crlf);
     options.faults.stream_garbage = parser.isSet(stream_garbage);

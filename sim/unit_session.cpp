@@ -93,6 +93,9 @@ void Unit_session::handle(const Request_framer::Request &request)
     case Fault_gate::Verdict::overlong_line:
         answer(Reply::single(overlong_line()));
         break;
+    case Fault_gate::Verdict::garbage:
+        answer(Reply::single(QByteArray("\x80\xfe not a reply") + line_end));
+        break;
     case Fault_gate::Verdict::answer:
         if (request.overlong) {
             answer(Reply::single("NAK" + line_end));

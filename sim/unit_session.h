@@ -43,6 +43,7 @@ public:
     void restart_counter();
     void silence_for(int ms);
     void cut_for(int ms);
+    void refuse_settings(bool refuse) { gate.refuse_settings(refuse); }
     // Sample lines handed to the transport since the start.
     qint64 samples_sent() const { return sample_lines_sent; }
     qint64 last_counter_sent() const { return last_counter; }

@@ -3,8 +3,10 @@
 
 #include "settings/viewer_settings.h"
 #include "update/check_updates_thread.h"
+#include "update/tool_trust.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -15,8 +17,16 @@ namespace {
 
 const QString title = QStringLiteral("Updates");
 
+bool is_web_page(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+// The address comes from the settings: anything but a web page is left without a link.
 QString repository_link(const QUrl &url)
 {
+    if (!is_web_page(url))
+        return QStringLiteral("Halvorn repository");
     return QStringLiteral("<a href=\"%1\">Halvorn repository</a>")
         .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
@@ -91,6 +101,8 @@ void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)
             Qt::RichText);
         return;
     }
+    if (!tool_may_run())
+        return;
     auto *check = new CheckUpdatesThread(
         tool_path, {QStringLiteral("--checkupdates")}, isAtStartup, check_timeout_ms, this);
     connect(check, &CheckUpdatesThread::resultReady, this, &Updates::checkResult);
@@ -122,7 +134,7 @@ void Updates::offer_update()
         QStringLiteral("There are updates, would you like to upgrade (the application will be "
                        "closed)?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (answer != QMessageBox::Yes || !tool_may_run())
         return;
     if (QProcess::startDetached(tool_path, {QStringLiteral("--updater")})) {
         QCoreApplication::quit();
@@ -136,6 +148,30 @@ void Updates::offer_update()
                 " is reachable (i.e. firewall or proxy is blocking it) and try again later; "
                 "if the issue persists contact the support."),
         Qt::RichText);
+}
+
+bool Updates::tool_may_run()
+{
+    const QString refusal = Tool_trust::refusal(tool_path);
+    if (refusal.isEmpty())
+        return true;
+    show_critical(QStringLiteral("The maintenance tool is not run: %1, so anyone could have put "
+                                 "it there. Reinstall the application in a folder of your own.")
+                      .arg(refusal),
+        Qt::PlainText);
+    return false;
+}
+
+void Updates::open_repository_page()
+{
+    const QUrl page = Viewer_settings().repository_page();
+    if (is_web_page(page)) {
+        QDesktopServices::openUrl(page);
+        return;
+    }
+    show_critical(QStringLiteral("The update page %1 is not opened: only https: addresses are.")
+                      .arg(page.toDisplayString()),
+        Qt::PlainText);
 }
 
 void Updates::show_critical(const QString &text, Qt::TextFormat format)

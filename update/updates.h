@@ -27,12 +27,20 @@ public:
     void setToolPath(const QString &path) { tool_path = path; }
     void setCheckTimeout(int milliseconds) { check_timeout_ms = milliseconds; }
 
+    // The maker's update page in the desktop's browser; an address from the settings that is
+    // not an https: one is refused with a box.
+    void open_repository_page();
+
 public slots:
+    // Nothing happens when isAutomaticUpdatesEnabled is false: a check the operator asks for
+    // passes true.
     void checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup);
     void checkResult(int error, QByteArray data, bool isAtStartup);
 
 private:
     void offer_update();
+    // A tool another user could have planted is not run; the box says why.
+    bool tool_may_run();
     void show_critical(const QString &text, Qt::TextFormat format);
 
     QWidget *main_window;

@@ -40,6 +40,8 @@ private slots:
     void settings_that_cannot_be_saved_are_reported_once();
     void save_folder_that_cannot_be_saved_is_reported_once();
     void website_updates_opens_the_repository_page();
+    void website_updates_opens_only_web_pages_data();
+    void website_updates_opens_only_web_pages();
     void screenshot();
 
 private:
@@ -190,7 +192,8 @@ void TestMainWindow::update_setting_at_start()
 
     MainWindow window;
     QCOMPARE(action(window, "actionAutomatic_Updates_Enabled")->isChecked(), checked);
-    QCOMPARE(action(window, "actionCheck_for_Updates")->isEnabled(), checked);
+    // A check the operator asks for runs whatever the automatic setting.
+    QVERIFY(action(window, "actionCheck_for_Updates")->isEnabled());
     // Starting reads the setting and writes nothing.
     QCOMPARE(QFile::exists(settings_file()), stored.isValid());
 }
@@ -206,7 +209,7 @@ void TestMainWindow::toggling_automatic_updates_stores_the_setting()
 
     automatic->trigger();
     QVERIFY(!automatic->isChecked());
-    QVERIFY(!check->isEnabled());
+    QVERIFY(check->isEnabled());
     QCOMPARE(QSettings(settings_file(), QSettings::NativeFormat).value("automaticUpdatesEnabled"),
         QVariant(false));
 
@@ -295,6 +298,37 @@ void TestMainWindow::website_updates_opens_the_repository_page()
     // Parsed in tolerant mode: the blank is taken as %20.
     QCOMPARE(recorder.opened[0].toString(QUrl::FullyEncoded),
         QString("https://updates.example.org/korvex%20viewer/"));
+}
+
+void TestMainWindow::website_updates_opens_only_web_pages_data()
+{
+    QTest::addColumn<QString>("address");
+    // clang-format off
+    QTest::newRow("desktop file") << "file:///tmp/evil.desktop";
+    QTest::newRow("plain web") << "http://updates.example.org/";
+    QTest::newRow("other scheme") << "javascript:alert(1)";
+    QTest::newRow("no host") << "https:///etc/passwd";
+    // clang-format on
+}
+
+void TestMainWindow::website_updates_opens_only_web_pages()
+{
+    QFETCH(QString, address);
+    QSettings(Viewer_settings::organisation, Viewer_settings::application)
+        .setValue("updateRepositoryPage", address);
+    Url_recorder recorder;
+    const QString scheme = QUrl(address).scheme();
+    QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    MainWindow window;
+    const int boxes_before = answerer.boxes.size();
+    action(window, "actionWebsite_Updates")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), boxes_before + 1, Event_wait::ms);
+    QDesktopServices::unsetUrlHandler(scheme);
+    QDesktopServices::unsetUrlHandler("https");
+    QVERIFY(recorder.opened.isEmpty());
+    QVERIFY2(answerer.boxes.last().text.endsWith("is not opened: only https: addresses are."),
+        qPrintable(answerer.boxes.last().text));
 }
 
 void TestMainWindow::screenshot()

@@ -9,6 +9,7 @@
 #include "tests/record/recording_files.h"
 
 #include "tests/support/event_waits.h"
+#include "tests/support/process_memory.h"
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qcustomplot.h>
+
+#include <sys/stat.h>
 
 using Recording_files::Spec;
 
@@ -179,7 +182,11 @@ private slots:
     void bad_files_among_good_ones();
     void damaged_file_opens_as_far_as_readable();
     void long_recording_keeps_the_point_bound();
+    void summary_made_while_reading_draws_the_same();
+    void compressed_file_beyond_the_budget();
     void cancelled_load_adds_nothing();
+    void hostile_files_data();
+    void hostile_files();
     void dialog_cancelled();
     void recording_older_than_the_live_traces();
 
@@ -428,6 +435,158 @@ void TestOpenRecording::long_recording_keeps_the_point_bound()
         QString("Each trace keeps its newest %1 points; older points are dropped from the plot")
             .arg(kept)));
     QVERIFY(holds_samples(opened_graphs(window).first(), "current", 500, kept));
+}
+
+namespace {
+
+// The most resident memory of this process since the last reset, in KiB.
+qint64 peak_resident_kib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+bool reset_peak_resident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+void TestOpenRecording::summary_made_while_reading_draws_the_same()
+{
+    // The summary the loader makes beside the points must be the one the graph would make:
+    // the trace drawn from it looks the same, pixel for pixel, gaps and a partial last block
+    // included.
+    Recording recording;
+    recording.path = "wave.h5";
+    QVector<double> values;
+    for (int i = 0; i < 300'001; ++i) {
+        recording.time << 1700000000.0 + i * 1e-3;
+        values << (i % 5000 == 17 ? std::numeric_limits<double>::quiet_NaN() : std::sin(i * 1e-3));
+    }
+    recording.channels = {{"current", values}};
+    const Opened_recording opened = Recording_traces::traces_of(recording, 1'000'000);
+    QCOMPARE(opened.traces.size(), 1);
+    const Recording_trace &trace = opened.traces[0];
+    QCOMPARE(qint64(trace.summary.size()),
+        (300'001 + Summary_graph::block_size - 1) / Summary_graph::block_size);
+
+    QCustomPlot plot;
+    plot.resize(1200, 500);
+    auto *given = new Summary_graph(plot.xAxis, plot.yAxis);
+    given->adopt(trace.points, trace.summary);
+    auto *made = new Summary_graph(plot.xAxis, plot.yAxis);
+    made->adopt(trace.points);
+    plot.xAxis->setRange(recording.time.first(), recording.time.last());
+    plot.yAxis->setRange(-1.1, 1.1);
+    auto picture = [&](QCPGraph *shown) {
+        given->setVisible(shown == given);
+        made->setVisible(shown == made);
+        return plot.toPixmap(1200, 500).toImage();
+    };
+    QCOMPARE(picture(given), picture(made));
+    // A part of the trace, drawn from the coarser levels.
+    plot.xAxis->setRange(recording.time[1000], recording.time[250'000]);
+    QCOMPARE(picture(given), picture(made));
+}
+
+void TestOpenRecording::compressed_file_beyond_the_budget()
+{
+    // A few megabytes on disk that hold far more samples than the budget: the load never holds
+    // more than the budget's points, not even while it reads.
+    QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
+        .setValue(QStringLiteral("plotMemoryBudgetMB"), 16);
+    constexpr int budget_points = 16 * 1024 * 1024 / 16;
+    Spec spec;
+    spec.samples = 3'000'000;
+    spec.compressed = true;
+    const QString file = write("compressed.h5", spec);
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QFileInfo(file).size() < 20 * 1024 * 1024);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    const bool measure = resident_memory_meaningful() && reset_peak_resident();
+    const qint64 before_kib = resident_kib();
+    Open_dialog_answerer answerer({file});
+    QVERIFY(open_through_menu(window, answerer));
+    const qint64 growth_kib = peak_resident_kib() - before_kib;
+
+    // The file's four traces share the budget, each keeping its newest points.
+    constexpr int kept = budget_points / 4;
+    const QList<QCPGraph *> opened = opened_graphs(window);
+    QCOMPARE(opened.size(), 4);
+    QVERIFY(holds_samples(opened[0], "current", spec.samples - kept, kept, spec));
+    QVERIFY(holds_samples(opened[3], "adc_temperature", spec.samples - kept, kept, spec));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY(answerer.boxes[0].text.contains(
+        QString("Each trace keeps its newest %1 points; older points are dropped from the plot")
+            .arg(kept)));
+    // Reading the whole file would take 5 x 24 MB of samples and 4 x 48 MB of points.
+    if (measure)
+        QVERIFY2(growth_kib < 80 * 1024, qPrintable(QString("%1 KiB").arg(growth_kib)));
+}
+
+void TestOpenRecording::hostile_files_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    // clang-format off
+    QTest::newRow("virtual time with a FIFO source") << "virtual"
+        << "could not be opened: The dataset 'time' keeps its samples outside the file, in other datasets (a virtual dataset); it is not read.";
+    QTest::newRow("current in an external FIFO") << "external"
+        << "could not be opened: The dataset 'current' keeps its samples outside the file, in external files; it is not read.";
+    QTest::newRow("huge texts") << "texts" << "";
+    // clang-format on
+}
+
+void TestOpenRecording::hostile_files()
+{
+    // Nothing in the file freezes the window or fills the plot: the load ends, a box says why
+    // a file is refused, and the legend shows a bounded text whose direction marks are written
+    // out.
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString file = dir.filePath("hostile-" + kind + ".h5");
+    const QString fifo = dir.filePath("fifo-" + kind);
+    if (kind == "texts") {
+        QVERIFY(
+            Recording_files::write_huge_texts(file, 20 << 20, QStringLiteral("Line-4\u202e\n")));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(Recording_files::write_outside(file,
+            kind == "virtual" ? Recording_files::Outside::virtual_source
+                              : Recording_files::Outside::external_file,
+            fifo));
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Open_dialog_answerer answerer({file});
+    QVERIFY(open_through_menu(window, answerer));
+    if (!message.isEmpty()) {
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes[0].text, file + " " + message);
+        QCOMPARE(opened_graphs(window).size(), 0);
+        return;
+    }
+    QCOMPARE(answerer.boxes.size(), 0);
+    const QList<QCPGraph *> opened = opened_graphs(window);
+    QCOMPARE(opened.size(), 1);
+    const QString name = opened[0]->name();
+    QVERIFY2(name.size() < 2 * 6 * Recording::text_limit, qPrintable(QString::number(name.size())));
+    QVERIFY(name.startsWith("Line-4\\x202e\\x0aLine-4"));
+    QVERIFY(!name.contains(QChar(0x202e)));
+    QVERIFY(holds_samples(opened[0], "current", 0, 100));
 }
 
 void TestOpenRecording::cancelled_load_adds_nothing()

@@ -5,11 +5,13 @@
 #include "record/record_settings.h"
 #include "tests/link/sim_process.h"
 #include "tests/record/h5_reader.h"
+#include "tests/support/modal_box_answerer.h"
 
 #include "tests/support/event_waits.h"
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <qcustomplot.h>
 
@@ -31,6 +33,8 @@ private slots:
     void init() { forget_remembered_rows(); }
     void acquisition_is_recorded_sample_for_sample();
     void recording_switched_off_writes_no_file();
+    void folder_the_desktop_cannot_open_is_said_data();
+    void folder_the_desktop_cannot_open_is_said();
 
 private:
     static QStringList recordings()
@@ -137,4 +141,46 @@ void TestRecordingWindow::recording_switched_off_writes_no_file()
 }
 
 QTEST_MAIN(TestRecordingWindow)
+void TestRecordingWindow::folder_the_desktop_cannot_open_is_said_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("why");
+    // clang-format off
+    // The desktop's opener (xdg-open) is kept out of reach.
+    QTest::newRow("no file manager") << QString() << "the desktop has no program that shows folders";
+    QTest::newRow("system folder") << "/proc/self" << "lies on a file system of the system's own";
+    // clang-format on
+}
+
+void TestRecordingWindow::folder_the_desktop_cannot_open_is_said()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, why);
+    QTemporaryDir no_programs;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(no_programs.path()));
+    QSettings settings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
+    const QVariant stored = settings.value("recordingFolder");
+    if (!folder.isEmpty())
+        settings.setValue("recordingFolder", folder);
+    settings.sync();
+    const QString shown = QDir::toNativeSeparators(Record_settings::folder());
+    Modal_box_answerer answerer;
+    {
+        MainWindow window;
+        window.findChild<QAction *>("actionOpen_Recording_Folder")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, Event_wait::ms);
+    }
+    qputenv("PATH", path);
+    if (stored.isValid())
+        settings.setValue("recordingFolder", stored);
+    else
+        settings.remove("recordingFolder");
+    QCOMPARE(answerer.boxes.first().title, QString("Recording"));
+    const QString text = answerer.boxes.first().text;
+    QVERIFY2(text.startsWith("The recording folder cannot be opened: ") && text.contains(why)
+            && text.endsWith("It is " + shown),
+        qPrintable(text));
+}
+
 #include "test_recording_window.moc"

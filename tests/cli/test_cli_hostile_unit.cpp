@@ -119,6 +119,10 @@ void TestCliHostileUnit::outcomes_data()
         << Answers {{"SD:SIZE:A.TXT", now(QByteArray::number(with_ack.size()) + "\r")},
                {"SD:READ:A.TXT", {{0, with_ack.left(9)}, {50, with_ack.mid(9) + "ACK\r"}}}}
         << QStringList {"sd-read", "A.TXT"} << 0 << QByteArray() << QByteArray() << with_ack;
+    QTest::newRow("texts holding a NUL")
+        << Answers {{"korvex:name:?", now(QByteArray("Ben\0ch\r", 7))}, {"freq:?", now("10\r")}}
+        << QStringList {"run", "73", "5"} << 0 << QByteArray() << QByteArray("\"korvex_name\": \"Ben\\u0000ch\"")
+        << QByteArray();
     QTest::newRow("stop refused")
         << Answers {{"acq:ON", {{0, "ACK\r"}, {30, "1 00 1.5\r2 00 2.5\r"}}}, {"acq:OFF", now("NAK\r")}}
         << QStringList {"acquire", "--seconds", "0.3"} << 7 << QByteArray("did not acknowledge acq:OFF")

@@ -130,13 +130,17 @@ void TestFirstStart::manual_check_still_reports_the_missing_tool()
     QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     auto *automatic = window.findChild<QAction *>("actionAutomatic_Updates_Enabled");
     auto *check = window.findChild<QAction *>("actionCheck_for_Updates");
-    QVERIFY(!check->isEnabled());
-    automatic->trigger();
+    // Automatic checks start off without a tool; a check asked for runs all the same.
+    QVERIFY(!automatic->isChecked());
     QVERIFY(check->isEnabled());
     check->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, Event_wait::ms);
     QCOMPARE(answerer.boxes[0].title, QString("Updates"));
     QVERIFY(answerer.boxes[0].text.startsWith("Cannot start maintancetool , please reinstall"));
+    automatic->trigger();
+    QVERIFY(check->isEnabled());
+    check->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 2, Event_wait::ms);
 }
 
 void TestFirstStart::save_folder_is_remembered()

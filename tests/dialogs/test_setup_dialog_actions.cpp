@@ -30,6 +30,8 @@ private slots:
     void action();
     void apply_says_whether_the_unit_took_it_data();
     void apply_says_whether_the_unit_took_it();
+    void refused_settings_are_never_taken_data();
+    void refused_settings_are_never_taken();
     void closing_asks_before_dropping_edits();
 };
 
@@ -288,6 +290,38 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
     dialog->findChild<QPushButton *>(button)->click();
     QVERIFY(unit.wait_for_readback());
     QCOMPARE(result->text(), said);
+}
+
+void TestSetupDialogActions::refused_settings_are_never_taken_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("said");
+    // Applied as the unit holds them already, so the read-back alone would show them taken.
+    // clang-format off
+    QTest::newRow("name") << "pushButton_save_name" << "User Name: refused by the unit, which keeps \"KORVEX-01\".";
+    QTest::newRow("date") << "pushButton_apply_date" << "System Date: refused by the unit, which keeps %1.";
+    QTest::newRow("mode") << "pushButton_apply_mode" << "Operation Mode: refused by the unit, which keeps %1.";
+    QTest::newRow("alarm") << "pushButton_apply_alarm" << "Alarm limits: refused by the unit, which keeps %1.";
+    QTest::newRow("turns") << "pushButton_apply_pturns" << "Ip-Turns: refused by the unit, which keeps %1.";
+    // clang-format on
+}
+
+void TestSetupDialogActions::refused_settings_are_never_taken()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, said);
+    Setup_dialog_fixture unit;
+    QVERIFY(unit.connect_unit({"--control"}));
+    Setup_dialog *dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    auto *result = dialog->findChild<QLabel *>("label_apply_result");
+    if (button == "pushButton_save_name")
+        QVERIFY(Setup_form_driver::set(dialog, "lineEdit_korvex_name=KORVEX-01"));
+    QVERIFY(unit.sim.order("0 refuse-settings on"));
+    dialog->findChild<QPushButton *>(button)->click();
+    QVERIFY(unit.wait_for_readback());
+    QVERIFY2(result->text().startsWith(said.section("%1", 0, 0)), qPrintable(result->text()));
+    QVERIFY2(!result->text().contains("taken"), qPrintable(result->text()));
 }
 
 void TestSetupDialogActions::closing_asks_before_dropping_edits()

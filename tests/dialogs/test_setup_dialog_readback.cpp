@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/dialogs/setup_dialog_fixture.h"
 #include "tests/dialogs/setup_form_driver.h"
+#include "tests/link/fake_unit.h"
+#include "tests/link/scripted_peer.h"
 #include "tests/support/modal_box_answerer.h"
 
 #include "tests/support/event_waits.h"
@@ -101,6 +103,8 @@ private slots:
     void progress_shows_the_real_state();
     void progress_estimate_follows_the_queue();
     void screenshots_of_every_tab();
+    void nul_in_unit_texts_keeps_every_field();
+    void unanswered_requests_are_said();
 };
 
 void TestSetupDialogReadback::form_layout()
@@ -469,4 +473,78 @@ void TestSetupDialogReadback::screenshots_of_every_tab()
 }
 
 QTEST_MAIN(TestSetupDialogReadback)
+// A NUL byte inside a reply once cut the read there, line end and all: the reply never ended,
+// and the read-back after it was lost.
+void TestSetupDialogReadback::nul_in_unit_texts_keeps_every_field()
+{
+    Fake_unit script;
+    script.otherwise("0\r");
+    script.answer("korvex:name:?", QByteArray("Ben\0ch 9\r", 9));
+    script.answer("korvex:sn:?", QByteArray("\0\r", 2)); // the serial of this firmware
+    script.answer("ip:?", "10.0.0.7\r");
+    script.answer("mask:?", "255.255.255.0\r");
+    script.answer("gate:?", "10.0.0.1\r");
+    Scripted_peer peer(script.script());
+    const quint16 port = peer.listen_tcp(QHostAddress(QStringLiteral("127.0.14.1")));
+    QVERIFY(port != 0);
+    Dcct_thread unit(
+        Link_address::ethernet(QStringLiteral("127.0.14.1"), QString::number(port)), 5);
+    unit.reply_timeout = 1000;
+    unit.start();
+    QMainWindow window;
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(unit.is_connected && unit.all_performed(), Event_wait::ms);
+    unit.status_polling = false;
+    int readbacks = 0;
+    {
+        Setup_dialog dialog(&unit, &window);
+        QObject::connect(&unit, &Dcct_thread::status_updated, &dialog,
+            &Setup_dialog::update_status_conf_dialog, Qt::QueuedConnection);
+        QObject::connect(
+            &unit, &Dcct_thread::status_updated, &dialog, [&readbacks] { ++readbacks; },
+            Qt::QueuedConnection);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(readbacks > 0, Event_wait::ms);
+        QCOMPARE(
+            dialog.findChild<QLineEdit *>("lineEdit_korvex_name")->text(), QString("Ben\\x00ch 9"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_korvex_des")->text(), QString("\\x00"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_ip_address")->text(), QString("10.0.0.7"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_sub_net")->text(), QString("255.255.255.0"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_gateway")->text(), QString("10.0.0.1"));
+        QVERIFY(dialog.findChild<QProgressBar *>("progressBar_refresh")->isHidden());
+        QCOMPARE(unit.unanswered_exchanges.load(), 0);
+        QObject::disconnect(&unit, nullptr, &dialog, nullptr);
+    }
+    unit.quit();
+    QVERIFY(unit.wait(Event_wait::ms));
+}
+
+// The read-back waits a reply time-out for each request the unit leaves unanswered: the bar
+// alone sat at 95 % without a word.
+void TestSetupDialogReadback::unanswered_requests_are_said()
+{
+    Setup_dialog_fixture unit;
+    QVERIFY(unit.connect_unit({"--control"}, 500));
+    Setup_dialog *dialog = unit.open_dialog();
+    QVERIFY(dialog);
+    auto *note = dialog->findChild<QLabel *>("label_link_state");
+    QVERIFY(note->isHidden());
+    // Far beyond the time-out, so these answers count as none; ten of them keep the read-back
+    // away for ten time-outs and more, time enough to see the note while it is awaited.
+    QVERIFY(unit.sim.order("0 late 5000 10"));
+    const int readbacks = unit.readbacks;
+    dialog->findChild<QPushButton *>("pushButton_refresh")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), Event_wait::ms);
+    QVERIFY2(unit.readbacks == readbacks, "said only once the read-back had come");
+    QVERIFY2(note->text().startsWith("Waiting for the unit: "), qPrintable(note->text()));
+    QVERIFY(unit.wait_for_readback());
+    QVERIFY2(note->text().startsWith("The unit did not answer "), qPrintable(note->text()));
+    QVERIFY(note->isVisible());
+    // Answered in full: nothing to say any more.
+    QVERIFY(unit.wait_for_idle());
+    dialog->findChild<QPushButton *>("pushButton_refresh")->click();
+    QVERIFY(unit.wait_for_readback());
+    QVERIFY(note->isHidden());
+}
+
 #include "test_setup_dialog_readback.moc"

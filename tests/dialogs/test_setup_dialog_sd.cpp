@@ -2,6 +2,8 @@
 #include "dialogs/sd_file_entry.h"
 #include "tests/dialogs/setup_dialog_fixture.h"
 #include "tests/dialogs/setup_form_driver.h"
+#include "tests/support/closed_folder.h"
+#include "tests/support/fifo_target.h"
 #include "tests/support/modal_box_answerer.h"
 
 #include <QComboBox>
@@ -114,6 +116,7 @@ private slots:
     void copy_of_unknown_size_shows_a_busy_bar();
     void failed_transfer_keeps_the_old_file();
     void unwritable_target_keeps_the_old_file();
+    void fifo_target_is_refused();
     void growing_log_shows_in_the_listing();
     void second_save_waits_for_the_first();
     void silent_listing_is_said();
@@ -129,6 +132,16 @@ private:
     bool open(const QStringList &sim_arguments = {}, int reply_timeout_ms = 3000);
     bool list();
     bool select(const QString &name);
+    // The copy is written on a thread of its own; its end hides the bar and frees the button.
+    bool copy_written()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden()
+                    && button("pushButton_SD_save")->isEnabled();
+            },
+            Event_wait::ms);
+    }
 
     std::unique_ptr<Setup_dialog_fixture> unit;
     QTemporaryDir folder;
@@ -302,6 +315,7 @@ void TestSetupDialogSd::save_copies_the_card_file()
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(
         answerer.boxes.size() == 1, Event_wait::ms); // replacing the older copy was confirmed
+    QVERIFY(copy_written());
 
     // The bar followed the bytes: it only rose, stayed short of full until the link said the
     // read was complete, and filled then (hiding it afterwards resets it).
@@ -364,6 +378,7 @@ void TestSetupDialogSd::copy_of_unknown_size_shows_a_busy_bar()
         bar->isVisible() && bar->maximum() == 0 && unit->file_reads == 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(answerer.captions.size(), 1, Event_wait::ms);
+    QVERIFY(copy_written());
     QCOMPARE(unit->wire_since_mark(), QStringList({"SD:SIZE:LOG0002.TXT", "SD:READ:LOG0002.TXT"}));
     QCOMPARE(file_content(target), without_carriage_returns(Sim_process::sd_dump("LOG0002.TXT")));
     QVERIFY(bar->isHidden());
@@ -428,6 +443,33 @@ void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// In a folder that takes no new file the copy goes into the target itself; a FIFO there held
+// the window in open() until a reader came.
+void TestSetupDialogSd::fifo_target_is_refused()
+{
+    QVERIFY(open());
+    QVERIFY(list());
+    QVERIFY(select("LOG0003.TXT"));
+    QTemporaryDir target_dir;
+    const QString target = target_dir.filePath("copy.txt");
+    Fifo_target fifo(target);
+    QVERIFY(fifo.made);
+    Save_dialog_answerer answerer(target);
+    {
+        Closed_folder closed(target_dir.path());
+        QVERIFY(!closed.can_create());
+        button("pushButton_SD_save")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, Event_wait::ms);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !answerer.boxes.isEmpty() && answerer.boxes.last().contains("could not be written"),
+            Event_wait::ms);
+    }
+    QCOMPARE(answerer.boxes.last(),
+        "KORVEX Viewer|" + target + " could not be written: it is a FIFO, not a regular file");
+    QCOMPARE(fifo.bytes_read.load(), qint64(0));
+    QVERIFY(button("pushButton_SD_save")->isEnabled());
+}
+
 void TestSetupDialogSd::growing_log_shows_in_the_listing()
 {
     QVERIFY(open());
@@ -469,6 +511,7 @@ void TestSetupDialogSd::second_save_waits_for_the_first()
     QTRY_COMPARE_WITH_TIMEOUT(unit->file_reads, 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(answerer.captions.size(), 1, Event_wait::ms);
     QCOMPARE(answerer.proposed_names, QStringList({"LOG0001.TXT"}));
+    QVERIFY(copy_written());
     QCOMPARE(file_content(target), without_carriage_returns(Sim_process::sd_dump("LOG0001.TXT")));
     QVERIFY(button("pushButton_SD_save")->isEnabled());
     QVERIFY(unit->wait_for_idle());

@@ -3,12 +3,19 @@
 #include "dialogs/sd_file_entry.h"
 #include "dialogs/sd_file_writer.h"
 #include "dialogs/setup_arguments.h"
+#include "tests/support/closed_folder.h"
+#include "tests/support/fifo_target.h"
+#include "tests/support/read_only_mount.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
 #endif
+
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 // The texts the setup dialog sends and shows, and the way back from the SD list entries.
 class TestSetupTexts : public QObject
@@ -27,6 +34,9 @@ private slots:
     void saved_file_has_no_carriage_returns();
     void saved_file_holds_the_units_bytes_data();
     void saved_file_holds_the_units_bytes();
+    void special_targets_are_refused_data();
+    void special_targets_are_refused();
+    void read_only_file_system_gives_its_reason();
 };
 
 void TestSetupTexts::numbers_data()
@@ -202,6 +212,70 @@ void TestSetupTexts::saved_file_holds_the_units_bytes()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(unit_bytes).replace('\r', QByteArray()));
+}
+
+void TestSetupTexts::special_targets_are_refused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("FIFO") << "fifo" << "it is a FIFO, not a regular file";
+    QTest::newRow("device") << "device" << "it is a device, not a regular file";
+    QTest::newRow("socket") << "socket" << "it is a socket, not a regular file";
+    // clang-format on
+}
+
+// Each in a folder that takes no new file, where the copy would go into the target itself: a
+// FIFO there held the writer in open() until a reader came.
+void TestSetupTexts::special_targets_are_refused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("copy.txt");
+    const QByteArray name = QFile::encodeName(path);
+    std::unique_ptr<Fifo_target> fifo;
+    int listening = -1;
+    if (kind == "fifo") {
+        fifo = std::make_unique<Fifo_target>(path);
+        QVERIFY(fifo->made);
+    } else if (kind == "device") {
+        // The null device's numbers, in a folder of the test's own.
+        if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs the right to (CAP_MKNOD)");
+    } else {
+        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        QVERIFY(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    }
+    QString error;
+    {
+        Closed_folder closed(folder.path());
+        QVERIFY(!closed.can_create());
+        error = Sd_file_writer::write(path, {"a line\n"});
+    }
+    if (listening >= 0)
+        ::close(listening);
+    QCOMPARE(error, reason);
+    if (fifo)
+        QCOMPARE(fifo->bytes_read.load(), qint64(0));
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestSetupTexts::read_only_file_system_gives_its_reason()
+{
+    QTemporaryDir folder;
+    Read_only_mount mount(folder.path(), "copy.txt", "the operator's older copy\n");
+    if (!mount.mounted)
+        QSKIP("mounting a file system needs the right to (CAP_SYS_ADMIN)");
+    QCOMPARE(Sd_file_writer::write(mount.file_path, {"new"}), QString("Read-only file system"));
+    QCOMPARE(Sd_file_writer::write(mount.folder + "/new.txt", {"new"}),
+        QString("Read-only file system"));
+    QFile file(mount.file_path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the operator's older copy\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSetupTexts)

@@ -7,14 +7,12 @@
 
 namespace {
 
-// What the exchange keeps of the reads: the bytes of each read before its first NUL, as Latin-1.
+// What the exchange keeps of the reads: every byte, NUL bytes included, as Latin-1.
 QString expected_text(const QList<QByteArray> &reads)
 {
     QString text;
-    for (const QByteArray &read : reads) {
-        const int nul = read.indexOf('\0');
-        text += QString::fromLatin1(nul < 0 ? read : read.left(nul));
-    }
+    for (const QByteArray &read : reads)
+        text += QString::fromLatin1(read.constData(), read.size());
     return text;
 }
 

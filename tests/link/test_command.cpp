@@ -119,7 +119,9 @@ void TestCommand::send_classifies_replies_data()
     add("pieces joined", {}, {"12", "3\r"}, Reply_class::data, "123");
     add("three pieces", {}, {"HX-6", "00 S2", "4017\r"}, Reply_class::data, "HX-600 S24017");
     add("two lines never complete", {}, {"A\rB\r"}, Reply_class::none, "A\rB\r");
-    add("bytes after nul dropped", {}, {QByteArray("4\0junk", 6), "2\r"}, Reply_class::data, "42");
+    // Kept, so that the line end after it still ends the reply and the NUL can be shown.
+    add("nul kept with the bytes after it", {}, {QByteArray("4\0junk", 6), "2\r"},
+        Reply_class::data, QString::fromLatin1("4\0junk2", 7));
     add("no answer", {}, {}, Reply_class::none, "");
     add("unterminated answer", {}, {"12"}, Reply_class::none, "12");
     add("stale line discarded", "OLD\r", {"NEW\r"}, Reply_class::data, "NEW");

@@ -526,6 +526,11 @@ void TestLinkSim::unit_faults_data()
         << QStringList {"--silent"} << false << Reports {up, {Connection_code::serial_not_answering, false}, closed}
         << "-";
     QTest::newRow("greets then silent") << QStringList {"--greet-then-silent"} << true << Reports {up} << "";
+    QTest::newRow("garbage only tcp")
+        << QStringList {"--garbage-only"} << true << Reports {up, {Connection_code::network_error, false}, closed} << "-";
+    QTest::newRow("garbage only serial")
+        << QStringList {"--garbage-only"} << false << Reports {up, {Connection_code::serial_not_answering, false}, closed}
+        << "-";
     QTest::newRow("naks everything") << QStringList {"--nak-all"} << true << Reports {up} << "NAK\r";
     QTest::newRow("overlong line") << QStringList {"--overlong-line"} << true << Reports {up} << "KORVEX-01";
     QTest::newRow("split replies serial") << QStringList {"--split-replies"} << false << Reports {up} << "KORVEX-01";

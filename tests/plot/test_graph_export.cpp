@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/export_job.h"
 #include "files/file_writing.h"
-#include "plot/export_job.h"
 #include "plot/graph_csv_file.h"
 #include "plot/graph_text_file.h"
 #include "plot/plot_image_file.h"
@@ -9,6 +9,7 @@
 #include "tests/plot/save_dialog_answerer.h"
 
 #include "tests/support/closed_folder.h"
+#include "tests/support/fifo_target.h"
 
 #include <QProgressDialog>
 #include <QRandomGenerator>
@@ -152,6 +153,8 @@ private slots:
     void failed_writes_are_reported_data();
     void failed_writes_are_reported();
     void files_that_cannot_be_opened_are_reported();
+    void fifo_targets_are_refused_data();
+    void fifo_targets_are_refused();
     void csv_keeps_every_double();
     void csv_puts_other_keys_in_columns_of_their_own();
     void csv_without_a_selection_takes_the_visible_graphs();
@@ -341,6 +344,43 @@ void TestGraphExport::failed_writes_are_reported()
     QCOMPARE(file_bytes(path), old_content);
     // No half-written scratch file is left beside it.
     QCOMPARE(QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+}
+
+void TestGraphExport::fifo_targets_are_refused_data()
+{
+    failed_writes_are_reported_data();
+}
+
+// In a folder that takes no new file the export goes into the target itself: a FIFO there held
+// the export's thread in open() until a reader came, so neither Cancel nor quitting could end
+// it.
+void TestGraphExport::fifo_targets_are_refused()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    for (int i = 0; i < 50; ++i)
+        row.current->addData(T + i, i * 1.5);
+    f.start_trace(row, "Line-4", 0);
+    QVERIFY(f.show());
+    select_whole(row.current);
+
+    QTemporaryDir target_dir;
+    const QString path = target_dir.filePath(name);
+    Fifo_target fifo(path);
+    QVERIFY(fifo.made);
+    Save_dialog_answerer answerer(path);
+    {
+        Closed_folder closed(target_dir.path());
+        QVERIFY(!closed.can_create());
+        QVERIFY(run_menu_entry(f, entry));
+    }
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].text,
+        "The file " + path + " could not be written: it is a FIFO, not a regular file");
+    QCOMPARE(fifo.bytes_read.load(), qint64(0));
 }
 
 void TestGraphExport::files_that_cannot_be_opened_are_reported()

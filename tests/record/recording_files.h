@@ -31,6 +31,7 @@ struct Spec
     QStringList datasets = all_datasets();
     QMap<QString, int> lengths; // datasets of another length than samples
     bool swmr = false; // latest format, samples written after single-writer mode is on
+    bool compressed = false; // shuffle and deflate, as the recorder's compressed files
     QString unit_name = QStringLiteral("KORVEX Süd");
     QString start_time = QStringLiteral("2023-11-14T22:13:20Z");
 };
@@ -94,7 +95,7 @@ inline hid_t file_type_of(const QString &dataset)
     return H5T_IEEE_F64LE;
 }
 
-inline hid_t create_dataset(hid_t file, const QString &dataset)
+inline hid_t create_dataset(hid_t file, const QString &dataset, bool compressed = false)
 {
     const hsize_t empty = 0;
     const hsize_t unlimited = H5S_UNLIMITED;
@@ -102,6 +103,10 @@ inline hid_t create_dataset(hid_t file, const QString &dataset)
     const hid_t space = H5Screate_simple(1, &empty, &unlimited);
     const hid_t properties = H5Pcreate(H5P_DATASET_CREATE);
     H5Pset_chunk(properties, 1, &chunk);
+    if (compressed) {
+        H5Pset_shuffle(properties);
+        H5Pset_deflate(properties, 1);
+    }
     const hid_t id = H5Dcreate2(file, dataset.toUtf8().constData(), file_type_of(dataset), space,
         H5P_DEFAULT, properties, H5P_DEFAULT);
     H5Pclose(properties);
@@ -161,7 +166,7 @@ inline hid_t write(const QString &path, const Spec &spec, bool leave_open = fals
         file, "frequency_hz", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, spec.frequency_hz);
     std::vector<hid_t> datasets;
     for (const QString &name : spec.datasets)
-        datasets.push_back(detail::create_dataset(file, name));
+        datasets.push_back(detail::create_dataset(file, name, spec.compressed));
     bool ok = !spec.swmr || H5Fstart_swmr_write(file) >= 0;
     for (int d = 0; d < spec.datasets.size(); ++d)
         ok = ok && datasets[d] >= 0 && detail::append(datasets[d], spec.datasets[d], spec);
@@ -194,6 +199,94 @@ inline bool write_text_time(const QString &path)
     const hid_t current = detail::create_dataset(file, QStringLiteral("current"));
     H5Dclose(current);
     return H5Fclose(file) >= 0 && status >= 0;
+}
+
+// Where a dataset of a hostile file keeps its samples: anywhere but inside the file.
+enum class Outside {
+    virtual_source, // 'time' is a virtual dataset mapping a dataset of another file
+    external_file, // 'current' keeps its raw samples in another file
+    external_link, // 'time' is a link to a dataset of another file
+};
+
+// A recording whose time or current lies in other, which may be a FIFO: a reader that goes
+// there would wait for ever.
+inline bool write_outside(const QString &path, Outside where, const QString &other)
+{
+    const QByteArray other_name = QFile::encodeName(other);
+    const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+    H5Pset_libver_bounds(access, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
+    const hid_t file
+        = H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
+    H5Pclose(access);
+    if (file < 0)
+        return false;
+    const hsize_t count = 100;
+    const hid_t space = H5Screate_simple(1, &count, nullptr);
+    bool ok = true;
+    const hid_t properties = H5Pcreate(H5P_DATASET_CREATE);
+    if (where == Outside::virtual_source) {
+        ok = H5Pset_virtual(properties, space, other_name.constData(), "time", space) >= 0;
+        const hid_t time
+            = H5Dcreate2(file, "time", H5T_IEEE_F64LE, space, H5P_DEFAULT, properties, H5P_DEFAULT);
+        ok = ok && time >= 0 && H5Dclose(time) >= 0;
+    } else if (where == Outside::external_file) {
+        ok = H5Pset_external(properties, other_name.constData(), 0, count * 8) >= 0;
+        const hid_t current = H5Dcreate2(
+            file, "current", H5T_IEEE_F64LE, space, H5P_DEFAULT, properties, H5P_DEFAULT);
+        ok = ok && current >= 0 && H5Dclose(current) >= 0;
+    } else {
+        ok = H5Lcreate_external(
+                 other_name.constData(), "/time", file, "time", H5P_DEFAULT, H5P_DEFAULT)
+            >= 0;
+    }
+    H5Pclose(properties);
+    // The other datasets inside the file, so that only the one outside is missing.
+    for (const char *name : {"time", "current"}) {
+        if ((where == Outside::external_file) == (QLatin1String(name) == QLatin1String("time"))) {
+            std::vector<double> values(count, 1.0);
+            const hid_t dataset = H5Dcreate2(
+                file, name, H5T_IEEE_F64LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+            ok = ok && dataset >= 0
+                && H5Dwrite(
+                       dataset, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data())
+                    >= 0
+                && H5Dclose(dataset) >= 0;
+        }
+    }
+    H5Sclose(space);
+    return H5Fclose(file) >= 0 && ok;
+}
+
+// A recording whose text attributes are huge: unit_name and start_time of variable length,
+// head of fixed length, each of bytes and then of the given text over and over.
+inline bool write_huge_texts(const QString &path, int bytes, const QString &text)
+{
+    Spec spec;
+    spec.datasets = QStringList {"time", "current"};
+    spec.swmr = true; // the latest format: attributes beyond 64 KiB need it
+    QString huge;
+    huge.reserve(bytes);
+    while (huge.size() < bytes)
+        huge += text;
+    spec.unit_name = huge;
+    spec.start_time = huge;
+    if (write(path, spec) != 0)
+        return false;
+    const hid_t file = H5Fopen(QFile::encodeName(path).constData(), H5F_ACC_RDWR, H5P_DEFAULT);
+    if (file < 0)
+        return false;
+    H5Adelete(file, "head");
+    const QByteArray fixed = huge.toUtf8();
+    const hid_t type = H5Tcopy(H5T_C_S1);
+    H5Tset_size(type, size_t(fixed.size()));
+    H5Tset_cset(type, H5T_CSET_UTF8);
+    const hid_t space = H5Screate(H5S_SCALAR);
+    const hid_t attribute = H5Acreate2(file, "head", type, space, H5P_DEFAULT, H5P_DEFAULT);
+    const bool ok = attribute >= 0 && H5Awrite(attribute, type, fixed.constData()) >= 0;
+    H5Aclose(attribute);
+    H5Sclose(space);
+    H5Tclose(type);
+    return H5Fclose(file) >= 0 && ok;
 }
 
 } // namespace Recording_files

@@ -96,6 +96,8 @@ private slots:
     void full_disk_warns_once_and_keeps_what_was_written();
     void removed_file_warns_once();
     void free_space_below_the_limit_stops_recording();
+    void system_folders_are_refused_data();
+    void system_folders_are_refused();
     void killed_writer_leaves_a_readable_file();
     void python_reads_the_file();
 
@@ -316,6 +318,44 @@ void TestRecorder::free_space_below_the_limit_stops_recording()
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings.first().at(1).toString().contains("free space"));
     QCOMPARE(QDir(folder.filePath("space")).entryList({"*.h5"}, QDir::Files).size(), 0);
+}
+
+void TestRecorder::system_folders_are_refused_data()
+{
+    QTest::addColumn<QString>("where");
+    // clang-format off
+    QTest::newRow("devices") << "/dev";
+    QTest::newRow("a folder to make among the devices") << "/dev/korvex-recordings";
+    QTest::newRow("processes") << "/proc/self";
+    QTest::newRow("kernel objects") << "/sys/kernel";
+    // clang-format on
+}
+
+// Root may write some of them: the refusal must come before anything is made there.
+void TestRecorder::system_folders_are_refused()
+{
+    QFETCH(QString, where);
+    const bool existed = QFileInfo::exists(where);
+    Recorder recorder;
+    QSignalSpy warnings(&recorder, &Recorder::warning);
+    QSignalSpy states(&recorder, &Recorder::file_state);
+    recorder.set_folder(where);
+    recorder.set_free_space_limit(1);
+    recorder.take_batch(samples(&unit, 1, 100));
+    recorder.take_batch(end_of(&unit));
+    const Recorder::Summary summary = recorder.finish(&unit);
+    // A file made all the same goes again.
+    for (const QList<QVariant> &state : qAsConst(states))
+        QFile::remove(state.at(1).toString());
+    if (!existed)
+        QDir().rmdir(where);
+    QVERIFY(summary.failed);
+    QCOMPARE(states.size(), 0);
+    QCOMPARE(warnings.size(), 1);
+    const QString text = warnings.first().at(1).toString();
+    QVERIFY2(text.contains("lies on a file system of the system's own"), qPrintable(text));
+    QVERIFY2(!text.contains("free space"), qPrintable(text));
+    QCOMPARE(QFileInfo::exists(where), existed);
 }
 
 void TestRecorder::killed_writer_leaves_a_readable_file()

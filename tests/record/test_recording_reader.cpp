@@ -2,9 +2,12 @@
 #include "record/recording_reader.h"
 #include "tests/record/recording_files.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using Recording_files::Spec;
 using Lengths = QMap<QString, int>;
@@ -85,7 +88,13 @@ private slots:
     void unreadable_files();
     void killed_writer();
     void killed_writer_cut_short();
+    void closed_file_cut_short_data();
     void closed_file_cut_short();
+    void data_outside_the_file_data();
+    void data_outside_the_file();
+    void huge_texts();
+    void texts_shown_data();
+    void texts_shown();
     void progress_and_cancel();
 
 private:
@@ -240,16 +249,121 @@ void TestRecordingReader::killed_writer_cut_short()
         QString("'current' is stored up to sample %1 of 200000").arg(current.values.size())));
 }
 
+void TestRecordingReader::closed_file_cut_short_data()
+{
+    QTest::addColumn<bool>("latest_format");
+    QTest::addColumn<double>("share");
+
+    // clang-format off
+    QTest::newRow("60 %") << false << 0.6;
+    QTest::newRow("10 %") << false << 0.1;
+    QTest::newRow("latest format 60 %") << true << 0.6;
+    QTest::newRow("latest format 10 %") << true << 0.1;
+    // clang-format on
+}
+
 void TestRecordingReader::closed_file_cut_short()
 {
-    const QString file = path("closed-cut.h5");
+    // A closed file of which only the first part was copied: what lies before the cut opens,
+    // and the box says the rest is missing.
+    QFETCH(bool, latest_format);
+    QFETCH(double, share);
+    const QString file = path(QStringLiteral("closed-cut-%1.h5").arg(QTest::currentDataTag()));
     Spec spec;
     spec.samples = 200000;
+    spec.swmr = latest_format;
     QCOMPARE(Recording_files::write(file, spec), 0);
-    QVERIFY(cut_to(file, 0.5));
+    QVERIFY(cut_to(file, share));
+    const Recording_reader::Result result = Recording_reader(file).read();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const Recording &recording = result.recording;
+    QVERIFY(all_as_written(recording, spec));
+    QVERIFY(recording.time.size() > 0);
+    QVERIFY(!recording.channels.isEmpty());
+    // The datasets lie one after the other: the cut leaves out part of them.
+    qint64 read = recording.time.size();
+    for (const Recording_channel &channel : recording.channels)
+        read += channel.values.size();
+    QVERIFY(read < 5 * 200000);
+    const QString notes = recording.notes.join('\n');
+    QVERIFY2(notes.contains("The file ends before the end it was written with"), qPrintable(notes));
+    QVERIFY2(notes.contains("the rest is not in the file"), qPrintable(notes));
+}
+
+void TestRecordingReader::data_outside_the_file_data()
+{
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QString>("message");
+
+    using Recording_files::Outside;
+    // clang-format off
+    QTest::newRow("virtual time") << int(Outside::virtual_source)
+        << "The dataset 'time' keeps its samples outside the file, in other datasets (a virtual dataset); it is not read.";
+    QTest::newRow("external current") << int(Outside::external_file)
+        << "The dataset 'current' keeps its samples outside the file, in external files; it is not read.";
+    QTest::newRow("link to another file") << int(Outside::external_link)
+        << "The dataset 'time' is a link to another file; it is not read.";
+    // clang-format on
+}
+
+void TestRecordingReader::data_outside_the_file()
+{
+    // The other place is a FIFO without a writer: going there would wait for ever.
+    QFETCH(int, where);
+    QFETCH(QString, message);
+    const QString fifo = path(QStringLiteral("fifo-%1").arg(where));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString file = path(QStringLiteral("outside-%1.h5").arg(where));
+    QVERIFY(Recording_files::write_outside(file, Recording_files::Outside(where), fifo));
     const Recording_reader::Result result = Recording_reader(file).read();
     QVERIFY(!result.ok);
-    QCOMPARE(result.error, QString("The file is truncated: it ends before the data it lists."));
+    QVERIFY(!result.cancelled);
+    // Time outside: nothing to show; current outside: neither, as it is the only channel.
+    QCOMPARE(result.error, message);
+}
+
+void TestRecordingReader::huge_texts()
+{
+    // 20 MiB in each of unit_name, head and start_time, with a direction override that would
+    // turn a legend around and a line feed.
+    const QString file = path("huge-texts.h5");
+    const QString piece = QStringLiteral("Line-4\u202e\n");
+    QVERIFY(Recording_files::write_huge_texts(file, 20 << 20, piece));
+    const Recording_reader::Result result = Recording_reader(file).read();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const Recording &recording = result.recording;
+    for (const QString &text : {recording.unit_name, recording.head, recording.start_time_text}) {
+        QVERIFY2(
+            text.size() <= 6 * Recording::text_limit, qPrintable(QString::number(text.size())));
+        QVERIFY(text.startsWith("Line-4\\x202e\\x0aLine-4\\x202e\\x0a"));
+        QVERIFY(text.endsWith("..."));
+        QVERIFY(!text.contains(QChar(0x202e)));
+        QVERIFY(!text.contains('\n'));
+    }
+    QVERIFY(!recording.start_time.isValid());
+    QCOMPARE(recording.time.size(), 100);
+}
+
+void TestRecordingReader::texts_shown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    // clang-format off
+    QTest::newRow("plain") << "KORVEX Süd" << "KORVEX Süd";
+    QTest::newRow("controls") << QString::fromUtf8("a\0b\tc\x7f", 6) << "a\\x00b\\x09c\\x7f";
+    QTest::newRow("direction") << "\u202eevil\u2066x\u2069\u200f" << "\\x202eevil\\x2066x\\x2069\\x200f";
+    QTest::newRow("line separator") << "a\u2028b" << "a\\x2028b";
+    QTest::newRow("at the limit") << QString(256, 'x') << QString(256, 'x');
+    QTest::newRow("past the limit") << QString(257, 'x') << QString(253, 'x') + "...";
+    // clang-format on
+}
+
+void TestRecordingReader::texts_shown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(Recording_reader::shown_text(text), shown);
 }
 
 void TestRecordingReader::progress_and_cancel()

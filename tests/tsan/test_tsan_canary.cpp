@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -19,6 +20,11 @@ class Careless_worker : public QThread
 
 public:
     int counter = 0;
+    // The worker only ever assigns one of these, which outlive every copy: the race on `text`
+    // is then one of its pointer alone, which the sanitizer reports, and never a copy of a
+    // string the worker has just freed, which would crash the canary instead.
+    const std::array<QString, 4> texts {QStringLiteral("zero"), QStringLiteral("one"),
+        QStringLiteral("two"), QStringLiteral("three")};
     QString text;
     double level = 0.0;
     std::atomic<int> ticks {0};
@@ -34,7 +40,7 @@ protected:
             &timer, &QTimer::timeout, &timer,
             [this] {
                 ++counter;
-                text = QString::number(ticks);
+                text = QString(texts[std::size_t(ticks % 4)]); // moved in: the inline swap is seen
                 level = ticks * 0.5;
                 ++ticks;
                 emit ticked();

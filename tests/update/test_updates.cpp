@@ -6,8 +6,11 @@
 #include "tests/support/event_waits.h"
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QWidget>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Drives the update checker through a stand-in maintenance tool: a shell
 // script that behaves like the real tool in one particular way.
@@ -24,6 +27,9 @@ private slots:
     void missing_tool_is_reported_also_at_startup_data();
     void missing_tool_is_reported_also_at_startup();
     void disabled_checks_do_nothing();
+    void tools_others_could_plant_are_not_run_data();
+    void tools_others_could_plant_are_not_run();
+    // Last: the program's quit after the updater has started ends every later modal box at once.
     void accepting_an_update_starts_the_updater();
 
 private:
@@ -184,6 +190,52 @@ void TestUpdates::accepting_an_update_starts_the_updater()
     run_check(updates, false);
     QCOMPARE(answerer.boxes.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(updater_started(), Event_wait::ms);
+}
+
+void TestUpdates::tools_others_could_plant_are_not_run_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("folder everyone may write") << "folder 1777" << "its folder %2 may be changed by other users";
+    QTest::newRow("tool its group may write") << "tool 0775" << "the tool %1 may be changed by other users";
+    QTest::newRow("tool of another user") << "tool owner" << "the tool %1 belongs to another user";
+    QTest::newRow("folder of another user") << "folder owner" << "its folder %2 belongs to another user";
+    // clang-format on
+}
+
+// A program unpacked below a folder that everyone may write, such as the system's temporary
+// folder, found there a tool any local user could have placed.
+void TestUpdates::tools_others_could_plant_are_not_run()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    const QString ran = dir->filePath("tool-ran");
+    const QString tool = write_tool(QStringLiteral("touch '%1'\necho '<updates>'\n").arg(ran));
+    const QByteArray changed = QFile::encodeName(change.startsWith("tool") ? tool : dir->path());
+    if (change.endsWith("owner")) {
+        if (::geteuid() != 0)
+            QSKIP("giving a file away needs root");
+        QVERIFY(::chown(changed.constData(), 65534, 65534) == 0);
+    } else {
+        QVERIFY(::chmod(changed.constData(), change.right(4).toUInt(nullptr, 8)) == 0);
+    }
+    Updates updates(&window);
+    updates.setToolPath(tool);
+    Modal_box_answerer answerer(QMessageBox::Yes);
+    run_check(updates, false);
+    run_check(updates, true);
+    QCOMPARE(answerer.boxes.size(), 2);
+    for (const auto &box : answerer.boxes) {
+        QCOMPARE(box.title, QString("Updates"));
+        QCOMPARE(box.text,
+            "The maintenance tool is not run: "
+                + QString(reason).replace("%1", tool).replace("%2", dir->path())
+                + ", so anyone could have put it there. Reinstall the application in a folder "
+                  "of your own.");
+    }
+    QVERIFY(!QFile::exists(ran));
+    QVERIFY(!updater_started());
 }
 
 // The installer leaves "maintenancetool.exe" on Windows and "maintenancetool" elsewhere.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot/export_job.h"
+#include "files/export_job.h"
 
 #include <QThread>
 

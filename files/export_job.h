@@ -11,7 +11,8 @@ class QThread;
 
 // One export running on a thread of its own. The work gets everything it writes by value (a
 // snapshot), so the GUI thread goes on changing the plot meanwhile; finished() comes back in
-// the thread that owns the job. Deleting the job stops the work and waits for it.
+// the thread that owns the job. Deleting the job stops the work and waits for it; that wait is
+// short, since write_file_safely() never opens a FIFO, a device or a socket.
 class Export_job : public QObject
 {
     Q_OBJECT
