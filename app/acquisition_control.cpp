@@ -3,6 +3,7 @@
 
 #include "app/button_face.h"
 #include "app/device_table.h"
+#include "dialogs/unit_text.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
@@ -29,19 +30,29 @@ Acquisition_control::Acquisition_control(Device_table &table, Live_plot &plot, Q
 
 QString Acquisition_control::unit_label(int r) const
 {
+    // Two units may carry one factory name: the address tells them apart.
     const Dcct_thread *thread = table.row(r).thread;
     const QString name = thread->snapshot().korvex_name;
-    if (!name.isEmpty() && name != QLatin1String("-"))
-        return name;
-    return thread->address.text();
+    const QString address = thread->address.text();
+    if (!name.isEmpty() && name != QLatin1String("-") && name != address)
+        return QStringLiteral("%1 (%2)").arg(Unit_text::shown(name), address);
+    return address;
 }
 
 void Acquisition_control::acquisition_clicked(int r)
 {
     Unit_row &u = table.row(r);
+    if (u.reconnecting && u.resume_acquisition) {
+        // STOP ACQ while the link is down: the acquisition is not started again when the unit
+        // answers, and stopped if it kept on.
+        table.cancel_resume(r);
+        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+        table.describe_row(r);
+        check_all_are_acquiring();
+        return;
+    }
     if (!u.thread->is_connected) {
-        critical_box(
-            window, QStringLiteral("Connection Error"), QStringLiteral("Connect to KORVEX first"));
+        critical_box(window, tr("Connection Error"), tr("Connect to KORVEX first"));
         return;
     }
     // A request on its way is answered before another one is made.
@@ -51,6 +62,13 @@ void Acquisition_control::acquisition_clicked(int r)
         request_stop(r);
     else
         request_start(r);
+}
+
+void Acquisition_control::stop_acquisition(int r)
+{
+    const Unit_row &u = table.row(r);
+    if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
+        request_stop(r);
 }
 
 void Acquisition_control::request_stop(int r)
@@ -82,7 +100,8 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
     // is reported on its own and keeps none of the others waiting.
     forget_awaited(u.thread);
     if (d.acquiring) {
-        set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
+        set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
+        table.describe_row(r);
         start_unit_trace(r);
         if (u.thread == started_master)
             share_time_base();
@@ -95,7 +114,7 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
     check_all_are_acquiring();
-    critical_box(window, QStringLiteral("Acquisition Error"),
+    critical_box(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not start acquiring.\nCheck SD-Card if you are saving data on it")
             .arg(label));
 }
@@ -108,7 +127,8 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
     if (!d.acquiring) {
         // Every batch the thread published before the stop is queued ahead of this answer.
         stop_plotting(r);
-        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+        table.describe_row(r);
         u.thread->status_polling = true;
         check_all_are_acquiring();
         release_group_if_idle();
@@ -116,7 +136,7 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
     }
     if (!asked)
         return;
-    critical_box(window, QStringLiteral("Acquisition Error"),
+    critical_box(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not confirm the stop and may still be acquiring.\n"
                        "Press STOP ACQ to stop it again.")
             .arg(unit_label(r)));
@@ -125,8 +145,22 @@ void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
 void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
+    if (u.stop_on_return) {
+        // The operator stopped it while the link was down: it is stopped, not taken over.
+        u.stop_on_return = false;
+        u.resume_trace = false;
+        table.show_text_cells(r, d.dcct_des, d.korvex_name);
+        request_stop(r);
+        check_all_are_acquiring();
+        return;
+    }
     const Dcct_data record = u.thread->snapshot();
-    if (u.resume_trace) {
+    if (u.fresh_trace) {
+        // Another unit than the one lost: its acquisition is a trace of its own.
+        u.fresh_trace = false;
+        u.resume_trace = false;
+        plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    } else if (u.resume_trace) {
         // It kept acquiring while the link was down: the trace goes on, whatever acquisition.
         u.resume_trace = false;
         plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
@@ -140,7 +174,8 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
         u.data_connection = connect_batches(u.thread);
     if (!d.print_on)
         u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
-    set_button_face(u.acquisition_button, QStringLiteral("STOP ACQ"), Qt::blue);
+    set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
+    table.describe_row(r);
     check_all_are_acquiring();
 }
 
@@ -197,7 +232,12 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
         u.acq_stop_pending = false;
         if (u.data_connection || u.plotting)
             stop_plotting(r);
-        set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+        // An acquisition to be resumed still shows STOP ACQ: pressing it cancels the resume.
+        if (u.reconnecting && u.resume_acquisition)
+            set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
+        else
+            set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+        table.describe_row(r);
         forget_awaited(u.thread);
         start_master_when_slaves_answered();
     }
@@ -215,11 +255,20 @@ void Acquisition_control::acquisition_all_clicked()
     check_all_are_acquiring();
     if (all_acquiring_) {
         // Stops only what acquires: a unit that has stopped already is never started again.
+        // A unit whose link is down is not started again either, and is stopped if it comes
+        // back acquiring.
         for (int r = 0; r < table.row_count(); ++r) {
-            const Unit_row &u = table.row(r);
-            if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
+            Unit_row &u = table.row(r);
+            if (u.reconnecting) {
+                table.cancel_resume(r);
+                set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+                table.describe_row(r);
+            } else if (u.thread->is_connected && !u.acq_stop_pending
+                && u.thread->snapshot().acquiring) {
                 request_stop(r);
+            }
         }
+        check_all_are_acquiring();
         return;
     }
     master_row_ = -1;
@@ -231,8 +280,8 @@ void Acquisition_control::acquisition_all_clicked()
         if (usable(r, records[r]) && records[r].trigger_out)
             master_row_ = r;
     if (master_row_ < 0) {
-        critical_box(window, QStringLiteral("Critical Error"),
-            QStringLiteral("None of KORVEX have Trigger output (i.e. is a Master)"));
+        critical_box(window, tr("Critical Error"),
+            tr("None of KORVEX have Trigger output (i.e. is a Master)"));
         return;
     }
     for (int r = 0; r < table.row_count(); ++r)
@@ -315,6 +364,11 @@ void Acquisition_control::check_all_are_acquiring()
     bool all = true;
     for (int r = 0; r < table.row_count(); ++r) {
         const Unit_row &u = table.row(r);
+        if (u.reconnecting && u.resume_acquisition) {
+            // Its acquisition is to go on once the link is back: it counts as acquiring.
+            any = true;
+            continue;
+        }
         const Dcct_data record = u.thread->snapshot();
         if (!usable(r, record))
             continue;
@@ -332,9 +386,9 @@ void Acquisition_control::show_acquisition_all_face()
     // The button goes when rows are removed down to one.
     if (QPushButton *button = table.acquisition_all_button()) {
         if (all_acquiring_)
-            set_button_face(button, QStringLiteral("STOP ALL"), Qt::blue);
+            set_button_face(button, tr("STOP ALL"), Qt::blue);
         else
-            set_button_face(button, QStringLiteral("Acquire All"), Qt::black);
+            set_button_face(button, tr("Acquire All"), Qt::black);
     }
 }
 

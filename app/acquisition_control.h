@@ -25,11 +25,15 @@ class Acquisition_control : public QObject
     Q_OBJECT
 
 public:
-    // connect_batches connects a thread's samples_published to the window's update_data, queued.
+    // connect_batches hands a thread's batches to the window (through its bounded mailbox,
+    // connect_sink); the returned connection ends the delivery.
     Acquisition_control(Device_table &table, Live_plot &plot, QWidget *window,
         std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches);
 
     void acquisition_clicked(int r);
+    // Asks an acquiring unit to stop, as STOP ACQ does; the row's acq_stop_pending clears with
+    // the unit's answer.
+    void stop_acquisition(int r);
     void acquisition_ON_is_OK(int r, const Dcct_data &d);
     void acquisition_OFF_answered(int r, const Dcct_data &d);
     void korvex_acquiring(int r, const Dcct_data &d);

@@ -12,8 +12,10 @@
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -26,6 +28,10 @@ constexpr qint64 monitor_bound_samples = 1000;
 constexpr int thread_period_ms = 80;
 constexpr int status_column = 5;
 constexpr int acquisition_column = 6;
+// A loss this soon after the greeting counts as the unit closing the link on us; after this many
+// in a row the row stops trying.
+constexpr qint64 quick_loss_ms = 5000;
+constexpr int quick_losses_to_give_up = 3;
 
 enum Column {
     address = 0,
@@ -41,12 +47,13 @@ enum Column {
 
 QTableWidgetItem *centred_item(const QString &text)
 {
-    auto *item = new QTableWidgetItem(text);
+    // A control character from the unit shows as it is written in every other place.
+    auto *item = new QTableWidgetItem(Unit_text::shown(text));
     item->setTextAlignment(Qt::AlignCenter);
     // The cell may be too narrow for a long head description; the tooltip shows all of it.
     // Tooltips render rich text, and the text comes from the unit.
     if (!text.isEmpty() && text != QLatin1String("-"))
-        item->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+        item->setToolTip(Qt::convertFromPlainText(Unit_text::shown(text), Qt::WhiteSpaceNormal));
     return item;
 }
 
@@ -64,6 +71,15 @@ Link_address address_of(const Remembered_unit &unit)
 {
     return unit.is_tcp ? Link_address::ethernet(unit.host_address)
                        : Link_address::serial(unit.port_name);
+}
+
+// Two addresses that reach the same unit have the same key.
+QString unit_key(const Link_address &address)
+{
+    if (address.is_ethernet())
+        return QStringLiteral("tcp %1 %2").arg(address.host(), address.tcp_port());
+    const QString canonical = QFileInfo(address.serial_port()).canonicalFilePath();
+    return QStringLiteral("serial ") + (canonical.isEmpty() ? address.serial_port() : canonical);
 }
 
 // Tab goes through the row buttons row by row, left to right, and the Add New row last,
@@ -90,7 +106,7 @@ Device_table::Device_table(QTableWidget *table, QWidget *window,
 {
     QObject::connect(
         &reconnection, &Link_reconnection::unit_reconnected, this, &Device_table::unit_reconnected);
-    button_add_new = new QPushButton(QStringLiteral("Add New"), window);
+    button_add_new = new QPushButton(tr("Add New"), window);
     place_add_new();
 }
 
@@ -159,7 +175,7 @@ QString Device_table::unit_label(int r) const
 {
     const Unit_row &u = *rows[size_t(r)];
     if (!u.unit_name.isEmpty())
-        return u.unit_name;
+        return Unit_text::shown(u.unit_name);
     return u.thread->address.text();
 }
 
@@ -178,8 +194,8 @@ bool Device_table::refuse_if_used(const Link_address &address, const Dcct_thread
     const int other = row_using(address, except);
     if (other < 0)
         return false;
-    critical(QStringLiteral("Connection Error"),
-        QStringLiteral("%1 is already used by row %2 (%3)")
+    critical(tr("Connection Error"),
+        tr("%1 is already used by row %2 (%3)")
             .arg(address.text())
             .arg(other + 1)
             .arg(unit_label(other)));
@@ -190,18 +206,30 @@ void Device_table::describe_row(int r)
 {
     Unit_row &u = row(r);
     const QString unit = unit_label(r);
-    describe(u.ip_com_button, QStringLiteral("Address of %1").arg(unit));
-    describe(u.connect_button, QStringLiteral("%1 %2").arg(u.connect_button->text(), unit));
-    describe(u.configure_button, QStringLiteral("Setup %1").arg(unit));
+    // What the button shows comes first, then the unit it is for: a screen reader tells the
+    // state before the name.
+    auto shows_then_unit = [&unit](const QPushButton *button) {
+        const QString text = button->text();
+        return text == unit ? text : QStringLiteral("%1 %2").arg(text, unit);
+    };
+    describe(u.ip_com_button, shows_then_unit(u.ip_com_button));
+    describe(u.connect_button, shows_then_unit(u.connect_button));
+    describe(u.configure_button, shows_then_unit(u.configure_button));
     describe(u.status_button,
-        u.reconnecting ? u.reconnect_note : QStringLiteral("Status of %1").arg(unit));
-    describe(u.acquisition_button, QStringLiteral("Acquisition of %1").arg(unit));
-    describe(u.monitor_button, QStringLiteral("Monitor %1").arg(unit));
-    describe(u.cancel_button, QStringLiteral("Remove row"));
+        u.reconnecting ? QStringLiteral("%1 %2").arg(u.status_button->text(), u.reconnect_note)
+                       : shows_then_unit(u.status_button));
+    describe(u.acquisition_button, shows_then_unit(u.acquisition_button));
+    describe(u.monitor_button, shows_then_unit(u.monitor_button));
+    describe(u.cancel_button, tr("Remove row"));
 }
 
 void Device_table::add_row()
 {
+    if (row_count() >= max_rows) {
+        critical(tr("Critical Error"),
+            tr("The table holds at most %1 units; remove a row first.").arg(max_rows));
+        return;
+    }
     // A cancelled dialog adds no row: a row without a chosen address would connect to
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
@@ -214,13 +242,67 @@ void Device_table::add_row()
 
 int Device_table::add_unit_row(const Remembered_unit &unit)
 {
+    if (row_count() >= max_rows || row_using(address_of(unit), nullptr) >= 0)
+        return -1;
     return add_address_row(address_of(unit));
 }
 
-int Device_table::add_address_row(const Link_address &address)
+int Device_table::add_unit_rows(const QList<Remembered_unit> &units)
 {
-    if (row_using(address, nullptr) >= 0)
-        return -1;
+    // One look-up per row for the addresses in use, and the tab order set once at the end.
+    QSet<QString> used;
+    for (const auto &u : rows)
+        used.insert(unit_key(u->link_address));
+    int left_out = 0;
+    for (const Remembered_unit &unit : units) {
+        const Link_address address = address_of(unit);
+        const QString key = unit_key(address);
+        if (used.contains(key))
+            continue;
+        if (row_count() >= max_rows) {
+            ++left_out;
+            continue;
+        }
+        used.insert(key);
+        add_address_row(address, false);
+    }
+    order_tab_stops(table);
+    return left_out;
+}
+
+void Device_table::connect_all_at_start()
+{
+    for (int r = 0; r < row_count(); ++r) {
+        if (row(r).thread->isRunning())
+            continue;
+        connect_or_disconnect(r);
+        row(r).connecting_at_start = true;
+    }
+}
+
+void Device_table::note_failure_at_start(int r, const QString &text)
+{
+    row(r).connecting_at_start = false;
+    failures_at_start.append(QStringLiteral("%1: %2").arg(unit_and_address(r), text));
+    const QString all = tr("These units could not be connected at start:\n%1")
+                            .arg(failures_at_start.join(QLatin1Char('\n')));
+    if (failures_at_start_box) {
+        failures_at_start_box->setText(all);
+        return;
+    }
+    auto *box = new QMessageBox(
+        QMessageBox::Critical, tr("Critical Error"), all, QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, the next failures start a new list.
+    QObject::connect(box, &QObject::destroyed, this, [this] { failures_at_start.clear(); });
+    failures_at_start_box = box;
+    box->show();
+}
+
+int Device_table::add_address_row(const Link_address &address, bool order_tabs)
+{
 
     const int r = row_count();
     table->insertRow(r);
@@ -228,7 +310,7 @@ int Device_table::add_address_row(const Link_address &address)
     Unit_row &u = *row;
     u.ip_com_button = new QPushButton(address.text(), window);
     table->setCellWidget(r, Column::address, u.ip_com_button);
-    u.connect_button = new QPushButton(QStringLiteral("Connect"), window);
+    u.connect_button = new QPushButton(tr("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
     u.link_address = address;
     u.thread = new Dcct_thread(address, thread_period_ms, window);
@@ -237,22 +319,22 @@ int Device_table::add_address_row(const Link_address &address)
         u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
         Qt::QueuedConnection);
 
-    u.configure_button = new QPushButton(QStringLiteral("Setup"), window);
+    u.configure_button = new QPushButton(tr("Setup"), window);
     table->setCellWidget(r, Column::setup, u.configure_button);
-    u.status_button = new QPushButton(QStringLiteral("Status"), window);
+    u.status_button = new QPushButton(tr("Status"), window);
     table->setCellWidget(r, Column::status, u.status_button);
     u.status_dialog = new Dialog_status(u.thread, window);
     u.status_dialog->setModal(false);
-    u.acquisition_button = new QPushButton(QStringLiteral("Acquire"), window);
+    u.acquisition_button = new QPushButton(tr("Acquire"), window);
     table->setCellWidget(r, Column::acquisition, u.acquisition_button);
-    u.monitor_button = new QPushButton(QStringLiteral("Monitor"), window);
+    u.monitor_button = new QPushButton(tr("Monitor"), window);
     table->setCellWidget(r, Column::monitor, u.monitor_button);
     u.monitor_dialog = new Monitor(window);
     u.monitor_dialog->setModal(false);
     QObject::connect(u.thread, &Dcct_thread::connection_changed, u.monitor_dialog,
         &Monitor::link_changed, Qt::QueuedConnection);
     u.graphs = plot->add_unit_graphs();
-    u.cancel_button = new QPushButton(QStringLiteral("Cancel"), window);
+    u.cancel_button = new QPushButton(tr("Cancel"), window);
     table->setCellWidget(r, Column::cancel, u.cancel_button);
     rows.push_back(std::move(row));
     place_add_new();
@@ -261,13 +343,14 @@ int Device_table::add_address_row(const Link_address &address)
     if (rows.size() > 1) {
         // Exactly one Acquire All exists: the one there goes first.
         discard_cell_widget(r + 1, Column::acquisition);
-        button_acquisition_all = new QPushButton(QStringLiteral("Acquire All"), window);
+        button_acquisition_all = new QPushButton(tr("Acquire All"), window);
         table->setCellWidget(r + 1, Column::acquisition, button_acquisition_all);
         wiring->wire_acquisition_all(button_acquisition_all);
     }
     reconnection.add_row(u);
     wiring->wire_row(u);
-    order_tab_stops(table);
+    if (order_tabs)
+        order_tab_stops(table);
     emit rows_changed();
     return r;
 }
@@ -307,8 +390,12 @@ void Device_table::start_run(int r)
     u.takes_reports = true;
     u.link_up = false;
     u.ran = true;
+    u.greeted_for.invalidate();
+    // The operator's own Connect starts the count of quick losses anew.
     if (!u.reconnecting)
-        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+        u.quick_losses = 0;
+    if (!u.reconnecting)
+        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
     describe_row(r);
     u.thread->start();
     u.thread->status_polling = true;
@@ -325,9 +412,9 @@ void Device_table::let_go(int r)
 void Device_table::show_disconnected(int r)
 {
     Unit_row &u = row(r);
-    set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
-    set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
-    set_button_face(u.acquisition_button, QStringLiteral("Acquire"), Qt::black);
+    set_button_face(u.connect_button, tr("Connect"), Qt::black);
+    set_button_face(u.status_button, tr("Status"), Qt::black);
+    set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
     show_text_cells(r, QStringLiteral("-"), QStringLiteral("-"));
     describe_row(r);
 }
@@ -335,23 +422,12 @@ void Device_table::show_disconnected(int r)
 void Device_table::change_address(int r)
 {
     Dcct_thread *thread = row(r).thread;
-    if (row(r).reconnecting) {
-        // The operator takes the row in hand: the unit lost is no longer sought.
-        reconnection.stop(r);
-        show_disconnected(r);
-    }
-    if (thread->is_connected && row(r).takes_reports) {
-        // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
-        // with nobody watching while the row shows the new unit.
-        if (thread->snapshot().acquiring)
-            stop_then_quit(thread);
-        else
-            quit_soon(thread);
-        let_go(r);
-    }
+    // Nothing changes until the operator confirms a new address: the unit acquires on, a lost
+    // link is still sought.
     connection_dialog->set_address(thread->address);
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
+    // The dialog ran an event loop: the row may have moved or gone.
     r = row_of_thread(thread);
     if (r < 0)
         return;
@@ -364,6 +440,20 @@ void Device_table::change_address(int r)
     r = row_of_thread(thread);
     if (r < 0)
         return;
+    if (row(r).reconnecting) {
+        // The operator takes the row in hand: the unit lost is no longer sought.
+        stop_seeking(r);
+        show_disconnected(r);
+    }
+    if (thread->is_connected && row(r).takes_reports) {
+        // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
+        // with nobody watching while the row shows the new unit.
+        if (thread->snapshot().acquiring)
+            stop_then_quit(thread);
+        else
+            quit_soon(thread);
+        let_go(r);
+    }
     row(r).ip_com_button->setText(address.text());
     if (address != thread->address)
         row(r).unit_name.clear();
@@ -397,7 +487,7 @@ void Device_table::show_text_cells(int r, const QString &model, const QString &n
     for (const auto &[column, text] :
         {std::pair {int(Column::model), model}, {int(Column::name), name}}) {
         const QTableWidgetItem *item = table->item(r, column);
-        if (!item || item->text() != text)
+        if (!item || item->text() != Unit_text::shown(text))
             table->setItem(r, column, centred_item(text));
     }
 }
@@ -405,10 +495,11 @@ void Device_table::show_text_cells(int r, const QString &model, const QString &n
 void Device_table::connect_or_disconnect(int r)
 {
     Unit_row &u = row(r);
+    u.connecting_at_start = false;
     Dcct_thread *thread = u.thread;
     if (u.reconnecting) {
         // Disconnect while the row tries to reach its unit again: it stops trying.
-        reconnection.stop(r);
+        stop_seeking(r);
         if (thread->isRunning()) {
             thread->quit();
             let_go(r);
@@ -429,7 +520,7 @@ void Device_table::connect_or_disconnect(int r)
     if (thread->isRunning()) {
         // The run let go is still ending; the new one follows it.
         u.start_pending = true;
-        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
         describe_row(r);
         return;
     }
@@ -445,6 +536,11 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // An attempt to reach the unit again: a failure is followed by the next attempt, not by
         // a box; the row shows the attempts already. The unit's answer ends them
         // (update_status).
+        if (!is_conn && row(r).link_up && row(r).thread->greeted && keeps_closing(r)) {
+            row(r).link_up = false;
+            give_up_on_closing_unit(r);
+            return;
+        }
         if (!is_conn)
             row(r).link_up = false;
         else if (error == Connection_code::connected)
@@ -462,10 +558,10 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         // A link that was up and went away without an error of its own (a serial port that
         // vanished) is told as well.
         if (!is_conn && row(r).link_up && row(r).thread->greeted)
-            text = QStringLiteral("Connection Lost");
+            text = tr("Connection Lost");
         // Closed is the run's last word: whatever it was doing, it is not connecting any more.
         if (!is_conn)
-            set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+            set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
         break;
     default:
         break;
@@ -480,19 +576,29 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     if (!is_conn && was_up && row(r).thread->greeted) {
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
-        reconnection.show_loss_box(r, text.isEmpty() ? QStringLiteral("Connection Lost") : text);
-        if (reconnection.enabled())
+        reconnection.show_loss_box(r, text.isEmpty() ? tr("Connection Lost") : text);
+        if (keeps_closing(r)) {
+            give_up_on_closing_unit(r);
+        } else if (reconnection.enabled()) {
             reconnection.begin(r);
-        else
+        } else {
             show_link_face(r, false);
+            emit unit_released(row(r).thread);
+        }
+        return;
+    }
+    if (!text.isEmpty() && row(r).connecting_at_start) {
+        set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
+        describe_row(r);
+        note_failure_at_start(r, text);
         return;
     }
     if (!text.isEmpty()) {
-        set_button_face(row(r).connect_button, QStringLiteral("Connect"), Qt::black);
+        set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
         describe_row(r);
         const Dcct_thread *thread = row(r).thread;
-        critical(
-            QStringLiteral("Critical Error"), QStringLiteral("%1: %2").arg(unit_label(r), text));
+        // Two units may carry one name: the address tells which, as in the loss boxes.
+        critical(tr("Critical Error"), QStringLiteral("%1: %2").arg(unit_and_address(r), text));
         // The box ran an event loop: the row may have moved or gone.
         r = row_of_thread(thread);
         if (r < 0 || !row(r).takes_reports)
@@ -501,18 +607,41 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
     show_link_face(r, is_conn);
 }
 
+bool Device_table::keeps_closing(int r)
+{
+    // Another client of the unit takes the link over as soon as this one has greeted it, and
+    // this one takes it back at its next attempt: each loss then follows its greeting closely.
+    Unit_row &u = row(r);
+    const bool soon = !u.greeted_for.isValid() || u.greeted_for.elapsed() < quick_loss_ms;
+    u.quick_losses = soon ? u.quick_losses + 1 : 0;
+    return u.quick_losses >= quick_losses_to_give_up;
+}
+
+void Device_table::give_up_on_closing_unit(int r)
+{
+    Unit_row &u = row(r);
+    u.quick_losses = 0;
+    if (u.reconnecting)
+        stop_seeking(r);
+    show_disconnected(r);
+    reconnection.show_loss_box(r,
+        QStringLiteral("the unit keeps closing the link, probably because another program is "
+                       "connected to it. It is not tried again until you press Connect."));
+}
+
 void Device_table::show_link_face(int r, bool is_conn)
 {
     Unit_row &u = row(r);
     // Connected once the unit has answered its greeting, not as soon as the socket is open.
     if (is_conn && u.thread->greeted)
-        set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
+        u.connecting_at_start = false;
+    if (is_conn && u.thread->greeted)
+        set_button_face(u.connect_button, tr("Disconnect"), Qt::blue);
     else if (is_conn
-        || (u.thread->isRunning() && !u.link_up
-            && u.connect_button->text() == QLatin1String("Connecting...")))
-        set_button_face(u.connect_button, QStringLiteral("Connecting..."), Qt::black);
+        || (u.thread->isRunning() && !u.link_up && u.connect_button->text() == tr("Connecting...")))
+        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
     else
-        set_button_face(u.connect_button, QStringLiteral("Connect"), Qt::black);
+        set_button_face(u.connect_button, tr("Connect"), Qt::black);
     describe_row(r);
 }
 
@@ -530,7 +659,17 @@ void Device_table::update_status(int r, const Dcct_data &d)
     const bool live = u.thread->is_connected && u.thread->greeted;
     if (u.ran && !live)
         return;
-    if (!d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-"))
+    const bool named = !d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-");
+    if (live && !u.greeted_for.isValid())
+        u.greeted_for.start();
+    if (live && u.reconnecting) {
+        // Which unit answers decides what is resumed: wait for its name while it is asked.
+        if (!named && !u.thread->queue_worked_off())
+            return;
+        if (named && !u.lost_identity.isEmpty() && d.korvex_name != u.lost_identity)
+            another_unit_answers(r, d.korvex_name);
+    }
+    if (named)
         u.unit_name = d.korvex_name;
     if (live && u.reconnecting)
         reconnection.reconnected(r);
@@ -538,13 +677,44 @@ void Device_table::update_status(int r, const Dcct_data &d)
         show_link_face(r, true);
     show_text_cells(r, d.dcct_des, d.korvex_name);
     if (d.error)
-        set_button_face(u.status_button, QStringLiteral("Error"), Qt::red);
+        set_button_face(u.status_button, tr("Error"), Qt::red);
     else if (d.alarm_active)
-        set_button_face(u.status_button, QStringLiteral("Alarm"), Qt::blue);
+        set_button_face(u.status_button, tr("Alarm"), Qt::blue);
     else if (d.dlog_mode)
-        set_button_face(u.status_button, QStringLiteral("Data Log"), Qt::black);
+        set_button_face(u.status_button, tr("Data Log"), Qt::black);
     else
-        set_button_face(u.status_button, QStringLiteral("Scope"), Qt::black);
+        set_button_face(u.status_button, tr("Scope"), Qt::black);
+    describe_row(r);
+}
+
+void Device_table::another_unit_answers(int r, const QString &name)
+{
+    Unit_row &u = row(r);
+    const QString lost = u.lost_identity;
+    // Nothing of the lost unit is done to this one: no start, no stop, a trace of its own.
+    u.resume_acquisition = false;
+    u.resume_trace = false;
+    u.stop_on_return = false;
+    u.fresh_trace = true;
+    u.lost_identity.clear();
+    u.unit_name = name;
+    set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+    reconnection.show_loss_box(r,
+        QStringLiteral("another unit answers at this address instead of %1; nothing was "
+                       "started on it")
+            .arg(Unit_text::shown(lost)));
+}
+
+void Device_table::stop_seeking(int r)
+{
+    reconnection.stop(r);
+    // The acquisition cut short by the loss will not go on in this row.
+    emit unit_released(row(r).thread);
+}
+
+void Device_table::cancel_resume(int r)
+{
+    reconnection.cancel_resume(r);
     describe_row(r);
 }
 
@@ -552,7 +722,7 @@ bool Device_table::check_connected(int r)
 {
     if (row(r).thread->is_connected && takes_reports(r))
         return true;
-    critical(QStringLiteral("Connection Error"), QStringLiteral("Connect to KORVEX first"));
+    critical(tr("Connection Error"), tr("Connect to KORVEX first"));
     return false;
 }
 
@@ -563,7 +733,7 @@ void Device_table::open_setup(int r)
     Dcct_thread *thread = row(r).thread;
     const Dcct_data record = thread->snapshot();
     if (record.acquiring) {
-        critical(QStringLiteral("Acquiring"), QStringLiteral("KORVEX is acquiring data"));
+        critical(tr("Acquiring"), tr("KORVEX is acquiring data"));
         return;
     }
     auto *dialog = new Setup_dialog(thread, window);
@@ -604,6 +774,10 @@ void Device_table::open_monitor(int r)
         // The monitor shows the newest reading only: a few samples waiting are enough.
         u.monitor_data_connection
             = connect_sink(u.thread, u.monitor_dialog, u.monitor_dialog, monitor_bound_samples);
+    // Named by its unit from the first reading on; until then by the unit's address.
+    if (!u.monitor_dialog->isVisible())
+        u.monitor_dialog->setWindowTitle(
+            Unit_text::title(u.thread->address.text()) + QStringLiteral(" Monitor"));
     u.monitor_dialog->show();
 }
 
@@ -620,6 +794,7 @@ void Device_table::remove_row(int r)
     if (u.thread->is_connected)
         quit_soon(u.thread);
     reconnection.remove_row(u);
+    emit unit_released(u.thread);
     plot->remove_unit_graphs(u.graphs);
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
              Column::monitor, Column::connect, Column::status})
@@ -630,7 +805,6 @@ void Device_table::remove_row(int r)
     }
     u.monitor_dialog->disconnect(window);
     u.monitor_dialog->close();
-    emit u.thread->signalFinished();
     u.thread->disconnect(window);
     u.thread->disconnect(u.monitor_dialog);
     u.thread->disconnect(u.status_dialog);
@@ -660,7 +834,7 @@ QString Device_table::unit_and_address(int r) const
     const QString address = u.thread->address.text();
     if (u.unit_name.isEmpty() || u.unit_name == address)
         return address;
-    return QStringLiteral("%1 (%2)").arg(u.unit_name, address);
+    return QStringLiteral("%1 (%2)").arg(Unit_text::shown(u.unit_name), address);
 }
 
 void Device_table::set_reconnection(bool on)
@@ -671,7 +845,7 @@ void Device_table::set_reconnection(bool on)
     for (int r = 0; r < row_count(); ++r) {
         if (!row(r).reconnecting)
             continue;
-        reconnection.stop(r);
+        stop_seeking(r);
         if (row(r).thread->isRunning()) {
             row(r).thread->quit();
             let_go(r);

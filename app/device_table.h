@@ -18,6 +18,7 @@
 
 class Live_plot;
 class New_connection_dialog;
+class QMessageBox;
 class QStatusBar;
 class QTableWidget;
 class QWidget;
@@ -50,14 +51,23 @@ public:
     Unit_row &row(int index) override { return *rows[size_t(index)]; }
     int row_of_button(const QObject *button) const;
     int row_of_thread(const QObject *thread) const override;
+    // The unit's name and address, or the address alone before it has told its name.
+    QString name_and_address(int r) const { return unit_and_address(r); }
     int row_of_monitor(const QObject *monitor) const;
     QPushButton *acquisition_all_button() const { return button_acquisition_all; }
     QPushButton *add_new_button() const { return button_add_new; }
 
     void add_row();
+    // The most rows the table holds: each row keeps a link thread and two dialogs.
+    static constexpr int max_rows = 256;
     // A row as Add New makes it for the unit reached so, not connected; nothing when another
     // row uses that address already or there is no address. Returns the row, or -1.
     int add_unit_row(const Remembered_unit &unit);
+    // Rows for the units, as add_unit_row makes them, in time that grows with their number;
+    // those past max_rows are left out. Returns how many were left out.
+    int add_unit_rows(const QList<Remembered_unit> &units);
+    // Connects every row not connected; failures are told together in one box.
+    void connect_all_at_start();
     // How each row reaches its unit, in table order.
     QList<Remembered_unit> remembered_units() const;
     // Whether a link lost without the operator is tried again; switched off, rows trying stop.
@@ -82,6 +92,8 @@ public:
     // Refreshes the tooltips and accessible names of the row's buttons after their text or the
     // unit's name changed.
     void describe_row(int r) override;
+    // The operator stopped the row's acquisition while its link is down.
+    void cancel_resume(int r);
     // Ends every row's thread and waits for it; then nothing queued reaches a unit any more.
     void stop_all_threads();
 
@@ -90,6 +102,9 @@ signals:
     void rows_changed();
     // A row whose link was lost reaches its unit again; resume: the unit acquired at the loss.
     void unit_reconnected(int r, bool resume);
+    // The row no longer seeks the unit whose link was lost (Disconnect, a new address, the row
+    // removed): an acquisition the loss cut short does not go on through it.
+    void unit_released(const Dcct_thread *thread);
 
 private:
     void place_add_new();
@@ -99,11 +114,18 @@ private:
     void let_go(int r);
     void show_disconnected(int r);
     void show_link_face(int r, bool is_conn);
-    int add_address_row(const Link_address &address);
+    int add_address_row(const Link_address &address, bool order_tabs = true);
+    void note_failure_at_start(int r, const QString &text);
     // The row whose unit the address reaches, but the one of except; -1 when none.
     int row_using(const Link_address &address, const Dcct_thread *except) const;
     bool refuse_if_used(const Link_address &address, const Dcct_thread *except);
     bool check_connected(int r);
+    void another_unit_answers(int r, const QString &name);
+    // Counts the loss of a greeted link; true when the unit keeps closing the link soon after
+    // each greeting.
+    bool keeps_closing(int r);
+    void give_up_on_closing_unit(int r);
+    void stop_seeking(int r);
     void critical(const QString &title, const QString &text);
     QString unit_and_address(int r) const override;
 
@@ -116,6 +138,9 @@ private:
     QPushButton *button_add_new = nullptr;
     QPointer<QPushButton> button_acquisition_all;
     QPointer<Setup_dialog> setup_dialog;
+    // The rows that could not be connected at start, in one box.
+    QPointer<QMessageBox> failures_at_start_box;
+    QStringList failures_at_start;
     std::vector<std::unique_ptr<Unit_row>> rows;
     Link_reconnection reconnection;
     Retired_threads retired_threads;

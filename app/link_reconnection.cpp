@@ -52,7 +52,7 @@ void Link_reconnection::show_loss_box(int r, const QString &what)
         return;
     }
     auto *box = new QMessageBox(
-        QMessageBox::Critical, QStringLiteral("Critical Error"), text, QMessageBox::Ok, window);
+        QMessageBox::Critical, tr("Critical Error"), text, QMessageBox::Ok, window);
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -67,6 +67,9 @@ void Link_reconnection::begin(int r)
     // A start made to resume and not yet confirmed is owed still.
     u.resume_acquisition = (u.plotting && !u.acq_stop_pending) || u.resume_trace;
     u.resume_trace = false;
+    u.stop_on_return = false;
+    u.fresh_trace = false;
+    u.lost_identity = u.unit_name;
     u.lost_at = QDateTime::currentDateTime();
     u.backoff.restart();
     show_reconnecting(r, -1);
@@ -98,15 +101,28 @@ void Link_reconnection::reconnected(int r)
 {
     Unit_row &u = rows.row(r);
     const bool resume = u.resume_acquisition;
+    // Back idle, the stop the operator made meanwhile has nothing more to do.
+    if (!u.thread->snapshot().acquiring)
+        u.stop_on_return = false;
     u.reconnecting = false;
     u.resume_acquisition = false;
     u.reconnect_timer->stop();
     u.backoff.restart();
-    status_bar->showMessage(
-        QStringLiteral("%1: link restored").arg(rows.unit_and_address(r)), 10000);
-    set_button_face(u.status_button, QStringLiteral("Status"), Qt::black);
+    status_bar->showMessage(tr("%1: link restored").arg(rows.unit_and_address(r)), 10000);
+    set_button_face(u.status_button, tr("Status"), Qt::black);
     rows.describe_row(r);
     emit unit_reconnected(r, resume);
+}
+
+void Link_reconnection::cancel_resume(int r)
+{
+    Unit_row &u = rows.row(r);
+    u.resume_acquisition = false;
+    u.resume_trace = false;
+    u.stop_on_return = true;
+    status_bar->showMessage(
+        QStringLiteral("%1: acquisition stopped, it is not resumed").arg(rows.unit_and_address(r)),
+        10000);
 }
 
 void Link_reconnection::stop(int r)
@@ -115,24 +131,24 @@ void Link_reconnection::stop(int r)
     u.reconnecting = false;
     u.resume_acquisition = false;
     u.resume_trace = false;
+    u.stop_on_return = false;
     u.reconnect_timer->stop();
     u.backoff.restart();
-    status_bar->showMessage(
-        QStringLiteral("%1: no longer reconnecting").arg(rows.unit_and_address(r)), 10000);
+    status_bar->showMessage(tr("%1: no longer reconnecting").arg(rows.unit_and_address(r)), 10000);
 }
 
 QString Link_reconnection::reconnecting_text(int r, int wait_ms)
 {
     const Unit_row &u = rows.row(r);
     const QString lost
-        = QStringLiteral("%1: link lost at %2")
+        = tr("%1: link lost at %2")
               .arg(rows.unit_and_address(r), u.lost_at.toString(QStringLiteral("HH:mm:ss")));
     if (wait_ms < 0)
-        return lost + QStringLiteral(", reconnecting");
+        return lost + tr(", reconnecting");
     if (wait_ms == 0)
-        return lost + QStringLiteral(", reconnecting (attempt %1)").arg(u.backoff.attempts());
+        return lost + tr(", reconnecting (attempt %1)").arg(u.backoff.attempts());
     return lost
-        + QStringLiteral(", next attempt in %1 s (attempt %2)")
+        + tr(", next attempt in %1 s (attempt %2)")
               .arg(QString::number(wait_ms / 1000.0, 'g', 3))
               .arg(u.backoff.attempts());
 }
@@ -141,8 +157,8 @@ void Link_reconnection::show_reconnecting(int r, int wait_ms)
 {
     Unit_row &u = rows.row(r);
     // Disconnect stays on offer: it stops the attempts.
-    set_button_face(u.connect_button, QStringLiteral("Disconnect"), Qt::blue);
-    set_button_face(u.status_button, QStringLiteral("Reconnecting"), Qt::red);
+    set_button_face(u.connect_button, tr("Disconnect"), Qt::blue);
+    set_button_face(u.status_button, tr("Reconnecting"), Qt::red);
     u.reconnect_note = reconnecting_text(r, wait_ms);
     rows.describe_row(r);
     status_bar->showMessage(u.reconnect_note);

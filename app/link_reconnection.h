@@ -54,6 +54,9 @@ public:
     void schedule_attempt(int r);
     // The unit answered its greeting again.
     void reconnected(int r);
+    // The operator stopped the acquisition while the link is down: it is not started again,
+    // and a unit that comes back acquiring is stopped.
+    void cancel_resume(int r);
     void stop(int r);
 
 signals:

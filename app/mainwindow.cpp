@@ -3,33 +3,68 @@
 #include "ui_mainwindow.h"
 
 #include "app/acquisition_control.h"
+#include "app/event_log.h"
+#include "app/event_log_dock.h"
+#include "app/event_sources.h"
+#include "app/file_drop.h"
+#include "app/loss_questions.h"
+#include "app/package_origin.h"
 #include "app/recording_control.h"
+#include "app/table_fit.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/changelog.h"
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
 #include "dialogs/new_connection_dialog.h"
+#include "dialogs/unit_text.h"
+#include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
+#include "plot/measure_tools.h"
 #include "plot/plot_interaction.h"
+#include "plot/plot_palette.h"
 #include "plot/plot_settings.h"
 #include "plot/recording_opener.h"
+#include "plot/trace_look.h"
+#include "record/recorder.h"
 #include "resources/version.h"
 #include "settings/viewer_settings.h"
 #include "update/updates.h"
 
+#include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 namespace {
+// A window that starts larger than the screen has its title bar or its table out of reach.
+void fit_to_screen(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableSize();
+    // What the window frame and a panel take, as far as a program can tell before it is shown.
+    const QSize frame(16, 48);
+    window->resize(window->size().boundedTo(room - frame).expandedTo(window->minimumSize()));
+}
+
 // The start-up check waits until the window has been drawn once, so that its
-// message boxes have a visible parent. It runs once per process.
-int paint_count = 0;
+// message boxes have a visible parent: it runs after the second paint event (the first may
+// come before the window is mapped), once per process.
+bool painted_once = false;
 bool startup_check_done = false;
 } // namespace
 
@@ -40,6 +75,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     QHeaderView *header = ui->tableWidget_dcct->horizontalHeader();
     for (int column : {0, 3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
+    new Table_fit(ui->tableWidget_dcct, {0, 3, 4});
+    describe_for_assistive_technology();
+    fit_to_screen(this);
 
     // Any setting the store cannot keep is said once, whichever part of the program changed it.
     Viewer_settings::set_unsaved_notice(
@@ -48,6 +86,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
                 window->settings_unsaved(store_file);
         });
     recording = new Recording_control(this, application_title());
+    setup_event_log();
     connection_dialog = new New_connection_dialog(this);
     live_plot
         = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::memory_budget_bytes(), this);
@@ -75,6 +114,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     updates = new Updates(this);
 
     restore_rows();
+    restore_view();
 }
 
 MainWindow::~MainWindow()
@@ -90,6 +130,41 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+void MainWindow::describe_for_assistive_technology()
+{
+    ui->tableWidget_dcct->setAccessibleName(tr("Units"));
+    ui->tableWidget_dcct->setAccessibleDescription(
+        tr("One row per unit: address, connection, setup, model, name, status, acquisition, "
+           "monitor and removal; the last row adds a unit"));
+    ui->customPlot->setAccessibleName(tr("Live plot"));
+    ui->customPlot->setAccessibleDescription(
+        tr("Current and temperatures of the units over time, and the recordings opened"));
+}
+
+void MainWindow::setup_event_log()
+{
+    event_log = new Event_log(
+        QDir(recording->folder()).filePath(QStringLiteral("korvex-viewer-events.log")), this);
+    events = new Event_sources(this, ui->statusBar, *event_log);
+    event_log_dock = new Event_log_dock(*event_log, this);
+    addDockWidget(Qt::BottomDockWidgetArea, event_log_dock);
+    // Out of the way on a small screen until asked for.
+    event_log_dock->hide();
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    QAction *show_log = event_log_dock->toggleViewAction();
+    show_log->setText(tr("&Event Log"));
+    show_log->setObjectName(QStringLiteral("actionEvent_Log"));
+    show_log->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    view->addAction(show_log);
+    connect(recording->recorder(), &Recorder::file_state, this,
+        [this](const Dcct_thread *unit, const QString &path, qint64, bool open) {
+            const int r = device_table->row_of_thread(unit);
+            events->recording(
+                unit, r >= 0 ? device_table->name_and_address(r) : QString(), path, open);
+        });
+}
+
 void MainWindow::restore_rows()
 {
     const Viewer_settings settings;
@@ -98,21 +173,35 @@ void MainWindow::restore_rows()
     device_table->set_reconnection(settings.reconnect_lost_links());
     device_table->set_reconnect_waits(
         settings.reconnect_first_delay_ms(), settings.reconnect_longest_delay_ms());
+    connect(device_table, &Device_table::unit_released, this,
+        [this](const Dcct_thread *thread) { recording->release(thread); });
     connect(device_table, &Device_table::unit_reconnected, this, [this](int r, bool resume) {
+        events->link_restored(device_table->name_and_address(r));
         if (resume)
             acquisition->resume_acquisition(r);
     });
 
-    for (const Remembered_unit &unit : settings.unit_rows())
-        device_table->add_unit_row(unit);
+    // Rows past the table's maximum are not even read.
+    const int left_out = qMax(0, settings.stored_unit_rows() - Device_table::max_rows);
+    device_table->add_unit_rows(settings.unit_rows(Device_table::max_rows));
     connect(device_table, &Device_table::rows_changed, this, &MainWindow::remember_rows);
-    if (settings.connect_units_at_start()) {
-        // Once the window is up, so that a failure's box has it to stand on.
-        QTimer::singleShot(0, this, [this] {
-            for (int r = 0; r < device_table->row_count(); ++r)
-                if (!device_table->row(r).thread->isRunning())
-                    device_table->connect_or_disconnect(r);
+    if (left_out > 0) {
+        QTimer::singleShot(0, this, [this, left_out] {
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KORVEX Viewer"),
+                QStringLiteral("Only the first %1 remembered rows were restored, as many as "
+                               "the table holds; %2 more were left out.")
+                    .arg(Device_table::max_rows)
+                    .arg(left_out),
+                QMessageBox::Ok, this);
+            box->setTextFormat(Qt::PlainText);
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
         });
+    }
+    if (settings.connect_units_at_start()) {
+        // Once the window is up, so that the box of failures has it to stand on.
+        QTimer::singleShot(0, device_table, &Device_table::connect_all_at_start);
     }
 }
 
@@ -128,6 +217,11 @@ void MainWindow::setup_plot()
     recordings = new Recording_opener(
         ui->customPlot, ui->statusBar, live_plot->memory_budget().points_per_trace(), this);
     connect(ui->actionOpen_Recording, &QAction::triggered, recordings, &Recording_opener::open);
+    connect(recordings, &Recording_opener::load_finished, this, [this] {
+        if (!recordings_waiting.isEmpty())
+            open_recordings(std::exchange(recordings_waiting, {}));
+    });
+    new File_drop(this, [this](const QStringList &files) { open_recordings(files); });
     connect(
         ui->actionClose_Recordings, &QAction::triggered, recordings, &Recording_opener::close_all);
     connect(recordings, &Recording_opener::traces_present, ui->actionClose_Recordings,
@@ -144,6 +238,12 @@ void MainWindow::setup_plot()
         this);
     connect(plot_interaction, &Plot_interaction::follow_current_changed, live_plot,
         &Live_plot::set_follow_current);
+    measure = new Measure_tools(ui->customPlot, this);
+    plot_interaction->add_view_actions(measure->actions());
+    trace_look = new Trace_look(ui->customPlot);
+    new Plot_palette(ui->customPlot);
+    plot_interaction->set_legend_entry_actions(
+        [look = trace_look](QMenu *menu, QPoint pos) { look->add_legend_actions(menu, pos); });
 }
 
 int MainWindow::row_count() const
@@ -167,6 +267,25 @@ double MainWindow::start_time() const
 bool MainWindow::synchronised_start() const
 {
     return acquisition->synchronised_start();
+}
+
+void MainWindow::open_recordings(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    if (recordings->loading())
+        recordings_waiting += files;
+    else
+        recordings->open_files(files);
+}
+
+void MainWindow::bring_to_front()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::wire_row(Unit_row &row)
@@ -235,13 +354,23 @@ void MainWindow::ip_com_port_button_clicked()
 
 void MainWindow::button_cancel_clicked()
 {
-    const int r = row_of_sending_button();
+    int r = row_of_sending_button();
     if (r < 0)
         return;
     if (acquisition->synchronised_start()) {
-        QMessageBox::critical(this, QStringLiteral("Acquisition"),
-            QStringLiteral("Not allow in multiple acquisition in progress"));
+        QMessageBox::critical(
+            this, tr("Acquisition"), tr("Not allow in multiple acquisition in progress"));
         return;
+    }
+    Dcct_thread *thread = device_table->row(r).thread;
+    if (thread->is_connected) {
+        if (!Loss_questions::confirm_row_removal(
+                this, device_table->name_and_address(r), thread->snapshot().acquiring))
+            return;
+        // The question ran an event loop: the row may have moved, or gone.
+        r = device_table->row_of_thread(thread);
+        if (r < 0)
+            return;
     }
     device_table->remove_row(r);
     acquisition->row_removed(r);
@@ -288,7 +417,16 @@ void MainWindow::set_connection_state(int error, bool is_conn)
     int r = device_table->row_of_thread(thread);
     if (r < 0)
         return;
+    // A link that was up and goes away without the operator is a loss.
+    const Unit_row &u = device_table->row(r);
+    const bool was_up
+        = u.link_up && u.takes_reports && !u.start_pending && !u.reconnecting && thread->greeted;
+    const QString unit = device_table->name_and_address(r);
     device_table->set_connection_state(r, error, is_conn);
+    if (was_up && !is_conn) {
+        const QString why = connection_error_text(error);
+        events->link_lost(unit, why.isEmpty() ? tr("Connection Lost") : why);
+    }
     // A box shown for the error ran an event loop; the row may have moved or gone.
     r = device_table->row_of_thread(thread);
     if (r >= 0)
@@ -317,7 +455,18 @@ void MainWindow::batches_dropped(const Dcct_thread *unit, const QString &unit_na
 void MainWindow::update_status(const Dcct_data &data)
 {
     if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r)) {
+        const Dcct_thread *thread = device_table->row(r).thread;
+        if (data.alarm_active && !alarmed.contains(thread))
+            events->alarm(device_table->name_and_address(r), tr("Alarm"));
+        if (data.alarm_active)
+            alarmed.insert(thread);
+        else
+            alarmed.remove(thread);
         device_table->update_status(r, data);
+        // The monitor is named by its unit as soon as the row knows the name.
+        if (!data.korvex_name.isEmpty() && data.korvex_name != QLatin1String("-"))
+            device_table->row(r).monitor_dialog->setWindowTitle(
+                Unit_text::title(data.korvex_name) + QStringLiteral(" Monitor"));
         acquisition->status_arrived(r, data);
     }
 }
@@ -345,18 +494,102 @@ void MainWindow::check_all_are_acquiring()
     acquisition->check_all_are_acquiring();
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (quit_agreed) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    QStringList units;
+    QList<Dcct_thread *> acquiring;
+    for (int r = 0; r < device_table->row_count(); ++r) {
+        Dcct_thread *thread = device_table->row(r).thread;
+        if (thread->is_connected && thread->snapshot().acquiring) {
+            units.append(device_table->name_and_address(r));
+            acquiring.append(thread);
+        }
+    }
+    if (acquiring.isEmpty()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!Loss_questions::confirm_quit(this, units))
+        return;
+    quit_agreed = true;
+    close_when_stopped(acquiring);
+}
+
+void MainWindow::close_when_stopped(const QList<Dcct_thread *> &stopping)
+{
+    QList<QPointer<Dcct_thread>> waited;
+    int longest_ms = 0;
+    for (Dcct_thread *thread : stopping) {
+        const int r = device_table->row_of_thread(thread);
+        if (r < 0)
+            continue;
+        acquisition->stop_acquisition(r);
+        waited.append(thread);
+        // The stop and its answer, however late a busy machine lets the thread tick.
+        longest_ms = qMax(longest_ms, 2 * thread->reply_timeout + 3 * thread->period);
+    }
+    ui->statusBar->showMessage(tr("Stopping the acquisitions..."));
+    auto *poll = new QTimer(this);
+    auto waiting = std::make_shared<QElapsedTimer>();
+    waiting->start();
+    connect(poll, &QTimer::timeout, this, [this, poll, waited, waiting, longest_ms] {
+        const bool answered = std::all_of(waited.begin(), waited.end(), [this](const auto &t) {
+            const int r = device_table->row_of_thread(t.data());
+            return r < 0 || !t->is_connected || !device_table->row(r).acq_stop_pending;
+        });
+        if (!answered && waiting->elapsed() < longest_ms)
+            return;
+        poll->deleteLater();
+        close();
+    });
+    poll->start(20);
+}
+
+void MainWindow::keep_view() const
+{
+    Kept_view view;
+    view.window_geometry = saveGeometry();
+    view.table_splitter = ui->splitter->saveState();
+    view.legend_alignment = int(ui->customPlot->axisRect()->insetLayout()->insetAlignment(0));
+    view.current_axis_follows = live_plot->follows_current();
+    view.hidden_traces = trace_look->hidden_traces();
+    measure->keep_state(view);
+    Viewer_settings().set_kept_view(view);
+}
+
+void MainWindow::restore_view()
+{
+    const Kept_view view = Viewer_settings().kept_view();
+    if (!view.window_geometry.isEmpty())
+        restoreGeometry(view.window_geometry);
+    if (!view.table_splitter.isEmpty())
+        ui->splitter->restoreState(view.table_splitter);
+    if (view.legend_alignment != 0)
+        ui->customPlot->axisRect()->insetLayout()->setInsetAlignment(
+            0, Qt::Alignment(view.legend_alignment));
+    plot_interaction->set_follow_current(view.current_axis_follows);
+    trace_look->set_hidden_traces(view.hidden_traces);
+    measure->restore_state(view);
+}
+
 bool MainWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::Close)
+        keep_view();
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && !startup_check_done) {
-        if (paint_count == 0) {
-            paint_count = 1;
+        if (!painted_once) {
+            painted_once = true;
             // Qt 5 paints a window twice as it is shown, Qt 6 once: the second paint is asked
             // for, so that the check follows the first drawing with either.
             update();
         } else {
             startup_check_done = true;
-            paint_count = 2;
             // A modal box must not open inside the paint handler, so the check
             // itself runs as soon as the handler has returned.
             QTimer::singleShot(0, this, &MainWindow::run_startup_update_check);
@@ -367,11 +600,20 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::run_startup_update_check()
 {
+    // The system's package manager looks for updates of a packaged program.
+    if (installed_by_package_manager())
+        return;
     updates->checkUpdates(ui->actionAutomatic_Updates_Enabled->isChecked(), true);
 }
 
 void MainWindow::on_actionCheck_for_Updates_triggered()
 {
+    if (installed_by_package_manager()) {
+        QMessageBox::information(this, tr("Updates"),
+            tr("KORVEX Viewer was installed from the system's packages: its updates come with "
+               "the system's package manager."));
+        return;
+    }
     // Asked for: the automatic setting only governs the check at start.
     updates->checkUpdates(true, false);
 }

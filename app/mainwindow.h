@@ -8,16 +8,24 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QSet>
+#include <QStringList>
 
 class AboutDialog;
 class Acquisition_control;
 class ChangeLog;
 class Dcct_thread;
+class Event_log;
+class Event_log_dock;
+class Event_sources;
 class Live_plot;
+class Measure_tools;
+class Trace_look;
 class New_connection_dialog;
 class Plot_interaction;
 class Recording_control;
 class Recording_opener;
+class QCloseEvent;
 class QEvent;
 class QPushButton;
 class Updates;
@@ -41,10 +49,19 @@ public:
     double start_time() const;
     Recording_control *recording_control() const { return recording; }
     const Recording_opener &recording_opener() const { return *recordings; }
+    const Event_log &events_told() const { return *event_log; }
     bool synchronised_start() const;
+
+    // Opens recordings as "Open Recording..." does; files that come while others load are
+    // opened after them.
+    void open_recordings(const QStringList &files);
+    // Shows the window in front of the others, as asked by a second start of the program.
+    void bring_to_front();
 
 protected:
     bool event(QEvent *event) override;
+    // Quitting while units acquire asks first, then stops them and closes once they answered.
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void button_add_dcct_clicked();
@@ -77,6 +94,9 @@ private:
     void setup_plot();
     void run_startup_update_check();
     void restore_rows();
+    // The view as the operator left it: kept when the window closes, restored when it opens.
+    void keep_view() const;
+    void restore_view();
     void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
@@ -89,6 +109,8 @@ private:
     New_connection_dialog *connection_dialog = nullptr;
     Live_plot *live_plot = nullptr;
     Plot_interaction *plot_interaction = nullptr;
+    Measure_tools *measure = nullptr;
+    Trace_look *trace_look = nullptr;
     Recording_opener *recordings = nullptr;
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;
@@ -96,6 +118,17 @@ private:
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;
+    QStringList recordings_waiting;
+    Event_log *event_log = nullptr;
+    Event_log_dock *event_log_dock = nullptr;
+    Event_sources *events = nullptr;
+    // The units whose alarm the last status showed, to tell each alarm once as it comes.
+    QSet<const Dcct_thread *> alarmed;
+    void setup_event_log();
+    void describe_for_assistive_technology();
+    // The operator agreed to quit; the window closes once the stops it sent are answered.
+    bool quit_agreed = false;
+    void close_when_stopped(const QList<Dcct_thread *> &stopping);
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
     void settings_unsaved(const QString &store_file);

@@ -40,9 +40,9 @@ Recording_control::Recording_control(QMainWindow *window, const QString &program
     connect(recorder_, &Recorder::warning, this,
         [this](const Dcct_thread *, const QString &text) { warn(text); });
 
-    QMenu *menu = window->menuBar()->addMenu(QStringLiteral("Recording"));
+    QMenu *menu = window->menuBar()->addMenu(tr("&Recording"));
     menu->setObjectName(QStringLiteral("menuRecording"));
-    enabled_ = menu->addAction(QStringLiteral("Record Acquisitions"));
+    enabled_ = menu->addAction(tr("&Record Acquisitions"));
     enabled_->setObjectName(QStringLiteral("actionRecord_Acquisitions"));
     enabled_->setCheckable(true);
     enabled_->setChecked(Record_settings::enabled());
@@ -51,7 +51,7 @@ Recording_control::Recording_control(QMainWindow *window, const QString &program
         recorder_->set_enabled(on);
         show_files();
     });
-    QAction *open_folder = menu->addAction(QStringLiteral("Open Recording Folder"));
+    QAction *open_folder = menu->addAction(tr("Open Recording &Folder"));
     open_folder->setObjectName(QStringLiteral("actionOpen_Recording_Folder"));
     connect(open_folder, &QAction::triggered, this, &Recording_control::open_folder);
 
@@ -69,6 +69,11 @@ void Recording_control::attach(Dcct_thread *thread)
     recorder_->attach(thread);
 }
 
+void Recording_control::release(const Dcct_thread *thread)
+{
+    recorder_->end_awaiting_resume(thread);
+}
+
 void Recording_control::file_state(
     const Dcct_thread *unit, const QString &path, qint64 bytes, bool open)
 {
@@ -82,9 +87,8 @@ void Recording_control::file_state(
 void Recording_control::show_files()
 {
     if (files.isEmpty()) {
-        files_label->setText(enabled_->isChecked() ? QString() : QStringLiteral("Recording off"));
-        files_label->setToolTip(
-            QStringLiteral("Recording folder: ") + QDir::toNativeSeparators(folder_));
+        files_label->setText(enabled_->isChecked() ? QString() : tr("Recording off"));
+        files_label->setToolTip(tr("Recording folder: ") + QDir::toNativeSeparators(folder_));
         return;
     }
     QStringList lines;
@@ -96,11 +100,10 @@ void Recording_control::show_files()
     }
     lines.sort();
     if (files.size() == 1)
-        files_label->setText(QStringLiteral("Recording %1 (%2)")
+        files_label->setText(tr("Recording %1 (%2)")
                                  .arg(QFileInfo(files.begin()->path).fileName(), size_text(total)));
     else
-        files_label->setText(
-            QStringLiteral("Recording %1 files (%2)").arg(files.size()).arg(size_text(total)));
+        files_label->setText(tr("Recording %1 files (%2)").arg(files.size()).arg(size_text(total)));
     files_label->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
@@ -126,8 +129,8 @@ void Recording_control::open_folder()
 void Recording_control::warn(const QString &text)
 {
     // Not modal: acquisition and plot go on while the operator reads it.
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Recording"), text, QMessageBox::Ok, window);
+    auto *box
+        = new QMessageBox(QMessageBox::Warning, tr("Recording"), text, QMessageBox::Ok, window);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

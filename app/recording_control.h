@@ -24,6 +24,8 @@ public:
 
     // Records the thread's acquisitions from now on.
     void attach(Dcct_thread *thread);
+    // The unit's acquisition cut short by a lost link does not go on: its file ends.
+    void release(const Dcct_thread *thread);
     Recorder *recorder() const { return recorder_; }
     QAction *enabled_action() const { return enabled_; }
     QString folder() const { return folder_; }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/reconnect_backoff.h"
 #include "link/link_address.h"
+#include "link/reconnect_backoff.h"
 #include "plot/live_plot.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -55,6 +56,8 @@ struct Unit_row
     bool link_up = false;
     // The row has started its thread at least once.
     bool ran = false;
+    // Connected at program start: a failure goes into the one box for all of them.
+    bool connecting_at_start = false;
     // The unit's last known name, for messages once the record has been reset.
     QString unit_name;
 
@@ -75,6 +78,18 @@ struct Unit_row
     bool resume_acquisition = false;
     // A start made to resume an acquisition: its trace goes on instead of starting anew.
     bool resume_trace = false;
+    // The operator stopped the unit while its link was down: found acquiring when it answers
+    // again, it is stopped instead of taken over.
+    bool stop_on_return = false;
+    // The name of the unit that was lost: only that unit is resumed when the address answers.
+    QString lost_identity;
+    // Another unit answered where the lost one was: its acquisition gets a trace of its own.
+    bool fresh_trace = false;
+    // Since the unit answered the greeting of the current run; invalid before.
+    QElapsedTimer greeted_for;
+    // Links lost soon after their greeting, one after the other: a unit that keeps closing the
+    // link is not tried again and again.
+    int quick_losses = 0;
     // The box that told of the last loss, while it is open.
     QPointer<QMessageBox> loss_box;
 };

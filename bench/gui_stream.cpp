@@ -5,7 +5,9 @@
 // memory per stored point. Scenarios: (a) 1 unit at 100 kHz with temperatures, (b) 4 units at
 // 10 kHz with temperatures, (c) 8 units and (d) 16 units at 100 kHz, current only, (e) 1 unit at
 // 100 kHz with temperatures run to the plot's memory budget (--budget-mb, 64 MiB unless told)
-// and on past it, with the lag before, around and after the budget is reached. Then the replot
+// and on past it, with the lag before, around and after the budget is reached, (f) 4 units at
+// 100 kHz with temperatures, first alone and then with the time cursors and statistics shown,
+// with the readout's cost per replot. Then the replot
 // time of the live plot's own four traces and pens with 10 k, 1 M, 10 M and 100 M points in view
 // (a quarter in each trace), a drag and a wheel-zoom step at 50 M (run first), and the link alone
 // against a bare std::from_chars parser. Run it under a display, e.g.
@@ -20,12 +22,14 @@
 #include "bench/stream_run.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
+#include "plot/measure_panel.h"
 #include "plot/plot_settings.h"
 #include "plot/summary_graph.h"
 #include "resources/version.h"
 
 #include "tests/app/window_driver.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -123,6 +127,9 @@ struct Scenario
     bool temperatures;
     double seconds;
     qint64 budget_mb = 0; // 0: the window's default budget
+    // The time cursors and the statistics beside the plot are shown, and the readout's cost per
+    // replot is measured.
+    bool measuring = false;
 };
 
 // The window reads its memory budget from the settings when it is made.
@@ -267,6 +274,22 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
 
     int replots = 0;
     QObject::connect(plot, &QCustomPlot::afterReplot, &window, [&replots] { ++replots; });
+    // The readout refreshes itself after every replot; the figure is the time of one more
+    // refresh, so the lag figures of this scenario carry the readout twice.
+    std::vector<double> readout_ms;
+    if (s.measuring) {
+        for (QAction *action : window.findChildren<QAction *>())
+            if (action->text() == QLatin1String("Time Cursors")
+                || action->text() == QLatin1String("Range Statistics"))
+                action->setChecked(true);
+        auto *panel = window.findChild<Measure_panel *>(QStringLiteral("measure_panel"));
+        QObject::connect(plot, &QCustomPlot::afterReplot, &window, [&readout_ms, panel] {
+            QElapsedTimer timer;
+            timer.start();
+            panel->refresh();
+            readout_ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        });
+    }
     std::vector<double> lags_ms;
     std::vector<double> waits_ms; // waiting runnable for a CPU during the beat
     std::vector<double> beat_at_s;
@@ -390,6 +413,11 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
                 << " s\n";
         }
     }
+    if (s.measuring)
+        out << "  readout per replot (cursors and statistics of " << plot->graphCount()
+            << " graphs' visible traces): median "
+            << QString::number(percentile(readout_ms, 0.5), 'f', 3) << " ms, p99 "
+            << QString::number(percentile(readout_ms, 0.99), 'f', 3) << " ms\n";
     out << "  replots per second: " << QString::number(replots_in_run / seconds, 'f', 1)
         << "; GUI-thread CPU: " << QString::number(gui_cpu / seconds, 'f', 3) << " s per s\n";
     out << "  resident memory per stored point: "
@@ -542,7 +570,8 @@ int main(int argc, char *argv[])
         "the budget and 120 s past it).",
         "F", "1");
     const QCommandLineOption only("scenarios",
-        "Which of a,b,c,d,e,replot,link to run (default all).", "LIST", "a,b,c,d,e,replot,link");
+        "Which of a,b,c,d,e,f,replot,link to run (default all).", "LIST",
+        "a,b,c,d,e,f,replot,link");
     const QCommandLineOption budget("budget-mb",
         "The plot's memory budget in scenario (e), in MiB (default 64: reached after about 10 s).",
         "MB", "64");
@@ -567,6 +596,9 @@ int main(int argc, char *argv[])
         // 100 kHz into four traces fills 6.4 MB/s.
         {"e", 1, 100000, true, parser.value(budget).toDouble() * 1024 * 1024 / (4e5 * 16) + 120 * f,
             parser.value(budget).toLongLong()},
+        // Run without, then with the readout, to compare in one run.
+        {"f", 4, 100000, true, 30 * f, 0, false},
+        {"f", 4, 100000, true, 30 * f, 0, true},
     };
     QTextStream out(stdout);
     bool ok = true;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <string>
@@ -16,16 +17,36 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Writes as much of out as the socket takes now; what is left stays in out.
-bool flush_some(int fd, std::string &out)
+// Bytes waiting to be sent: written from sent_up_to on, compacted only now and then, so a
+// partial send costs no copy of the rest.
+struct Outbox
 {
+    std::string bytes;
+    size_t sent_up_to = 0;
+    size_t waiting() const { return bytes.size() - sent_up_to; }
+    bool empty() const { return waiting() == 0; }
+};
+
+// Writes as much of out as the socket takes now; full is set when the socket took less than
+// was waiting (the receiver's side holds the sender back).
+bool flush_some(int fd, Outbox &out, bool &full)
+{
+    full = false;
     while (!out.empty()) {
-        const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::send(
+            fd, out.bytes.data() + out.sent_up_to, out.waiting(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            out.erase(0, size_t(n));
+            out.sent_up_to += size_t(n);
             continue;
         }
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        full = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (!full)
+            return false;
+        break;
+    }
+    if (out.sent_up_to > (1u << 20) || out.empty()) {
+        out.bytes.erase(0, out.sent_up_to);
+        out.sent_up_to = 0;
     }
     return true;
 }
@@ -80,12 +101,16 @@ std::string answer(const std::string &request, Unit_state &unit)
 
 void append_lines(std::string &out, long long first, long long last)
 {
-    char digits[24];
+    // At most 20 digits and 9 more bytes a line, written in place.
+    const size_t start = out.size();
+    out.resize(start + size_t(last - first + 1) * 29);
+    static constexpr char rest[] = " 00 1.25\r";
+    char *pos = &out[start];
     for (long long n = first; n <= last; ++n) {
-        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        out.append(digits, size_t(end - digits));
-        out.append(" 00 1.25\r", 9);
+        pos = std::to_chars(pos, pos + 20, n).ptr;
+        pos = std::copy(rest, rest + sizeof rest - 1, pos);
     }
+    out.resize(size_t(pos - out.data()));
 }
 
 } // namespace
@@ -131,8 +156,10 @@ void Line_sender::serve()
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         Unit_state unit;
         std::string requests;
-        std::string out;
+        Outbox out;
         bool open = true;
+        bool full = false;
+        Clock::time_point held_since;
         while (open && !stopping) {
             const bool streaming = unit.acquiring && unit.printing;
             pollfd events {fd, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
@@ -156,21 +183,30 @@ void Line_sender::serve()
                     sent = unit.counter;
                     streamed_seconds
                         = std::chrono::duration<double>(Clock::now() - unit.started).count();
+                    held_seconds = held_total;
                 }
-                out += reply;
+                if (!was_streaming && unit.acquiring && unit.printing)
+                    held_total = 0.0;
+                out.bytes += reply;
             }
-            // Lines due by now, while the socket keeps up; a backlog waits for it.
-            if (unit.acquiring && unit.printing && out.size() < 256 * 1024) {
+            // Lines due by now, paced by the clock alone; what the socket does not take waits
+            // in the outbox, and the time it waits is the receiver's.
+            if (unit.acquiring && unit.printing && out.waiting() < 4 * 1024 * 1024) {
                 const double elapsed
                     = std::chrono::duration<double>(Clock::now() - unit.started).count();
                 const long long due = static_cast<long long>(elapsed * unit.rate);
-                const long long last = std::min(due, unit.counter + 65536);
+                const long long last = std::min(due, unit.counter + 262144);
                 if (last > unit.counter) {
-                    append_lines(out, unit.counter + 1, last);
+                    append_lines(out.bytes, unit.counter + 1, last);
                     unit.counter = last;
                 }
             }
-            open = open && flush_some(fd, out);
+            const bool was_full = full;
+            open = open && flush_some(fd, out, full);
+            if (full && !was_full)
+                held_since = Clock::now();
+            if (was_full && (!full || !(unit.acquiring && unit.printing)))
+                held_total += std::chrono::duration<double>(Clock::now() - held_since).count();
         }
         ::close(fd);
     }

@@ -8,9 +8,9 @@
 
 // A stand-in unit that streams as fast as asked, faster than korvex-sim goes: it answers the
 // link's greeting and the acquisition requests, and while acquiring with printing on it sends
-// sample lines "<counter> 00 1.25" paced to the rate set with freq:, in as large writes as the
-// socket takes. TCP back-pressure slows it when the receiver falls behind, so the rate it
-// reaches is what the receiver takes.
+// sample lines "<counter> 00 1.25" paced by its own clock to the rate set with freq:, in as
+// large writes as the socket takes. When the receiver falls behind, TCP holds the lines back:
+// the time the socket stayed full is the receiver's, so a run tells which side limited.
 class Line_sender
 {
 public:
@@ -21,6 +21,8 @@ public:
     // Lines written in the last acquisition, and for how long it streamed.
     long long lines_sent() const { return sent; }
     double streaming_seconds() const { return streamed_seconds; }
+    // Of that time, how long the socket stayed full: the receiver held the sender back.
+    double held_back_seconds() const { return held_seconds; }
 
 private:
     void serve();
@@ -31,4 +33,6 @@ private:
     std::atomic<bool> stopping {false};
     std::atomic<long long> sent {0};
     std::atomic<double> streamed_seconds {0.0};
+    std::atomic<double> held_seconds {0.0};
+    double held_total = 0.0; // the worker's own count
 };

@@ -4,9 +4,9 @@
 // simulator's CPU use, and the receiving thread's CPU cost per line (everything it does while
 // streaming: socket reads, read_stream, acquire_current, the signals) against a bare
 // std::from_chars parser of the same stream, measured in the same run. Then a fast stand-in
-// unit (Line_sender) streams at rising rates beyond the simulator's to find the highest rate
-// one link takes without a gap: the rate the sender reached in the fastest run in which every
-// line was filed once, and whether the sender, not the link, was the limit there.
+// unit (Line_sender), paced by its own clock, streams current-only lines at rising rates: per
+// rate the link's cost per line against the tight parser's on the same lines, the receiving
+// thread's own ceiling, and which side limited when the target was not reached.
 
 #include "bench/baseline_parser.h"
 #include "bench/line_sender.h"
@@ -83,12 +83,19 @@ int main(int argc, char *argv[])
     }
 
     if (!parser.value(sweep).isEmpty()) {
-        out << "\nfast stand-in unit (current only, lines of about 16 bytes)\n"
+        // The tight parser's figure for the stand-in's own lines, measured in this run.
+        QByteArray stand_in_lines;
+        for (int n = 1; n <= 1000000; ++n)
+            stand_in_lines += QByteArray::number(n) + " 00 1.25\r";
+        const double tight = baseline_ns_per_line(stand_in_lines);
+        out << "\nfast stand-in unit (current only, lines of about 16 bytes); tight parser "
+            << QString::number(tight, 'f', 1)
+            << " ns/line\n"
                "target_lines_per_s\tachieved_lines_per_s\tsent\tfiled\tgaps\trepeats"
-               "\trx_cpu_s_per_s\trx_ns_per_line\tgap_free\n";
+               "\trx_cpu_s_per_s\trx_ns_per_line\trx/tight\trx_ceiling_lines_per_s"
+               "\theld_back_s_per_s\tgap_free\tlimited_by\n";
         out.flush();
         qint64 highest = 0; // lines/s the sender reached in the fastest gap-free run
-        bool highest_sender_limited = false;
         for (const QString &rate_text : parser.value(sweep).split(',')) {
             const int rate = rate_text.toInt();
             Line_sender sender;
@@ -105,30 +112,31 @@ int main(int argc, char *argv[])
                 all_started = false;
                 continue;
             }
-            const double achieved = sender.streaming_seconds() > 0
-                ? double(sender.lines_sent()) / sender.streaming_seconds()
-                : 0.0;
-            // Gap-free: every line the unit sent filed once. The stand-in may fall short of the
-            // target; the rate the link filed without a gap is then the rate the sender reached.
+            const double streamed = sender.streaming_seconds();
+            const double achieved = streamed > 0 ? double(sender.lines_sent()) / streamed : 0.0;
+            const double held = streamed > 0 ? sender.held_back_seconds() / streamed : 0.0;
+            // Gap-free: every line the unit sent filed once.
             const bool gap_free = f.gaps == 0 && f.repeats == 0 && f.filed == sender.lines_sent();
-            const bool sender_limited = achieved < 0.97 * rate;
-            if (gap_free && qint64(achieved) > highest) {
+            // The sender keeps its own clock: falling short of the target with its socket full
+            // for a tenth of the time or more means the receiver held it back.
+            const char *limited_by = achieved >= 0.97 * rate ? "none (target reached)"
+                : held >= 0.1                                ? "receiver"
+                                                             : "sender";
+            if (gap_free && qint64(achieved) > highest)
                 highest = qint64(achieved);
-                highest_sender_limited = sender_limited;
-            }
+            const double ceiling = f.receiver_ns_per_line > 0 ? 1e9 / f.receiver_ns_per_line : 0.0;
             out << rate << '\t' << qint64(achieved) << '\t' << sender.lines_sent() << '\t'
                 << f.filed << '\t' << f.gaps << '\t' << f.repeats << '\t'
                 << QString::number(f.receiver_cpu_per_second, 'f', 3) << '\t'
-                << QString::number(f.receiver_ns_per_line, 'f', 0) << '\t'
-                << (gap_free ? "yes" : "no") << (sender_limited ? " (sender below target)" : "")
-                << '\n';
+                << QString::number(f.receiver_ns_per_line, 'f', 1) << '\t'
+                << QString::number(tight > 0 ? f.receiver_ns_per_line / tight : 0.0, 'f', 2) << '\t'
+                << qint64(ceiling) << '\t' << QString::number(held, 'f', 2) << '\t'
+                << (gap_free ? "yes" : "no") << '\t' << limited_by << '\n';
             out.flush();
         }
-        out << "highest gap-free rate of one link: " << highest << " lines/s"
-            << (highest_sender_limited
-                       ? " (the sender's limit: the link filed every line the stand-in reached)"
-                       : "")
-            << "\n";
+        out << "highest gap-free rate of one link: " << highest << " lines/s\n"
+            << "(rx_ceiling: what the receiving thread would take with a whole core, from its "
+               "own CPU per line)\n";
     }
     return all_started ? 0 : 1;
 }

@@ -10,7 +10,7 @@ struct Stream_figures
     int rate_hz = 0;
     double seconds = 0.0;
     qint64 sent = 0; // the last counter received (the stop's ACK follows the last line sent)
-    qint64 filed = 0; // samples published through data_updated
+    qint64 filed = 0; // samples published in batches
     qint64 gaps = 0;
     qint64 repeats = 0;
     double receiver_cpu_per_second = 0.0;

@@ -44,6 +44,7 @@ bool parse_cli_options(const QStringList &arguments, Cli_options &options, QStri
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(description));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption tcp({"t", "tcp"}, "Unit reached over TCP at ADDRESS.", "ADDRESS");
     const QCommandLineOption serial({"s", "serial"}, "Unit reached on serial port PORT.", "PORT");
     const QCommandLineOption port("port", "TCP port of the unit (default 10001).", "P", "10001");
@@ -64,6 +65,8 @@ bool parse_cli_options(const QStringList &arguments, Cli_options &options, QStri
         error = parser.helpText();
         return false;
     }
+    if (parser.isSet("version"))
+        parser.showVersion(); // exits
     if (parser.isSet(tcp) == parser.isSet(serial)) {
         error = QStringLiteral("Give exactly one of --tcp ADDRESS and --serial PORT.");
         return false;

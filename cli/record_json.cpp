@@ -81,16 +81,11 @@ QJsonObject record_to_json(const Dcct_data &d)
     o["sd_listing_complete"] = d.sd_listing_complete;
     o["sd_listing_cut"] = d.sd_listing_cut;
     o["sd_read_complete"] = d.sd_read_complete;
-    o["current_a"] = to_array(d.current_a);
-    o["head_temp_a"] = to_array(d.head_temp_a);
-    o["ext_temp_a"] = to_array(d.ext_temp_a);
-    o["time_a"] = to_array(d.time_a);
-    o["adc_temp_a"] = to_array(d.adc_temp_a);
-    o["current_b"] = to_array(d.current_b);
-    o["head_temp_b"] = to_array(d.head_temp_b);
-    o["ext_temp_b"] = to_array(d.ext_temp_b);
-    o["time_b"] = to_array(d.time_b);
-    o["adc_temp_b"] = to_array(d.adc_temp_b);
-    o["fill_b"] = d.fill_b;
+    // Samples travel as batches, not in the record; the keys of its former sample buffers stay,
+    // empty, for whoever reads this output.
+    for (const char *buffer : {"current_a", "head_temp_a", "ext_temp_a", "time_a", "adc_temp_a",
+             "current_b", "head_temp_b", "ext_temp_b", "time_b", "adc_temp_b"})
+        o[QLatin1String(buffer)] = QJsonArray();
+    o["fill_b"] = false;
     return o;
 }

@@ -33,8 +33,8 @@ void Sd_card_tab::show(const Dcct_data &data)
     form.comboBox_SD_files->clear();
     sdMounted = data.sd_mounted;
     if (sdMounted) {
-        form.pushButton_SD_mount_unmount->setText(QStringLiteral("Unmount"));
-        form.label_SD_status->setText(QStringLiteral("Mounted"));
+        form.pushButton_SD_mount_unmount->setText(tr("Unmount"));
+        form.label_SD_status->setText(tr("Mounted"));
         for (int i = 0; i < data.sd_files.size(); ++i) {
             const QString &name = data.sd_files.at(i);
             const double size = i < data.sd_file_sizes.size() ? data.sd_file_sizes.at(i) : -1.0;
@@ -43,8 +43,8 @@ void Sd_card_tab::show(const Dcct_data &data)
                 i, Sd_file_entry::text(Unit_text::shown(name), size), name);
         }
     } else {
-        form.pushButton_SD_mount_unmount->setText(QStringLiteral("Mount"));
-        form.label_SD_status->setText(QStringLiteral("Not Mounted"));
+        form.pushButton_SD_mount_unmount->setText(tr("Mount"));
+        form.label_SD_status->setText(tr("Not Mounted"));
     }
     form.label_SD_log->setText(Unit_text::shown(data.sd_status));
     form.label_SD_listing->setText(listing_note(data));
@@ -55,12 +55,12 @@ QString Sd_card_tab::listing_note(const Dcct_data &data)
     if (!data.sd_mounted || (!listing_asked && data.sd_files.isEmpty()))
         return QString();
     if (data.sd_listing_cut)
-        return QStringLiteral("The card holds more files than can be listed: only the first %1 "
-                              "are shown.")
+        return tr("The card holds more files than can be listed: only the first %1 "
+                  "are shown.")
             .arg(data.sd_files.size());
     if (!data.sd_listing_complete)
-        return QStringLiteral("The file list could not be read completely from the unit: files "
-                              "may be missing. Press Update to read it again.");
+        return tr("The file list could not be read completely from the unit: files "
+                  "may be missing. Press Update to read it again.");
     return QString();
 }
 
@@ -87,7 +87,7 @@ void Sd_card_tab::delete_selected()
         const QString name = selected_name();
         if (!name.isEmpty()
             && !Unit_text::ask(dialog, program_name,
-                QStringLiteral("Delete %1 from the SD-Card?").arg(Unit_text::shown(name))))
+                tr("Delete %1 from the SD-Card?").arg(Unit_text::shown(name))))
             return;
         unit->enqueue_command(Command_id::remove_sd_file, name);
     }
@@ -142,8 +142,8 @@ void Sd_card_tab::link_lost()
     const QString name = requested_name;
     requested_name.clear();
     form.pushButton_SD_save->setEnabled(true);
-    warn(QStringLiteral("Reading %1 from the SD-Card was interrupted: the link to the unit was "
-                        "lost. Nothing was saved.")
+    warn(tr("Reading %1 from the SD-Card was interrupted: the link to the unit was "
+            "lost. Nothing was saved.")
              .arg(Unit_text::shown(name)));
 }
 
@@ -155,14 +155,14 @@ void Sd_card_tab::save_read_file(const Dcct_data &data)
     form.progressBar_refresh->setRange(0, 100);
     if (!data.sd_read_complete) {
         hide_progress();
-        warn(QStringLiteral("Reading %1 from the SD-Card failed. Nothing was saved.")
+        warn(tr("Reading %1 from the SD-Card failed. Nothing was saved.")
                  .arg(Unit_text::shown(name)));
         return;
     }
     form.progressBar_refresh->setValue(100);
-    const QString path = QFileDialog::getSaveFileName(dialog, QStringLiteral("Save File"),
+    const QString path = QFileDialog::getSaveFileName(dialog, tr("Save File"),
         Save_folder::start_path(Sd_file_entry::proposed_file_name(name)),
-        QStringLiteral("Text File (*.txt);; All (*.*)"));
+        tr("Text File (*.txt);; All (*.*)"));
     if (path.isEmpty())
         return;
     Save_folder::remember(path);
@@ -199,7 +199,7 @@ QString Sd_card_tab::selected_name() const
 bool Sd_card_tab::check_mounted()
 {
     if (!sdMounted)
-        warn(QStringLiteral("SD-Card not Mounted"));
+        warn(tr("SD-Card not Mounted"));
     return sdMounted;
 }
 

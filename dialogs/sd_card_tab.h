@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
+
 #include <QString>
 
 #include <functional>
@@ -18,6 +20,8 @@ class Setup_dialog;
 // card file to a local text file.
 class Sd_card_tab
 {
+    Q_DECLARE_TR_FUNCTIONS(Sd_card_tab)
+
 public:
     using Start_progress = std::function<void(int factor)>;
 

@@ -160,8 +160,7 @@ void Setup_dialog::show_password_state()
 {
     ui->checkBox_ACQ_ADC_T->setVisible(passwordOn);
     ui->tabWidget->setTabEnabled(calibration_tab, passwordOn);
-    ui->pushButton_password->setText(
-        passwordOn ? QStringLiteral("Reset Password") : QStringLiteral("Set Password"));
+    ui->pushButton_password->setText(passwordOn ? tr("Reset Password") : tr("Set Password"));
 }
 
 void Setup_dialog::update_file_read_dialog(const Dcct_data &data)
@@ -297,8 +296,8 @@ QMap<QString, QString> Setup_dialog::settings_shown() const
 void Setup_dialog::reject()
 {
     if (!link_down && !settings_applied.isEmpty() && settings_shown() != settings_applied
-        && !ask(QStringLiteral("Some settings were changed but not applied. Close the dialog "
-                               "and drop them?")))
+        && !ask(tr("Some settings were changed but not applied. Close the dialog "
+                   "and drop them?")))
         return;
     QDialog::reject();
 }
@@ -367,7 +366,7 @@ void Setup_dialog::toggle_alarm(bool)
 void Setup_dialog::ask_for_unmount(bool)
 {
     if (!ui->checkBox_save_to_SD->isChecked())
-        unmountRequested = ask(QStringLiteral("Unmount SD-CARD?"));
+        unmountRequested = ask(tr("Unmount SD-CARD?"));
 }
 
 void Setup_dialog::chack_ts_value()
@@ -376,8 +375,7 @@ void Setup_dialog::chack_ts_value()
     if (ts % 10 == 0 || ts == ts_value_warned)
         return;
     ts_value_warned = ts;
-    warn(QStringLiteral("Sampling Time must be multiple of 10 ") + QChar(0x00B5)
-        + QStringLiteral("s"));
+    warn(tr("Sampling Time must be multiple of 10 ") + QChar(0x00B5) + QStringLiteral("s"));
 }
 
 void Setup_dialog::on_pushButton_refresh_clicked()
@@ -394,8 +392,7 @@ void Setup_dialog::on_pushButton_save_name_clicked()
         send(Command_id::set_korvex_name, name);
         ui->lineEdit_korvex_name->clear();
         expect(
-            QStringLiteral("User Name"),
-            [name](const Dcct_data &d) { return d.korvex_name == name; },
+            tr("User Name"), [name](const Dcct_data &d) { return d.korvex_name == name; },
             [](const Dcct_data &d) { return quoted(d.korvex_name); });
     }
     finish(1, {Command_id::query_korvex_name});
@@ -407,7 +404,7 @@ void Setup_dialog::on_pushButton_apply_date_clicked()
     send(Command_id::set_date, arg::date_text(date));
     // The unit's clock may pass midnight meanwhile.
     expect(
-        QStringLiteral("System Date"),
+        tr("System Date"),
         [date](const Dcct_data &d) { return d.date == date || d.date == date.addDays(1); },
         [](const Dcct_data &d) { return d.date.toString(QStringLiteral("dd/MM/yyyy")); });
     finish(1, {Command_id::query_date});
@@ -443,7 +440,7 @@ void Setup_dialog::on_pushButton_apply_mode_clicked()
     const int ts = ui->spinBox_ts->value();
     // The mode's own rate: in oscilloscope mode the unit reports its frequency from Ts.
     expect(
-        QStringLiteral("Operation Mode"),
+        tr("Operation Mode"),
         [=](const Dcct_data &d) {
             return d.dlog_mode == logger
                 && (logger ? same_number(d.frequency, frequency, 0.05)
@@ -451,8 +448,8 @@ void Setup_dialog::on_pushButton_apply_mode_clicked()
         },
         [](const Dcct_data &d) {
             return d.dlog_mode
-                ? QStringLiteral("Data Logger at %1 Hz").arg(d.frequency)
-                : QStringLiteral("Oscilloscope at Ts %1").arg(d.ts) + QString::fromUtf8(" \u00b5s");
+                ? tr("Data Logger at %1 Hz").arg(d.frequency)
+                : tr("Oscilloscope at Ts %1").arg(d.ts) + QString::fromUtf8(" \u00b5s");
         });
     finish(2,
         {Command_id::query_status, Command_id::query_frequency, Command_id::query_ts,
@@ -464,7 +461,7 @@ void Setup_dialog::on_pushButton_apply_alarm_clicked()
     QDoubleSpinBox *upper = ui->doubleSpinBox_alaMax;
     QDoubleSpinBox *lower = ui->doubleSpinBox_alaMin;
     if (lower->value() >= upper->value()) {
-        warn(QStringLiteral("Upper Limit must be greater than Lower Limit"));
+        warn(tr("Upper Limit must be greater than Lower Limit"));
         return;
     }
     send(Command_id::set_alarm, arg::on_off(ui->checkBox_alarm->isChecked()));
@@ -473,7 +470,7 @@ void Setup_dialog::on_pushButton_apply_alarm_clicked()
     const double upper_limit = upper->value();
     const double lower_limit = lower->value();
     expect(
-        QStringLiteral("Alarm limits"),
+        tr("Alarm limits"),
         [=](const Dcct_data &d) {
             return same_number(d.alarm_ulim, upper_limit, 0.0005)
                 && same_number(d.alarm_llim, lower_limit, 0.0005);
@@ -491,7 +488,7 @@ void Setup_dialog::on_pushButton_apply_triger_clicked()
     const bool follows = ui->radioButton_trg_internal->isChecked();
     send(Command_id::set_trigger, arg::trigger_mode(enabled, follows));
     expect(
-        QStringLiteral("Trigger"),
+        tr("Trigger"),
         [=](const Dcct_data &d) {
             return enabled ? (follows ? d.trigger_in : d.trigger_out && !d.trigger_in)
                            : !d.trigger_in && !d.trigger_out;
@@ -509,8 +506,7 @@ void Setup_dialog::on_pushButton_apply_cal_clicked()
     const bool on = ui->checkBox_enable_cal->isChecked();
     send(Command_id::set_cal, arg::on_off(on));
     expect(
-        QStringLiteral("Calibration Parameters"),
-        [on](const Dcct_data &d) { return d.cal_on == on; },
+        tr("Calibration Parameters"), [on](const Dcct_data &d) { return d.cal_on == on; },
         [](const Dcct_data &d) {
             return d.cal_on ? QStringLiteral("them enabled") : QStringLiteral("them disabled");
         });
@@ -533,7 +529,7 @@ void Setup_dialog::on_pushButton_apply_gain_pos_clicked()
     const double gain = ui->doubleSpinBox_gain_pos->value();
     send(Command_id::set_gain_pos, arg::fixed_number(gain, ui->doubleSpinBox_gain_pos->decimals()));
     expect(
-        QStringLiteral("Gain Positive"),
+        tr("Gain Positive"),
         [gain](const Dcct_data &d) { return same_number(d.gain_pos, gain, 0.0000005); },
         [](const Dcct_data &d) { return d.gain_pos; });
     finish(1, {Command_id::query_gain_pos});
@@ -544,7 +540,7 @@ void Setup_dialog::on_pushButton_apply_gain_neg_clicked()
     const double gain = ui->doubleSpinBox_gain_neg->value();
     send(Command_id::set_gain_neg, arg::fixed_number(gain, ui->doubleSpinBox_gain_neg->decimals()));
     expect(
-        QStringLiteral("Gain Negative"),
+        tr("Gain Negative"),
         [gain](const Dcct_data &d) { return same_number(d.gain_neg, gain, 0.0000005); },
         [](const Dcct_data &d) { return d.gain_neg; });
     finish(1, {Command_id::query_gain_neg});
@@ -591,7 +587,7 @@ void Setup_dialog::on_pushButton_apply_dcct_model_clicked()
         ui->comboBox_dcct_model->currentIndex(), ui->lineEdit_dcct_model_sn->text());
     send(Command_id::set_dcct_model, model);
     expect(
-        QStringLiteral("DCCT Model & Serial Number"),
+        tr("DCCT Model & Serial Number"),
         [model](const Dcct_data &d) { return d.dcct_model == model; },
         [](const Dcct_data &d) { return quoted(d.dcct_model); });
     finish(1, {Command_id::query_dcct_model});
@@ -602,8 +598,7 @@ void Setup_dialog::on_pushButton_apply_korvex_des_clicked()
     const QString text = ui->lineEdit_korvex_des->text();
     send(Command_id::set_korvex_des, text);
     expect(
-        QStringLiteral("KORVEX Serial Number"),
-        [text](const Dcct_data &d) { return d.korvex_des == text; },
+        tr("KORVEX Serial Number"), [text](const Dcct_data &d) { return d.korvex_des == text; },
         [](const Dcct_data &d) { return quoted(d.korvex_des); });
     finish(1, {Command_id::query_korvex_des});
 }
@@ -613,7 +608,7 @@ void Setup_dialog::on_pushButton_apply_dcct_des_clicked()
     const QString text = ui->lineEdit_dcct_des->text();
     send(Command_id::set_dcct_des, text);
     expect(
-        QStringLiteral("Matched Head"), [text](const Dcct_data &d) { return d.dcct_des == text; },
+        tr("Matched Head"), [text](const Dcct_data &d) { return d.dcct_des == text; },
         [](const Dcct_data &d) { return quoted(d.dcct_des); });
     finish(1, {Command_id::query_dcct_des});
 }
@@ -647,7 +642,7 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
     send(Command_id::set_mask, mask);
     send(Command_id::set_gate, gate);
     expect(
-        QStringLiteral("New network settings"),
+        tr("New network settings"),
         [=](const Dcct_data &d) {
             return d.ip_new == ip && d.mask_new == mask && d.gate_new == gate;
         },
@@ -662,7 +657,7 @@ void Setup_dialog::on_pushButton_apply_mac_clicked()
     const QString mac = ui->lineEdit_new_mac_address->text();
     send(Command_id::set_mac, mac);
     expect(
-        QStringLiteral("New MAC address"),
+        tr("New MAC address"),
         [mac](const Dcct_data &d) { return d.mac_new.compare(mac, Qt::CaseInsensitive) == 0; },
         [](const Dcct_data &d) { return d.mac_new; });
     finish(1, {Command_id::query_mac_new});
@@ -673,16 +668,15 @@ void Setup_dialog::on_pushButton_apply_pturns_clicked()
     const int turns = ui->spinBox_pturns->value();
     send(Command_id::set_pturns, QString::number(turns));
     expect(
-        QStringLiteral("Ip-Turns"),
-        [turns](const Dcct_data &d) { return same_number(d.pturns, turns, 0.5); },
+        tr("Ip-Turns"), [turns](const Dcct_data &d) { return same_number(d.pturns, turns, 0.5); },
         [](const Dcct_data &d) { return d.pturns; });
     finish(1, {Command_id::query_pturns});
 }
 
 void Setup_dialog::on_pushButton_init_clicked()
 {
-    if (!ask(QStringLiteral("This will Initialize the EEPROM. \n\r The actual calibration values "
-                            "will be overridden. \n\r Proceed?")))
+    if (!ask(tr("This will Initialize the EEPROM. \n\r The actual calibration values "
+                "will be overridden. \n\r Proceed?")))
         return;
     send(Command_id::init_eeprom);
     finish(1, {Command_id::query_status});

@@ -74,8 +74,7 @@ void Setup_readback::show_settings(const Dcct_data &data)
     show_numbers(data);
     show_trigger(data);
     show_calibration(data);
-    form.label_matched->setText(
-        data.dcct_not_matched ? QStringLiteral("No") : QStringLiteral("Yes"));
+    form.label_matched->setText(data.dcct_not_matched ? tr("No") : tr("Yes"));
     form.label_matched_2->setText(form.label_matched->text());
     show_network(data);
     set_whole_number(form.spinBox_pturns, data.pturns);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
+
 struct Dcct_data;
 namespace Ui {
 class Setup_dialog;
@@ -11,6 +13,8 @@ class Setup_dialog;
 // dialog itself keeps, are shown by the dialog.
 class Setup_readback
 {
+    Q_DECLARE_TR_FUNCTIONS(Setup_readback)
+
 public:
     explicit Setup_readback(Ui::Setup_dialog &form) : form(form) { }
 

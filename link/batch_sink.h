@@ -26,7 +26,7 @@ public:
 };
 
 // The samples that wait for a sink by default: four seconds of a unit at 100 kHz.
-constexpr qint64 default_sink_bound_samples = 400'000;
+constexpr qint64 default_sink_bound_samples = 400000;
 
 // Delivers every batch the thread publishes to sink in context's thread, through a mailbox that
 // never holds the link back: at most bound_samples wait for the sink, past it the oldest are

@@ -193,16 +193,19 @@ bool Command::send_listing(
     }
 }
 
-void Command::take_into_stream_buffer()
+void Command::take_into_stream_buffer(qint64 max_bytes)
 {
     QIODevice *wire = device();
     QByteArray piece;
-    for (qint64 waiting = wire->bytesAvailable(); waiting > 0 && !stream_splitter.has_reply();
+    qint64 taken = 0;
+    for (qint64 waiting = wire->bytesAvailable();
+         waiting > 0 && !stream_splitter.has_reply() && (max_bytes < 0 || taken < max_bytes);
          waiting = wire->bytesAvailable()) {
         piece.resize(int(std::min(waiting, stream_read_piece)));
         const qint64 got = wire->read(piece.data(), piece.size());
         if (got <= 0)
             break;
+        taken += got;
         stream_splitter.append(piece.constData(), got);
         // Keep the buffer to one piece plus a partial line: split as we go.
         if (stream_splitter.pending_size() > stream_read_piece)
@@ -231,6 +234,15 @@ void Command::file(const Sample_line &line)
         stream_adc.append(line.adc);
 }
 
+bool Command::read_stream_part(qint64 max_bytes)
+{
+    if (!transport_open())
+        return false;
+    take_into_stream_buffer(max_bytes);
+    split_stream();
+    return device()->bytesAvailable() > 0;
+}
+
 bool Command::read_stream()
 {
     if (transport_open()) {
@@ -238,6 +250,13 @@ bool Command::read_stream()
         split_stream();
     }
     return !stream_counter.isEmpty();
+}
+
+void Command::file_last_bytes(const QByteArray &bytes)
+{
+    stream_splitter.append(bytes);
+    while (stream_splitter.split(stream_layout, *this))
+        stream_splitter.take_reply();
 }
 
 void Command::clear_stream()

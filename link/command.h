@@ -47,6 +47,11 @@ public:
     // Splits the sample lines waiting on the transport into the stream lists, without waiting;
     // true when the lists hold lines to file.
     bool read_stream();
+    // The same for at most about max_bytes of what is waiting; true when more stays waiting.
+    bool read_stream_part(qint64 max_bytes);
+    // Splits the last bytes of a wire that went away into the stream lists, together with what
+    // was waiting; a reply among them answers nothing any more.
+    void file_last_bytes(const QByteArray &bytes);
     void clear_stream();
 
     // A request the unit would read as more than one line is never sent.
@@ -98,7 +103,7 @@ private:
     void note_outcome(bool answered, bool bytes_arrived, bool line_ended);
     // Moves what is waiting on the transport into the splitter, filing sample lines as it goes;
     // stops reading once an expected reply has arrived.
-    void take_into_stream_buffer();
+    void take_into_stream_buffer(qint64 max_bytes = -1);
     void split_stream();
     void file(const Sample_line &line) override;
 

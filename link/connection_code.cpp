@@ -1,23 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/connection_code.h"
 
+#include <QCoreApplication>
+
+// In the program's language where a translation is installed (the viewer's); korvex-cli has none.
 QString connection_error_text(int code)
 {
     switch (code) {
     case Connection_code::serial_open_error:
-        return QStringLiteral("Open Error");
+        return QCoreApplication::translate("Connection_code", "Open Error");
     case Connection_code::timeout:
-        return QStringLiteral("Connection Timeout");
+        return QCoreApplication::translate("Connection_code", "Connection Timeout");
     case Connection_code::serial_permission_error:
-        return QStringLiteral("Permission Error");
+        return QCoreApplication::translate("Connection_code", "Permission Error");
     case Connection_code::serial_not_answering:
-        return QStringLiteral("KORVEX is not responding. Is it a KORVEX?");
+        return QCoreApplication::translate(
+            "Connection_code", "KORVEX is not responding. Is it a KORVEX?");
     case Connection_code::host_not_found:
-        return QStringLiteral("Host Not Found");
+        return QCoreApplication::translate("Connection_code", "Host Not Found");
     case Connection_code::connection_refused:
-        return QStringLiteral("Connection Refused");
+        return QCoreApplication::translate("Connection_code", "Connection Refused");
     case Connection_code::network_error:
-        return QStringLiteral("Network Error");
+        return QCoreApplication::translate("Connection_code", "Network Error");
     default:
         return {};
     }

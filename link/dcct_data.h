@@ -76,17 +76,6 @@ struct Dcct_data
     // How many times the unit answered NAK to a request, by command number: a setting it
     // refused, whatever the value it keeps.
     QHash<int, int> refusals;
-    QVector<double> current_a;
-    QVector<double> head_temp_a;
-    QVector<double> ext_temp_a;
-    QVector<double> time_a;
-    QVector<double> adc_temp_a;
-    QVector<double> current_b;
-    QVector<double> head_temp_b;
-    QVector<double> ext_temp_b;
-    QVector<double> time_b;
-    QVector<double> adc_temp_b;
-    bool fill_b = false;
 
     void reset() { *this = Dcct_data(); }
 };

@@ -4,7 +4,6 @@
 #include "link/catalogue.h"
 #include "link/command.h"
 #include "link/link_transport.h"
-#include "link/sample_buffers.h"
 #include "link/sd_transfers.h"
 
 #include <QAbstractSocket>
@@ -15,7 +14,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -25,6 +23,10 @@ double value_or_zero(const QVector<double> &values, int index)
 }
 
 constexpr double no_time_base = std::numeric_limits<double>::quiet_NaN();
+// What one turn of the worker's event loop reads of the stream at most.
+constexpr qint64 read_part_bytes = 256 * 1024;
+// A batch this large is published without waiting for the tick.
+constexpr int full_batch_samples = 64 * 1024;
 
 double now_epoch_seconds()
 {
@@ -107,6 +109,7 @@ void Dcct_thread::forget_time_base()
 {
     owner_time_base = no_time_base;
     own_time_base = no_time_base;
+    last_counter = no_time_base;
 }
 
 double Dcct_thread::time_base_for(double counter, double frequency)
@@ -116,17 +119,19 @@ double Dcct_thread::time_base_for(double counter, double frequency)
         const double since_start = counter / frequency;
         own_time_base = now_epoch_seconds() - (std::isfinite(since_start) ? since_start : 0.0);
         ++acquisition_number;
+        last_counter = no_time_base;
     }
     const double owner = owner_time_base;
     return std::isnan(owner) ? own_time_base : owner;
 }
 
-void Dcct_thread::announce_acquisition_end()
+void Dcct_thread::announce_acquisition_end(bool by_loss)
 {
     Sample_batch end;
     end.unit = this;
     end.acquisition = acquisition_number;
     end.acquisition_ended = true;
+    end.link_lost = by_loss;
     emit samples_published(end);
 }
 
@@ -168,7 +173,7 @@ void Dcct_thread::process()
     if (streaming()) {
         // While the pacing receiver lags, what is filed waits for it; past a bound the stream
         // is left unread, so memory stays flat and the unit is held back instead.
-        const bool room = filling_buffer_size() < unpublished_limit;
+        const bool room = unpublished_samples() < unpublished_limit;
         if (room && command->read_stream())
             acquire_current();
         publish_batch();
@@ -187,6 +192,8 @@ void Dcct_thread::process()
         perform_next();
         return;
     }
+    if (trailing_samples)
+        take_trailing_samples();
     // Samples filed as the stream stopped (print:OFF) go out once the pacing receiver is ready.
     publish_batch();
 
@@ -219,10 +226,41 @@ void Dcct_thread::process()
     }
 }
 
-int Dcct_thread::filling_buffer_size() const
+void Dcct_thread::stream_arrived()
+{
+    // readyRead also comes from inside the waits of an exchange, whose reply must not be read
+    // here: the read is posted, so it runs from the event loop, after any exchange.
+    if (stream_read_posted || !transport)
+        return;
+    stream_read_posted = true;
+    QMetaObject::invokeMethod(
+        transport.get(), [this] { read_arrived_stream(); }, Qt::QueuedConnection);
+}
+
+void Dcct_thread::read_arrived_stream()
+{
+    stream_read_posted = false;
+    if (link_lost || isInterruptionRequested() || !command || !streaming())
+        return;
+    // Past the bound the stream waits for the pacing receiver (and TCP holds the unit back);
+    // the tick looks again.
+    if (unpublished_samples() >= unpublished_limit)
+        return;
+    const bool more = command->read_stream_part(read_part_bytes);
+    if (!command->stream_counter.isEmpty())
+        acquire_current();
+    // A fast unit fills a batch long before the tick: it goes out as soon as it is full, so the
+    // bound on what waits is not reached between two ticks.
+    if (unpublished_samples() >= full_batch_samples)
+        publish_batch();
+    if (more)
+        stream_arrived();
+}
+
+int Dcct_thread::unpublished_samples() const
 {
     QMutexLocker lock(&data_mutex);
-    return data.fill_b ? data.time_b.size() : data.time_a.size();
+    return pending_batch.size();
 }
 
 void Dcct_thread::perform_next()
@@ -244,7 +282,18 @@ void Dcct_thread::perform_next()
         }
         in_flight = true;
     }
+    // A request that crosses the stream files the samples before its reply; any other one
+    // drops what waits, so the stopped acquisition takes it and ends first.
+    const bool trailing_until_reply = trailing_samples && (row->flags & Row_flag::crosses_stream)
+        && row->kind != Row_kind::acquisition;
+    if (trailing_samples && !trailing_until_reply) {
+        if (command->read_stream())
+            acquire_current();
+        end_stopped_acquisition();
+    }
     perform(*row, argument);
+    if (trailing_until_reply && trailing_samples)
+        end_stopped_acquisition();
     QMutexLocker lock(&queue_mutex);
     in_flight = false;
 }
@@ -266,14 +315,15 @@ int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
             (row.flags & Row_flag::answers_with_data) ? Expected_reply::data : Expected_reply::any);
     // The unit streams, or starts or stops streaming with this request: sample lines may come
     // before and after the reply, and none of them may be lost.
-    const int reply_class
-        = command->send_amid_stream(request, streaming(), Command::Reply_line::acknowledgement);
+    const int reply_class = command->send_amid_stream(
+        request, streaming() || trailing_samples, Command::Reply_line::acknowledgement);
     // Counter 0 is taken as the moment the unit acknowledged its start; samples that came with
     // the acknowledgement are filed against that base already.
     if (row.kind == Row_kind::acquisition && reply_class == Reply_class::ack
         && request.contains(QLatin1String("ON"))) {
         own_time_base = now_epoch_seconds();
         ++acquisition_number;
+        last_counter = no_time_base;
     }
     if (!link_lost && !command->stream_counter.isEmpty())
         acquire_current();
@@ -342,15 +392,34 @@ void Dcct_thread::perform_acquisition(const QString &request, int reply_class)
         return;
     }
     if (accepted) {
-        // The last samples would otherwise never reach a reader.
+        // What came up to the acknowledgement goes out with the stop's report, so receivers
+        // that leave at the stop have it.
         publish_batch(true);
-        announce_acquisition_end();
-        forget_time_base();
-        QMutexLocker lock(&data_mutex);
-        data.acquiring = false;
-        clear_sample_buffers(data);
+        {
+            QMutexLocker lock(&data_mutex);
+            data.acquiring = false;
+        }
+        trailing_samples = true;
+        trailing_since.start();
     }
     emit korvex_stop_acquire(copy_of_data());
+}
+
+void Dcct_thread::take_trailing_samples()
+{
+    if (command->read_stream())
+        acquire_current();
+    if (trailing_since.hasExpired(reply_timeout))
+        end_stopped_acquisition();
+}
+
+void Dcct_thread::end_stopped_acquisition()
+{
+    trailing_samples = false;
+    // The last samples would otherwise never reach a reader.
+    publish_batch(true);
+    announce_acquisition_end();
+    forget_time_base();
 }
 
 void Dcct_thread::perform_sd_listing()
@@ -416,8 +485,21 @@ void Dcct_thread::acquire_current()
     const double rate = usable_frequency(data.frequency);
     const double frequency = rate > 0 ? rate : 1.0;
     start_pending_batch(rate);
-    for (int line = 0; line < lines; ++line)
+    for (int line = 0; line < lines; ++line) {
+        const double counter = command->stream_counter[line];
+        if (!std::isnan(own_time_base) && counter < last_counter) {
+            // The unit's counter started again: what follows is another acquisition, with a
+            // time base of its own, not a jump back in time within this one.
+            lock.unlock();
+            publish_batch(true);
+            announce_acquisition_end();
+            forget_time_base();
+            lock.relock();
+            start_pending_batch(rate);
+        }
+        last_counter = counter;
         file_stream_line(line, frequency);
+    }
     lock.unlock();
     command->clear_stream();
 }
@@ -438,13 +520,10 @@ void Dcct_thread::start_pending_batch(double rate)
 
 void Dcct_thread::file_stream_line(int line, double frequency)
 {
-    const Sample_buffer buffer = filling_buffer(data);
     const double counter = command->stream_counter[line];
     const double time = counter == 1.0 ? 0.0 : counter / frequency;
     const double seconds = std::isfinite(time) ? time : counter;
-    buffer.time->append(seconds);
     data.current = command->stream_current[line];
-    buffer.current->append(data.current);
 
     const double base = time_base_for(counter, frequency);
     const double since_base = counter / frequency;
@@ -460,17 +539,14 @@ void Dcct_thread::file_stream_line(int line, double frequency)
         return;
     if (data.acq_type & Channel::head) {
         data.head_temp = value_or_zero(command->stream_head, line);
-        buffer.head_temp->append(data.head_temp);
         batch.head_temp.append(data.head_temp);
     }
     if (data.acq_type & Channel::ext) {
         data.ext_temp = value_or_zero(command->stream_ext, line);
-        buffer.ext_temp->append(data.ext_temp);
         batch.ext_temp.append(data.ext_temp);
     }
     if (data.acq_type & Channel::adc) {
         data.adc_temp = value_or_zero(command->stream_adc, line);
-        buffer.adc_temp->append(data.adc_temp);
         batch.adc_temp.append(data.adc_temp);
     }
 }
@@ -483,30 +559,21 @@ void Dcct_thread::publish_batch(bool even_if_unconsumed)
         if (pacer)
             waiting_receipts = unreceived;
     }
-    std::optional<Dcct_data> batch;
+    Dcct_data report;
     Sample_batch samples;
     {
         QMutexLocker lock(&data_mutex);
-        if (filling_buffer(data).size() == 0)
+        if (pending_batch.isEmpty())
             return;
         if (waiting_receipts && *waiting_receipts > 0 && !even_if_unconsumed)
             return;
-        data.fill_b = !data.fill_b;
-        filling_buffer(data).release();
-        batch.emplace(data);
+        report = data;
         std::swap(samples, pending_batch);
     }
     if (waiting_receipts)
         ++*waiting_receipts;
     emit samples_published(samples);
-    emit data_updated(*batch);
-    // The status report carries the record without the samples: a window that is slow to take
-    // its reports would otherwise keep every sample of the time it was away.
-    {
-        Dcct_data report = std::move(*batch);
-        clear_sample_buffers(report);
-        emit status_updated(std::move(report));
-    }
+    emit status_updated(report);
     if (!waiting_receipts)
         return;
     // The receipt is queued to the pacing receiver's thread behind the batch: when it runs, the

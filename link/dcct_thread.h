@@ -8,12 +8,14 @@
 #include "link/sample_batch.h"
 #include "link/transfer_assembler.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -48,6 +50,8 @@ public:
     // base is the moment the unit acknowledged the start, or, for a unit found acquiring, the
     // arrival of its first sample less its counter's time. Cleared when the acquisition ends.
     void set_time_base(double epoch_seconds);
+    // Samples filed and not yet published.
+    int unpublished_samples() const;
 
     // Written by the owner only while the worker thread is not running.
     Link_address address;
@@ -76,8 +80,7 @@ public:
     std::atomic<int> unanswered_exchanges {0};
 
 signals:
-    void data_updated(Dcct_data data);
-    // The same samples as data_updated, as one batch; emitted just before it.
+    // The samples filed since the last batch, followed by a status report of the record.
     void samples_published(Sample_batch batch);
     void file_read(Dcct_data data);
     // A file read under way: bytes received so far against the size the unit reported (-1 when
@@ -90,7 +93,6 @@ signals:
     // confirmed it.
     void korvex_stop_acquire(Dcct_data data);
     void connection_changed(int connection_error, bool is_connected);
-    void signalFinished();
 
 public slots:
     // Ends the worker's event loop, and any long exchange within one reply time-out. Hides
@@ -116,17 +118,22 @@ private:
     void perform_sd_listing();
     void perform_sd_read(const QString &name);
     void file_stream_line(int line, double frequency);
+    // Reads and files what the unit streamed as it arrives, a bounded part per turn of the
+    // event loop, so the thread neither waits for its tick nor starves its other work.
+    void stream_arrived();
+    void read_arrived_stream();
+    bool stream_read_posted = false;
     double time_base_for(double counter, double frequency);
     void start_pending_batch(double rate);
     void forget_time_base();
-    // Tells the batch receivers that the acquisition whose samples they had is over.
-    void announce_acquisition_end();
+    // Tells the batch receivers that the acquisition whose samples they had is over; by_loss:
+    // because the link went, while the unit may go on with it.
+    void announce_acquisition_end(bool by_loss = false);
     // Publishes every sample filed since the last batch, unless the pacing receiver has not
     // taken that one yet (or even then, when forced).
     void publish_batch(bool even_if_unconsumed = false);
     void clear_queues();
     Dcct_data copy_of_data() const;
-    int filling_buffer_size() const;
     // What the transport tells of the wire, as connection codes to the owner.
     void link_up();
     void link_unchanged();
@@ -150,6 +157,15 @@ private:
     // read afterwards may write into the record or emit anything more.
     bool link_lost = false;
     void lose_link();
+    // Files and publishes, unpaced, the samples that had arrived when the link went away.
+    void publish_what_arrived();
+    // The unit acknowledged a stop and may still stream for a moment: what comes until the
+    // next request goes (or one reply time-out has passed) is the stopped acquisition's; then
+    // it ends.
+    bool trailing_samples = false;
+    QElapsedTimer trailing_since;
+    void take_trailing_samples();
+    void end_stopped_acquisition();
     // A command taken off the queue and not yet performed to its end, or a status report owed
     // and not yet emitted; guarded by queue_mutex.
     bool in_flight = false;
@@ -160,6 +176,8 @@ private:
     std::atomic<double> owner_time_base;
     double own_time_base;
     quint64 acquisition_number = 0;
+    // The counter of the sample filed last in this acquisition (NaN before its first).
+    double last_counter = std::numeric_limits<double>::quiet_NaN();
     // The pacing receiver and the batches published whose receipt has not come back from its
     // thread. A new receiver gets a new count: a receipt that never comes (its receiver went)
     // holds nothing back.

@@ -4,6 +4,7 @@
 #include "link/command.h"
 #include "link/link_transport.h"
 
+#include <QIODevice>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -41,6 +42,11 @@ void Dcct_thread::run()
             exec();
         }
     }
+    if (!link_lost && trailing_samples) {
+        if (command->read_stream())
+            acquire_current();
+        end_stopped_acquisition();
+    }
     // An acquisition the unit goes on with is over for this link.
     if (!link_lost && !std::isnan(own_time_base))
         announce_acquisition_end();
@@ -60,7 +66,12 @@ bool Dcct_thread::open_transport()
     connect(wire, &Link_transport::link_lost, this, &Dcct_thread::link_gone, Qt::DirectConnection);
     connect(
         wire, &Link_transport::open_failed, this, &Dcct_thread::open_failed, Qt::DirectConnection);
-    return wire->open();
+    if (!wire->open())
+        return false;
+    if (wire->device())
+        connect(wire->device(), &QIODevice::readyRead, this, &Dcct_thread::stream_arrived,
+            Qt::DirectConnection);
+    return true;
 }
 
 bool Dcct_thread::greet()
@@ -141,6 +152,17 @@ void Dcct_thread::release_transport()
     timer = nullptr;
 }
 
+void Dcct_thread::publish_what_arrived()
+{
+    if (!command || !transport || !(streaming() || trailing_samples))
+        return;
+    command->file_last_bytes(transport->take_last_bytes());
+    if (!command->stream_counter.isEmpty())
+        acquire_current();
+    publish_batch(true);
+    trailing_samples = false;
+}
+
 void Dcct_thread::onFinished()
 {
     is_connected = false;
@@ -196,12 +218,14 @@ void Dcct_thread::open_failed(int code)
 
 void Dcct_thread::lose_link()
 {
+    if (!link_lost)
+        publish_what_arrived();
     link_lost = true;
     if (timer)
         timer->stop();
     is_connected = false;
     if (!std::isnan(own_time_base))
-        announce_acquisition_end();
+        announce_acquisition_end(true);
     own_time_base = std::numeric_limits<double>::quiet_NaN();
     {
         QMutexLocker lock(&data_mutex);

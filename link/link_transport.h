@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class Link_address;
 class QIODevice;
@@ -39,6 +41,9 @@ public:
     virtual bool status_follows_changes() const = 0;
     // Closes the wire; nothing more is told.
     virtual void close() = 0;
+    // The bytes that had arrived when the wire went away, taken off it before it closed: the
+    // samples among them were received and belong to the acquisition.
+    QByteArray take_last_bytes() { return std::exchange(last_bytes, QByteArray()); }
 
 signals:
     void link_up();
@@ -50,6 +55,9 @@ signals:
     void link_lost(int code);
     // The wire could not be opened (code says why).
     void open_failed(int code);
+
+protected:
+    QByteArray last_bytes;
 };
 
 // A TCP connection or a serial port, as the address says.

@@ -24,6 +24,9 @@ struct Sample_batch
     // The acquisition ended after these samples (stopped, link lost or closed); such a batch
     // may hold no samples at all.
     bool acquisition_ended = false;
+    // It ended because the link went: the unit may go on with it, and a link made again may
+    // find it still running.
+    bool link_lost = false;
     // The sampling rate in Hz, 0 when the unit's rate is unusable (times then count samples).
     double frequency = 0.0;
     // The channel set as the record gives it; above 7 no temperature is carried.

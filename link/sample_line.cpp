@@ -14,11 +14,6 @@ bool is_decimal_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool is_hex_digit(char c)
-{
-    return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Cuts the next field off [pos, end) at a single blank; pos moves past the blank.
 void next_field(const char *&pos, const char *end, const char *&field_begin, const char *&field_end)
 {
@@ -86,15 +81,23 @@ bool parse_sample_line(const char *begin, const char *end, quint32 layout, Sampl
     const char *field_end = nullptr;
 
     next_field(pos, end, field_begin, field_end);
-    if (!all_of(field_begin, field_end, is_decimal_digit)
-        || !read_decimal(field_begin, field_end, line.counter))
+    // The counter is digits only; read as an integer, which is exact and cheaper than a double.
+    quint64 counter = 0;
+    const auto counter_result = std::from_chars(field_begin, field_end, counter);
+    if (field_begin == field_end || counter_result.ptr != field_end)
         return false;
+    if (counter_result.ec == std::errc()) {
+        line.counter = double(counter);
+    } else if (!all_of(field_begin, field_end, is_decimal_digit)
+        || !read_decimal(field_begin, field_end, line.counter)) {
+        return false;
+    }
 
     next_field(pos, end, field_begin, field_end);
-    if (!all_of(field_begin, field_end, is_hex_digit))
-        return false;
     quint32 status = 0;
     const auto status_result = std::from_chars(field_begin, field_end, status, 16);
+    if (field_begin == field_end || status_result.ptr != field_end)
+        return false;
     // An overlong status reads as 0, as a hexadecimal word that does not fit does elsewhere.
     line.status = status_result.ec == std::errc() ? status : 0;
 

@@ -110,6 +110,7 @@ void Serial_link_transport::close_lost_port()
         return;
     loss_told = true;
     disconnect(serial, nullptr, this, nullptr);
+    last_bytes += serial->readAll();
     serial->close();
     emit link_lost(Connection_code::closed);
 }

@@ -100,11 +100,18 @@ void Tcp_link_transport::close()
     socket = nullptr;
 }
 
+void Tcp_link_transport::keep_last_bytes()
+{
+    if (socket->isOpen())
+        last_bytes += socket->readAll();
+}
+
 void Tcp_link_transport::state_changed(QAbstractSocket::SocketState state)
 {
     if (state == QAbstractSocket::ConnectedState) {
         emit link_up();
     } else if (state == QAbstractSocket::UnconnectedState) {
+        keep_last_bytes();
         disconnect(socket, nullptr, this, nullptr);
         emit link_lost(Connection_code::closed);
     } else {
@@ -116,8 +123,10 @@ void Tcp_link_transport::socket_error(QAbstractSocket::SocketError error)
 {
     error_told = true;
     const int code = error_code(error);
-    if (code == Connection_code::timeout)
+    if (code == Connection_code::timeout) {
         emit timed_out();
-    else
-        emit link_lost(code);
+        return;
+    }
+    keep_last_bytes();
+    emit link_lost(code);
 }

@@ -27,6 +27,7 @@ public:
 private:
     void state_changed(QAbstractSocket::SocketState state);
     void socket_error(QAbstractSocket::SocketError error);
+    void keep_last_bytes();
 
     QString host;
     QString tcp_port;

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The traces of the n-th row get the same pen in every run: a generator of 0..32767 that
@@ -76,12 +77,11 @@ void Live_plot::setup_plot()
     ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
     plot->xAxis->setTicker(ticker);
     plot->yAxis2->setVisible(true);
-    plot->xAxis->setRange(0, 60);
     plot->yAxis->setRange(-350, 350);
     plot->yAxis2->setRange(0, 85);
-    plot->xAxis->setLabel(QStringLiteral("Time [hh:mm:ss]"));
-    plot->yAxis->setLabel(QStringLiteral("Current [A]"));
-    plot->yAxis2->setLabel(QStringLiteral("Temperature °C"));
+    plot->xAxis->setLabel(tr("Time [hh:mm:ss]"));
+    plot->yAxis->setLabel(tr("Current [A]"));
+    plot->yAxis2->setLabel(tr("Temperature °C"));
     plot->legend->setVisible(true);
     QFont legend_font = plot->window()->font();
     legend_font.setPointSize(10);
@@ -319,6 +319,8 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
         }
     }
     const double *keys = graphs.shared_base ? shared_keys.constData() : batch.time.constData();
+    restart_if_clock_went_back(graphs, keys[0]);
+    break_at_gaps(graphs, batch, keys);
 
     auto append_channel = [&](Summary_graph *graph, const QVector<double> &values) {
         // A channel the unit did not stream has no values; the trace gets none either.
@@ -342,12 +344,49 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
     request_replot();
 }
 
+void Live_plot::restart_if_clock_went_back(Unit_graphs &graphs, double first_key)
+{
+    // Keys only go forward in a trace. A batch dated before what the trace holds comes from a
+    // wall clock set back: the trace starts anew on the new clock, and the time origin follows
+    // it back so that the view may show it.
+    // Within a second it is the jitter of a time base told again after a lost link.
+    constexpr double clock_jitter_s = 1.0;
+    const QSharedPointer<QCPGraphDataContainer> data = graphs.current->data();
+    if (data->isEmpty() || first_key >= (data->constEnd() - 1)->key - clock_jitter_s)
+        return;
+    for (Summary_graph *graph :
+        {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
+        graph->clear_points();
+    newest_readings.remove(graphs.current);
+    if (first_key < start_time_)
+        start_time_ = std::floor(first_key);
+}
+
+void Live_plot::break_at_gaps(Unit_graphs &graphs, const Sample_batch &batch, const double *keys)
+{
+    // An outage or samples the unit did not send show as a gap, not as a straight line drawn
+    // as if it were data; so does a counter that started again.
+    auto break_all = [&graphs](double before, double after) {
+        for (Summary_graph *graph :
+            {graphs.current, graphs.ext_temp, graphs.head_temp, graphs.adc_temp})
+            graph->break_line(before, after);
+    };
+    const int n = batch.size();
+    if (graphs.last_counter && !graphs.current->data()->isEmpty()
+        && batch.counter[0] != *graphs.last_counter + 1)
+        break_all(newest_key(graphs), keys[0]);
+    for (int i = 1; i < n; ++i)
+        if (batch.counter[i] != batch.counter[i - 1] + 1)
+            break_all(keys[i - 1], keys[i]);
+    graphs.last_counter = batch.counter[n - 1];
+}
+
 void Live_plot::follow_time_axis(double newest_key)
 {
-    // The newest sample sits 10 s left of the right edge; the view keeps its width and never
-    // moves left by itself.
+    // The newest sample sits 10 s left of the right edge; the view keeps its width. It moves
+    // left only to find the newest sample again, after a wall clock set back.
     const QCPRange range = plot->xAxis->range();
-    if (newest_key + 10 > range.upper)
+    if (newest_key + 10 > range.upper || newest_key < range.lower)
         plot->xAxis->setRange(newest_key + 10 - range.size(), newest_key + 10);
 }
 

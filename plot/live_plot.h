@@ -35,6 +35,9 @@ struct Unit_graphs
     // tells whether it is the same one, continued, or another, which replaces it.
     bool continuation_pending = false;
     bool drop_reported = false;
+    // The counter of the newest sample drawn: the next one that does not follow it is drawn
+    // after a break in the line.
+    std::optional<quint64> last_counter;
 };
 
 // The live plot: its configuration, the traces of every row, the time base that puts the samples
@@ -54,11 +57,11 @@ public:
     // others_acquiring: some other row's unit acquires, so the time origin stays.
     void start_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
-    // An acquisition found running at connection: a trace still drawn may be its own, which
-    // then goes on.
     // A lost link's unit acquires again: the traces keep their points, and the new samples go
     // on at their own wall-clock times.
     void resume_unit_trace(Unit_graphs &graphs, const QString &name, quint32 acq_type);
+    // An acquisition found running at connection: a trace still drawn may be its own, which
+    // then goes on.
     void take_over_unit_trace(
         Unit_graphs &graphs, const QString &name, quint32 acq_type, bool others_acquiring);
     void setup_temperature_graphs(Unit_graphs &graphs, const QString &name, quint32 acq_type);
@@ -84,6 +87,9 @@ public:
 
 private:
     static bool continues(const Unit_graphs &graphs, double time_base);
+    void restart_if_clock_went_back(Unit_graphs &graphs, double first_key);
+    // Breaks the lines wherever samples are missing before or within the batch.
+    static void break_at_gaps(Unit_graphs &graphs, const Sample_batch &batch, const double *keys);
     void follow_time_axis(double newest_key);
     void note_newest_readings(const Summary_graph *graph, const double *values, int count);
     void show_readings_out_of_view();

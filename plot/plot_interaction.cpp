@@ -21,10 +21,10 @@
 
 namespace {
 
-// The texts belong to the main window's translations.
+// lupdate takes this for tr(): the texts are the class's own.
 QString tr_window(const char *text)
 {
-    return QCoreApplication::translate("MainWindow", text);
+    return QCoreApplication::translate("Plot_interaction", text);
 }
 
 bool axis_selected(const QCPAxis *axis)
@@ -44,11 +44,12 @@ struct Legend_place
 };
 
 const Legend_place legend_places[] = {
-    {"Move to top left", Qt::AlignTop | Qt::AlignLeft},
-    {"Move to top center", Qt::AlignTop | Qt::AlignHCenter},
-    {"Move to top right", Qt::AlignTop | Qt::AlignRight},
-    {"Move to bottom right", Qt::AlignBottom | Qt::AlignRight},
-    {"Move to bottom left", Qt::AlignBottom | Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to top left"), Qt::AlignTop | Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to top center"), Qt::AlignTop | Qt::AlignHCenter},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to top right"), Qt::AlignTop | Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to bottom right"),
+        Qt::AlignBottom | Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("Plot_interaction", "Move to bottom left"), Qt::AlignBottom | Qt::AlignLeft},
 };
 
 } // namespace
@@ -144,10 +145,13 @@ void Plot_interaction::contextMenuRequest(QPoint pos)
 {
     auto *menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (plot->legend->selectTest(pos, false) >= 0 && plot->selectedGraphs().isEmpty())
+    if (plot->legend->selectTest(pos, false) >= 0 && plot->selectedGraphs().isEmpty()) {
         add_legend_actions(menu);
-    else
+        if (legend_entry_actions)
+            legend_entry_actions(menu, pos);
+    } else {
         add_graph_and_axis_actions(menu);
+    }
     menu->popup(plot->mapToGlobal(pos));
 }
 
@@ -184,6 +188,8 @@ void Plot_interaction::add_graph_and_axis_actions(QMenu *menu)
     follow->setCheckable(true);
     follow->setChecked(follow_current);
     connect(follow, &QAction::toggled, this, &Plot_interaction::set_follow_current);
+    for (QAction *action : qAsConst(view_actions))
+        menu->addAction(action);
     menu->addSeparator();
     menu->addAction(tr_window("Save Image..."), this, &Plot_interaction::save_image);
     if (!graphs_for_data().isEmpty())

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 // What the mouse and the context menu do on the live plot: axis limits, drag and zoom per
@@ -25,6 +27,14 @@ public:
     // menus and boxes open over window.
     Plot_interaction(QCustomPlot *plot, std::function<double()> start_time, QWidget *window);
     ~Plot_interaction() override;
+
+    // Actions the plot's menu lists after its own (they stay owned by whoever made them).
+    void add_view_actions(const QList<QAction *> &actions) { view_actions += actions; }
+    // Adds to the legend's menu what concerns the entry at a point of the plot.
+    void set_legend_entry_actions(std::function<void(QMenu *menu, QPoint pos)> add)
+    {
+        legend_entry_actions = std::move(add);
+    }
 
 public slots:
     void onXRangeChanged(const QCPRange &range);
@@ -67,4 +77,6 @@ private:
     // The last range the current axis accepted; empty until the first.
     QCPRange last_y_range {0.0, 0.0};
     bool follow_current = false;
+    QList<QAction *> view_actions;
+    std::function<void(QMenu *, QPoint)> legend_entry_actions;
 };

@@ -27,10 +27,10 @@ qint64 memory_budget_bytes()
 
 qint64 mailbox_samples()
 {
-    constexpr qint64 four_seconds_at_100_khz = 400'000;
+    constexpr qint64 four_seconds_at_100_khz = 400000;
     constexpr qint64 units = 16;
     constexpr qint64 bytes_per_waiting_sample = 60;
-    return qBound(qint64(10'000), memory_budget_bytes() / (units * bytes_per_waiting_sample),
+    return qBound(qint64(10000), memory_budget_bytes() / (units * bytes_per_waiting_sample),
         four_seconds_at_100_khz);
 }
 } // namespace Plot_settings

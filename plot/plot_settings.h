@@ -18,5 +18,5 @@ constexpr qint64 least_memory_budget_bytes = 16 * mebibyte;
 // bytes a sample). Past it the plot drops the oldest; the recording keeps them.
 qint64 mailbox_samples();
 // A Qt 5 container holds at most 2 GiB: about 134 M points of 16 bytes.
-constexpr int most_points_per_graph = 120'000'000;
+constexpr int most_points_per_graph = 120000000;
 } // namespace Plot_settings

@@ -17,7 +17,8 @@
 namespace {
 QString tr_window(const char *text, int n = -1)
 {
-    return QCoreApplication::translate("MainWindow", text, nullptr, n);
+    // lupdate takes this for tr(): the texts are the class's own.
+    return QCoreApplication::translate("Recording_opener", text, nullptr, n);
 }
 } // namespace
 

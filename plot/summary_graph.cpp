@@ -161,7 +161,9 @@ void Summary_graph::adopt(QVector<QCPGraphData> points, const QVector<Block> &fi
         summarise_from(0);
         return;
     }
-    // Only the coarser levels are left to make, from a sixty-fourth of the points.
+    // Only the coarser levels are left to make, from a sixty-fourth of the points. The sums
+    // for statistics wait until a range is asked for.
+    moments_made = false;
     for (const Block &block : finest)
         blocks[0].push_back(block);
     summarised = data()->size();
@@ -176,6 +178,44 @@ void Summary_graph::clear_points()
     else
         data()->clear();
     forget_summary();
+    breaks.clear();
+}
+
+void Summary_graph::break_line(double before_key, double after_key)
+{
+    // Breaks older than the oldest point kept draw nothing any more.
+    const double oldest = data()->isEmpty() ? before_key : data()->constBegin()->key;
+    while (!breaks.isEmpty() && breaks.first().second < oldest)
+        breaks.removeFirst();
+    breaks.append({before_key, after_key});
+}
+
+QVector<QPointF> Summary_graph::with_breaks(const QVector<QPointF> &lines) const
+{
+    // A point that is not finite ends one stroke and starts the next. The lines run from left
+    // to right; a gap narrower than a pixel has nothing to break.
+    QCPAxis *key_axis = mKeyAxis.data();
+    if (breaks.isEmpty() || !key_axis || key_axis->orientation() != Qt::Horizontal
+        || key_axis->rangeReversed() || lines.isEmpty())
+        return lines;
+    QVector<QPointF> broken;
+    broken.reserve(lines.size() + 2);
+    const QPointF gap(
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    int next = 0;
+    for (const auto &[before, after] : breaks) {
+        const double from = key_axis->coordToPixel(before);
+        const double to = key_axis->coordToPixel(after);
+        if (to - from < 1.0 || to < lines.first().x() || from > lines.last().x())
+            continue;
+        while (next < lines.size() && lines[next].x() <= from)
+            broken.append(lines[next++]);
+        if (next > 0 && next < lines.size())
+            broken.append(gap);
+    }
+    while (next < lines.size())
+        broken.append(lines[next++]);
+    return broken;
 }
 
 int Summary_graph::drop_oldest(int count)
@@ -207,6 +247,8 @@ int Summary_graph::drop_oldest(int count)
             origin / points_per_block(level) - block_base[level], qint64(blocks[level].size()));
         if (dead > 0) {
             blocks[level].drop_front(dead);
+            if (moments_made)
+                moments[level].drop_front(dead);
             block_base[level] += dead;
         }
     }
@@ -217,8 +259,10 @@ void Summary_graph::forget_summary() const
 {
     for (int level = 0; level < levels; ++level) {
         blocks[level].clear();
+        moments[level].clear();
         block_base[level] = 0;
     }
+    moments_made = true;
     origin = 0;
     summarised = 0;
 }
@@ -242,12 +286,15 @@ void Summary_graph::summarise_from(int index) const
 void Summary_graph::summarise_level_from(int level, qint64 first_block) const
 {
     Chunked_list<Block> &level_blocks = blocks[level];
+    Chunked_list<Moments> &level_moments = moments[level];
     const qint64 keep = first_block - block_base[level];
     if (keep < 0) {
         level_blocks.clear();
+        level_moments.clear();
         block_base[level] = first_block;
     } else if (keep < qint64(level_blocks.size())) {
         level_blocks.truncate(keep);
+        level_moments.truncate(keep);
     }
     constexpr double inf = std::numeric_limits<double>::infinity();
     if (level == 0) {
@@ -267,6 +314,8 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
                     block.max = value;
             }
             level_blocks.push_back(block);
+            if (moments_made)
+                level_moments.push_back(Moments::of(points + int(start), points + int(stop)));
         }
         return;
     }
@@ -278,7 +327,10 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
             break;
         const qint64 stop = qMin<qint64>(b * fan_out - finer_base + fan_out, qint64(finer.size()));
         Block block {inf, -inf, -inf};
+        Moments joined;
         for (qint64 i = start; i < stop; ++i) {
+            if (moments_made)
+                joined.add(moments[level - 1][i]);
             if (finer[i].min < block.min)
                 block.min = finer[i].min;
             if (finer[i].max > block.max)
@@ -286,6 +338,8 @@ void Summary_graph::summarise_level_from(int level, qint64 first_block) const
             block.last_key = finer[i].last_key;
         }
         level_blocks.push_back(block);
+        if (moments_made)
+            level_moments.push_back(joined);
     }
 }
 
@@ -396,8 +450,9 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
     lineData->append(points[last - 1]);
 }
 
-void Summary_graph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const
+void Summary_graph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &drawn) const
 {
+    const QVector<QPointF> lines = mLineStyle == lsLine ? with_breaks(drawn) : drawn;
     if (!vertex_thinning || mLineStyle == lsImpulse || lines.size() < 3) {
         QCPGraph::drawLinePlot(painter, lines);
         return;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "plot/chunked_list.h"
+#include "plot/range_statistics.h"
 
 class Trace_storage;
 
@@ -41,6 +42,9 @@ public:
     // finest, when not empty, is their summary of finest blocks, made where the points were.
     void adopt(QVector<QCPGraphData> points, const QVector<Block> &finest = {});
     void clear_points();
+    // Samples are missing between the points at these two keys (an outage, a counter that
+    // jumped): the line is not drawn across. Keys after every break already held.
+    void break_line(double before_key, double after_key);
     // Drops about count of the oldest points (whole blocks); returns how many went.
     int drop_oldest(int count);
     // Times the whole trace was moved in its storage since the graph was made.
@@ -51,6 +55,12 @@ public:
     // there is still room, it can be chosen for a batch in which no other trace moves.
     int room_before_move() const;
     void move_storage();
+
+    // The readings with keys from from_key to to_key, both included. It reads the summary's
+    // blocks and only the points at the two ends that no whole block covers.
+    Range_statistics statistics(double from_key, double to_key) const;
+    // The same over container indices first to last, one past.
+    Range_statistics statistics_of_points(int first, int last) const;
 
     // Off, the line is stroked through every vertex (to compare drawings).
     void set_vertex_thinning(bool on) { vertex_thinning = on; }
@@ -68,7 +78,7 @@ protected:
     void getOptimizedLineData(QVector<QCPGraphData> *lineData,
         const QCPGraphDataContainer::const_iterator &begin,
         const QCPGraphDataContainer::const_iterator &end) const override;
-    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
+    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &drawn) const override;
 
 private:
     static constexpr int points_per_block(int level)
@@ -84,7 +94,15 @@ private:
     void summarise_from(int index) const;
     void summarise_level_from(int level, qint64 first_block) const;
     void ensure_summary() const;
+    // The first container index, inside the finest block number of level, whose reading is
+    // value (which the block holds as its min or max).
+    void make_moments() const;
+    int find_in_block(int level, qint64 number, double value, bool is_min) const;
     void forget_summary() const;
+
+    // The lines through the missing samples are broken: both sides of each gap, by key.
+    QVector<QPair<double, double>> breaks;
+    QVector<QPointF> with_breaks(const QVector<QPointF> &lines) const;
 
     Trace_storage *storage;
     int point_capacity = 0;
@@ -96,6 +114,10 @@ private:
     // container's first point is point origin (always at a block of the finest level). Kept
     // mutable: someone else may have changed data() since, and drawing then rebuilds it.
     mutable Chunked_list<Block> blocks[levels];
+    // The readings' sums of each block, numbered as blocks, for the statistics of a range.
+    mutable Chunked_list<Moments> moments[levels];
+    // False while the blocks came from elsewhere without their sums (make_moments makes them).
+    mutable bool moments_made = true;
     mutable qint64 block_base[levels] = {};
     mutable qint64 origin = 0;
     mutable int summarised = 0;

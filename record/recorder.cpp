@@ -64,6 +64,14 @@ public:
         // The last file that ended, and what it holds.
         QString ended_path;
         qint64 ended_samples = 0;
+        // The link went while the unit acquired: the file stays open for the acquisition to go
+        // on in, should the unit be found still at it.
+        bool awaiting_resume = false;
+        // What the open file holds: the unit, its channels and rate, and the last counter.
+        QString unit_name;
+        quint32 channels = 0;
+        double frequency = 0.0;
+        quint64 last_counter = 0;
     };
 
     Recording_worker()
@@ -83,21 +91,41 @@ public:
             names.insert(batch.unit, batch.unit_name);
         if (enabled && !batch.isEmpty())
             write(batch);
-        if (batch.acquisition_ended)
+        if (batch.acquisition_ended && batch.link_lost && units.value(batch.unit).file)
+            units[batch.unit].awaiting_resume = true;
+        else if (batch.acquisition_ended)
             end(batch.unit);
     }
 
     void write(const Sample_batch &batch)
     {
         Unit &unit = units[batch.unit];
-        if (unit.file && unit.acquisition != batch.acquisition)
-            end(batch.unit);
+        if (unit.file && unit.acquisition != batch.acquisition) {
+            if (continues_after_loss(unit, batch))
+                unit.acquisition = batch.acquisition;
+            else
+                end(batch.unit);
+        }
+        unit.awaiting_resume = false;
         if (unit.given_up && unit.acquisition == batch.acquisition)
             return;
         if (!unit.file && !open(batch, unit))
             return;
-        if (!unit.file->append(batch))
+        if (!unit.file->append(batch)) {
             give_up(batch.unit, unit, unit.file->error());
+            return;
+        }
+        unit.last_counter = batch.counter.last();
+    }
+
+    // A unit found acquiring after its link went, with the same name, channels and rate, whose
+    // counter goes on from the last one written, goes on with the same acquisition: its file
+    // goes on too, the gap in the counter showing the outage.
+    static bool continues_after_loss(const Unit &unit, const Sample_batch &batch)
+    {
+        return unit.awaiting_resume && batch.unit_name == unit.unit_name
+            && batch.channels() == unit.channels && batch.frequency == unit.frequency
+            && batch.counter.first() > unit.last_counter;
     }
 
     void end(const Dcct_thread *key)
@@ -115,6 +143,7 @@ public:
             emit_state(key, path, false);
             unit.file.reset();
         }
+        unit.awaiting_resume = false;
     }
 
     Recorder::Summary finish(const Dcct_thread *key)
@@ -205,6 +234,10 @@ private:
             return false;
         }
         unit.file = std::move(file);
+        unit.unit_name = batch.unit_name;
+        unit.channels = batch.channels();
+        unit.frequency = batch.frequency;
+        unit.awaiting_resume = false;
         emit_state(batch.unit, path, true);
         return true;
     }
@@ -370,6 +403,14 @@ void Recorder::record_to(const Dcct_thread *unit, const QString &path)
 void Recorder::end_recording(const Dcct_thread *unit)
 {
     QMetaObject::invokeMethod(worker, [this, unit] { worker->end(unit); });
+}
+
+void Recorder::end_awaiting_resume(const Dcct_thread *unit)
+{
+    QMetaObject::invokeMethod(worker, [this, unit] {
+        if (worker->units.value(unit).awaiting_resume)
+            worker->end(unit);
+    });
 }
 
 Recorder::Summary Recorder::finish(const Dcct_thread *unit)

@@ -42,15 +42,19 @@ public:
     // Off ends every open file; on again, the next batch of each unit opens a new one.
     void set_enabled(bool on);
     // From now on, every batch the thread publishes is recorded; a new acquisition of the unit
-    // opens a new file. The recorder, not the thread's owner, paces the thread from then on
-    // (until the recorder goes): a busy owner never holds the link back, a recorder that falls
-    // behind does, so no sample is lost between the link and the file.
+    // opens a new file, but for one the unit goes on with after a lost link. The recorder, not the
+    // thread's owner, paces the thread from then on (until the recorder goes): a busy owner never
+    // holds the link back, a recorder that falls behind does, so no sample is lost between the link
+    // and the file.
     QMetaObject::Connection attach(Dcct_thread *thread);
     // The next file of this unit goes to exactly this path (korvex-cli's --out).
     void record_to(const Dcct_thread *unit, const QString &path);
     // Ends the unit's file once every batch published before is written. A unit's file also
-    // ends by itself when the link says its acquisition ended.
+    // ends by itself when the link says its acquisition ended, unless a lost link cut it short:
+    // that file waits for the acquisition to go on (end_awaiting_resume ends it).
     void end_recording(const Dcct_thread *unit);
+    // Ends the unit's file if it waits for an acquisition cut short by a lost link to go on.
+    void end_awaiting_resume(const Dcct_thread *unit);
     // Ends the file and waits for it: what it holds.
     Summary finish(const Dcct_thread *unit);
 

@@ -17,7 +17,7 @@ namespace {
 // turned into points, and a whole number of the recorder's chunks.
 constexpr int block_samples = 1 << 16;
 // A Qt 5 container holds at most 2 GiB; beyond this a trace would not fit the plot either.
-constexpr hsize_t most_samples = 120'000'000;
+constexpr hsize_t most_samples = 120000000;
 constexpr unsigned swmr_read_attempts = 12;
 // Bytes of a text attribute read: UTF-8 takes at most four per character, and one more
 // character than shown says that the text was cut.

@@ -108,11 +108,18 @@ QUrl Viewer_settings::repository_root_page() const
         QUrl::TolerantMode);
 }
 
-QList<Remembered_unit> Viewer_settings::unit_rows() const
+int Viewer_settings::stored_unit_rows() const
+{
+    const int count = settings.beginReadArray(unit_rows_key);
+    settings.endArray();
+    return count;
+}
+
+QList<Remembered_unit> Viewer_settings::unit_rows(int at_most) const
 {
     QList<Remembered_unit> rows;
     const int count = settings.beginReadArray(unit_rows_key);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && rows.size() < at_most; ++i) {
         settings.setArrayIndex(i);
         Remembered_unit unit;
         const QString link = settings.value(unit_link_key).toString();

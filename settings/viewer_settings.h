@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 // How one row of the device table reaches its unit.
@@ -21,6 +25,21 @@ struct Remembered_unit
         return is_tcp == other.is_tcp && host_address == other.host_address
             && port_name == other.port_name;
     }
+};
+
+// The view as the operator left it at the last quit.
+struct Kept_view
+{
+    QByteArray window_geometry; // QWidget::saveGeometry
+    QByteArray table_splitter; // QSplitter::saveState of the plot above the table
+    QByteArray plot_splitter; // and of the readout beside the plot
+    int legend_alignment = 0; // Qt::Alignment; 0 where the plot puts it
+    bool current_axis_follows = false;
+    bool time_cursors = false;
+    double cursor_a = 0.0; // seconds since the epoch
+    double cursor_b = 0.0;
+    bool range_statistics = false;
+    QStringList hidden_traces; // by trace name
 };
 
 // Every persistent setting of the viewer goes through this class: one place
@@ -60,7 +79,9 @@ public:
 
     // unitRows: how each row of the device table reaches its unit, in table order. Entries
     // without an address are left out when read.
-    QList<Remembered_unit> unit_rows() const;
+    // The first at_most rows remembered; stored_unit_rows tells how many there are in all.
+    QList<Remembered_unit> unit_rows(int at_most = std::numeric_limits<int>::max()) const;
+    int stored_unit_rows() const;
     bool set_unit_rows(const QList<Remembered_unit> &rows);
 
     // connectUnitsAtStart: the remembered rows are connected when the window opens (off when
@@ -83,6 +104,15 @@ public:
     // that an installation can point them elsewhere, never written.
     QUrl repository_page() const;
     QUrl repository_root_page() const;
+
+    // view/*: read as they were stored, each part that is absent or of the wrong type left at
+    // its default.
+    Kept_view kept_view() const;
+    bool set_kept_view(const Kept_view &view);
+
+    // traceColours: the colour ("#rrggbb") each trace has had, by trace name.
+    QMap<QString, QString> trace_colours() const;
+    bool set_trace_colours(const QMap<QString, QString> &colours);
 
     // Where the store is kept.
     QString file_name() const;

@@ -15,7 +15,11 @@
 
 namespace {
 
-const QString title = QStringLiteral("Updates");
+// Asked for at each box: the translation is in place only once the program runs.
+QString title()
+{
+    return Updates::tr("Updates");
+}
 
 bool is_web_page(const QUrl &url)
 {
@@ -93,7 +97,7 @@ void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)
     if (!isAutomaticUpdatesEnabled)
         return;
     if (tool_path.isEmpty()) {
-        show_critical(QStringLiteral("Cannot start maintancetool ") + tool_path.toHtmlEscaped()
+        show_critical(tr("Cannot start maintancetool ") + tool_path.toHtmlEscaped()
                 + QStringLiteral(", please reinstall the application with ONLINE or OFFLINE "
                                  "installer from ")
                 + repository_link(Viewer_settings().repository_page())
@@ -113,8 +117,8 @@ void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)
 void Updates::checkResult(int error, QByteArray data, bool isAtStartup)
 {
     if (error != QProcess::UnknownError) {
-        show_critical(QStringLiteral("Error calling maintenancetool ") + tool_path
-                + QStringLiteral(". ") + process_error_reason(error),
+        show_critical(tr("Error calling maintenancetool ") + tool_path + QStringLiteral(". ")
+                + process_error_reason(error),
             Qt::PlainText);
         return;
     }
@@ -124,15 +128,15 @@ void Updates::checkResult(int error, QByteArray data, bool isAtStartup)
         offer_update();
     } else if (!isAtStartup) {
         QMessageBox::information(
-            main_window, title, QStringLiteral("No updates available."), QMessageBox::Ok);
+            main_window, title(), tr("No updates available."), QMessageBox::Ok);
     }
 }
 
 void Updates::offer_update()
 {
-    const auto answer = QMessageBox::information(main_window, title,
-        QStringLiteral("There are updates, would you like to upgrade (the application will be "
-                       "closed)?"),
+    const auto answer = QMessageBox::information(main_window, title(),
+        tr("There are updates, would you like to upgrade (the application will be "
+           "closed)?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes || !tool_may_run())
         return;
@@ -140,9 +144,8 @@ void Updates::offer_update()
         QCoreApplication::quit();
         return;
     }
-    show_critical(
-        QStringLiteral("The maintancetool is installed properly but an error occurs, check if you "
-                       "have access permission and if ")
+    show_critical(tr("The maintancetool is installed properly but an error occurs, check if you "
+                     "have access permission and if ")
             + repository_link(Viewer_settings().repository_root_page())
             + QStringLiteral(
                 " is reachable (i.e. firewall or proxy is blocking it) and try again later; "
@@ -176,7 +179,7 @@ void Updates::open_repository_page()
 
 void Updates::show_critical(const QString &text, Qt::TextFormat format)
 {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, main_window);
+    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, main_window);
     box.setTextFormat(format);
     if (format == Qt::RichText)
         box.setTextInteractionFlags(Qt::TextBrowserInteraction);

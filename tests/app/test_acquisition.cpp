@@ -351,7 +351,9 @@ void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
     QVERIFY(sim.order("1 late 0 0"));
     button(window, 0, Column::cancel)->click();
     QCOMPARE(window.row_count(), 2);
-    QCOMPARE(boxes.boxes.size(), 1);
+    // The row of a connected unit goes after a question, and no other box.
+    QCOMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(boxes.boxes[1].icon, QMessageBox::Question);
 }
 
 void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running()
@@ -503,7 +505,9 @@ void TestAcquisition::unconfirmed_stop_says_so()
     acquire_button->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
     QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
-    QVERIFY2(boxes.boxes[0].text.startsWith(name + " did not confirm the stop"),
+    // Two units may share a name: the address tells which.
+    QVERIFY2(boxes.boxes[0].text.startsWith(
+                 name + " (" + thread->address.text() + ") did not confirm the stop"),
         qPrintable(boxes.boxes[0].text));
     QCOMPARE(acquire_button->text(), QString("STOP ACQ"));
     QCOMPARE(text_colour(acquire_button), QColor(Qt::blue));
@@ -823,7 +827,12 @@ void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 2, 0)->data()->size() > 10, Event_wait::ms);
     QCPGraph *first = graph(window, 0, 0);
     QCPGraph *last = graph(window, 2, 0);
-    button(window, 1, Column::cancel)->click();
+    {
+        // The row of a connected unit goes after a question.
+        Modal_box_answerer remove(QMessageBox::Ok);
+        button(window, 1, Column::cancel)->click();
+        QCOMPARE(remove.boxes.size(), 1);
+    }
     QCOMPARE(window.row_count(), 2);
     QCOMPARE(plot(window)->graphCount(), 8);
     QCOMPARE(graph(window, 0, 0), first);

@@ -73,7 +73,8 @@ void TestMainWindow::window_form()
     MainWindow window;
     QCOMPARE(window.objectName(), QString("MainWindow"));
     QCOMPARE(window.size(), QSize(1200, 800));
-    QCOMPARE(window.minimumSize(), QSize(1200, 800));
+    // Small enough for a 1366 x 768 laptop, and for 1920 x 1080 at a scale of 2.
+    QCOMPARE(window.minimumSize(), QSize(640, 400));
     QCOMPARE(window.maximumSize(), QSize(16777215, 16777215));
     QCOMPARE(window.iconSize(), QSize(24, 24));
     QCOMPARE(window.styleSheet(),
@@ -83,7 +84,7 @@ void TestMainWindow::window_form()
 
     auto *central = window.findChild<QWidget *>("centralWidget");
     QVERIFY(central);
-    QCOMPARE(central->minimumSize(), QSize(450, 600));
+    QCOMPARE(central->minimumSize(), QSize(400, 300));
     QCOMPARE(central->maximumSize(), QSize(1800, 1200));
 
     auto *tabs = window.findChild<QTabWidget *>("tabWidget");
@@ -92,12 +93,14 @@ void TestMainWindow::window_form()
     QCOMPARE(tabs->tabText(0), QString("Data Logger"));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(tabs->sizePolicy().verticalStretch(), 1);
-    QCOMPARE(tabs->minimumSize(), QSize(600, 400));
+    QCOMPARE(tabs->minimumSize(), QSize(300, 160));
     QCOMPARE(tabs->maximumSize(), QSize(1800, 800));
 
     auto *plot = window.findChild<QCustomPlot *>("customPlot");
     QVERIFY(plot);
-    QCOMPARE(plot->parentWidget()->objectName(), QString("tab"));
+    // In the tab, beside the measurements' panel.
+    QCOMPARE(plot->parentWidget()->objectName(), QString("plot_splitter"));
+    QCOMPARE(plot->parentWidget()->parentWidget()->objectName(), QString("tab"));
     QCOMPARE(plot->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 
     QVERIFY(window.findChild<QStatusBar *>("statusBar"));
@@ -153,7 +156,8 @@ void TestMainWindow::menu_entries()
     MainWindow window;
     auto *menu = window.findChild<QMenu *>("menuFile");
     QVERIFY(menu);
-    QCOMPARE(menu->title(), QString("KORVEX-Viewer"));
+    // The '&' marks the entry's Alt key; the operator reads the text without it.
+    QCOMPARE(menu->title().remove('&'), QString("KORVEX-Viewer"));
     QStringList entries;
     for (QAction *entry : menu->actions())
         entries << (entry->isSeparator() ? QString("---") : entry->objectName());
@@ -164,7 +168,7 @@ void TestMainWindow::menu_entries()
     const QStringList texts {"Open Recording...", "Close Recordings", "", "Check for Updates...",
         "Website Updates", "Automatic Updates Enabled", "", "Changelog", "", "About", "", "Quit"};
     for (int i = 0; i < texts.size(); ++i) {
-        QCOMPARE(menu->actions()[i]->text(), texts[i]);
+        QCOMPARE(menu->actions()[i]->text().remove('&'), texts[i]);
         // Nothing to close before a recording is opened.
         QCOMPARE(menu->actions()[i]->isEnabled(), texts[i] != "Close Recordings");
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/reconnect_backoff.h"
+#include "link/reconnect_backoff.h"
 
 #include <QtTest>
 

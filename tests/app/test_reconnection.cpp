@@ -4,6 +4,8 @@
 #include "tests/link/sim_process.h"
 #include "tests/support/modal_box_answerer.h"
 
+#include "settings/viewer_settings.h"
+
 #include <QAction>
 #include <QDir>
 #include <QRegularExpression>
@@ -36,6 +38,8 @@ private slots:
     void a_unit_that_never_returns_is_sought_at_no_growing_cost();
     void the_rows_come_back_at_the_next_start();
     void remembered_rows_connect_at_start_when_asked();
+    void a_huge_remembered_list_is_cut_at_the_most_the_table_holds();
+    void failures_to_connect_at_start_share_one_box();
 
 private:
     static QSettings settings()
@@ -159,7 +163,8 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::status)->text(), QString("Reconnecting"), Event_wait::ms);
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    // The acquisition is to go on: STOP ACQ stays on offer, to cancel that.
+    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
     QVERIFY(status_bar_text(window).startsWith(name + " (" + address + "): link lost at "));
     QTRY_VERIFY_WITH_TIMEOUT(
         button(window, 0, Column::status)->toolTip().contains("(attempt 3)"), Event_wait::ms);
@@ -170,8 +175,9 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     // Back at the same place; the box was never closed.
     sim = std::make_unique<Sim_process>();
     QVERIFY(sim->start(sim_arguments(serial, place)));
+    QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().acquiring, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), 20000);
+        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
     QVERIFY(button(window, 0, Column::status)->text() != QLatin1String("Reconnecting"));
     QVERIFY(status_bar_text(window).endsWith("link restored"));
@@ -375,6 +381,72 @@ void TestReconnection::remembered_rows_connect_at_start_when_asked()
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::connect)->text(), QString("Disconnect"), 10000);
     QVERIFY(settled(window, 0));
+}
+
+void TestReconnection::a_huge_remembered_list_is_cut_at_the_most_the_table_holds()
+{
+    constexpr int remembered = 100000;
+    {
+        QList<Remembered_unit> units;
+        for (int i = 0; i < remembered; ++i) {
+            Remembered_unit unit;
+            unit.host_address = QStringLiteral("10.%1.%2.%3")
+                                    .arg((i >> 16) & 0xFF)
+                                    .arg((i >> 8) & 0xFF)
+                                    .arg(i & 0xFF);
+            units.append(unit);
+        }
+        QVERIFY(Viewer_settings().set_unit_rows(units));
+    }
+    MainWindow window;
+    window.show();
+    QCOMPARE(window.row_count(), Device_table::max_rows);
+    QCOMPARE(button(window, 0, Column::address)->text(), QString("10.0.0.0"));
+    // One message says what was left out.
+    QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, Event_wait::ms);
+    const QString text = open_boxes(window).first()->text();
+    QVERIFY2(text.contains(QString::number(Device_table::max_rows))
+            && text.contains(QString::number(remembered - Device_table::max_rows)),
+        qPrintable(text));
+    // The rows are in tab order, row by row.
+    QCOMPARE(
+        button(window, 0, Column::cancel)->nextInFocusChain(), button(window, 1, Column::address));
+    // Add New past the most refuses at once, with a box.
+    Modal_box_answerer boxes;
+    qobject_cast<QPushButton *>(table(window)->cellWidget(Device_table::max_rows, Column::address))
+        ->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(boxes.boxes.first().text.contains(QString::number(Device_table::max_rows)));
+    QCOMPARE(window.row_count(), Device_table::max_rows);
+}
+
+void TestReconnection::failures_to_connect_at_start_share_one_box()
+{
+    constexpr int missing = 20;
+    QList<Remembered_unit> units;
+    for (int i = 0; i < missing; ++i) {
+        Remembered_unit unit;
+        unit.is_tcp = false;
+        unit.port_name = pty_dir.filePath(QStringLiteral("missing-%1").arg(i));
+        units.append(unit);
+    }
+    QVERIFY(Viewer_settings().set_unit_rows(units));
+    settings().setValue(QStringLiteral("connectUnitsAtStart"), true);
+    Modal_box_answerer modal_boxes;
+    MainWindow window;
+    window.show();
+    QCOMPARE(window.row_count(), missing);
+    QTRY_VERIFY_WITH_TIMEOUT(!open_boxes(window).isEmpty()
+            && open_boxes(window).first()->text().count(QLatin1Char('\n')) == missing,
+        Event_wait::ms);
+    QCOMPARE(open_boxes(window).size(), 1);
+    const QString text = open_boxes(window).first()->text();
+    for (int i = 0; i < missing; ++i)
+        QVERIFY2(
+            text.contains(pty_dir.filePath(QStringLiteral("missing-%1").arg(i))), qPrintable(text));
+    QVERIFY(modal_boxes.boxes.isEmpty());
+    for (int r = 0; r < missing; ++r)
+        QCOMPARE(button(window, r, Column::connect)->text(), QString("Connect"));
 }
 
 QTEST_MAIN(TestReconnection)

@@ -41,6 +41,7 @@ private slots:
     void a_vanished_serial_port_is_kept();
     void the_row_says_connecting_until_the_unit_answers();
     void cells_say_what_they_are();
+    void buttons_say_what_they_show_then_the_unit();
     void table_and_plot_share_the_window();
 
 private:
@@ -409,6 +410,54 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     QTextDocument shown;
     shown.setHtml(tip);
     QCOMPARE(shown.toPlainText().trimmed(), d.dcct_des);
+}
+
+void TestRowsFollowUnits::buttons_say_what_they_show_then_the_unit()
+{
+    Sim_process sim;
+    QVERIFY(start_sim(sim, false));
+    MainWindow window;
+    window.show();
+    add_unit(window, sim, false);
+    QVERIFY(connect_and_settle(window, 0));
+    Dcct_thread *thread = window.dcct_threads().first();
+    // The unit's own reports would soon put its real name back.
+    thread->status_polling = false;
+    const QString address = sim.units[0].address;
+    // A name with control characters in it, as a unit may report one.
+    Dcct_data d = thread->snapshot();
+    d.korvex_name = QStringLiteral("EMU\x1b[31m-0\a\t\n");
+    d.error = true;
+    emit thread->status_updated(d);
+    const QString escaped = QStringLiteral("EMU\\x1b[31m-0\\x07\\x09\\x0a");
+    QTRY_COMPARE_WITH_TIMEOUT(cell_text(window, 0, Column::name), escaped, Event_wait::ms);
+    // clang-format off
+    const QList<QPair<int, QString>> expected = {
+        {Column::address, address + " " + escaped},
+        {Column::connect, "Disconnect " + escaped},
+        {Column::setup,   "Setup " + escaped},
+        {Column::status,  "Error " + escaped},
+        {Column::acquire, "Acquire " + escaped},
+        {Column::monitor, "Monitor " + escaped},
+    };
+    // clang-format on
+    for (const auto &[column, name] : expected) {
+        QCOMPARE(button(window, 0, column)->accessibleName(), name);
+        QTextDocument tip;
+        tip.setHtml(button(window, 0, column)->toolTip());
+        QCOMPARE(tip.toPlainText().trimmed(), name);
+    }
+    QTextDocument cell_tip;
+    cell_tip.setHtml(table(window)->item(0, Column::name)->toolTip());
+    QCOMPARE(cell_tip.toPlainText().trimmed(), escaped);
+
+    // The box of a lost link names the unit in the same form, with its address.
+    QVERIFY(sim.order("0 close"));
+    QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, 10000);
+    const QString text = open_boxes(window).first()->text();
+    QVERIFY2(text.startsWith(escaped + " (" + address + "): "), qPrintable(text));
+    for (const QChar c : text)
+        QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7f);
 }
 
 void TestRowsFollowUnits::table_and_plot_share_the_window()

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -30,6 +32,8 @@ private slots:
     void init() { window_driver::forget_remembered_rows(); }
     void menu_shortcuts_data();
     void menu_shortcuts();
+    void menus_have_alt_letters();
+    void alt_letter_opens_the_menu();
     void ctrl_q_quits();
     void f1_shows_the_about_box();
     void ctrl_s_saves_the_plot();
@@ -121,6 +125,7 @@ void TestKeyboard::menu_shortcuts_data()
     // clang-format off
     QTest::newRow("quit") << "actionQuit" << QKeySequence(QKeySequence::Quit);
     QTest::newRow("about") << "actionAbout" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("open recording") << "actionOpen_Recording" << QKeySequence(QKeySequence::Open);
     // clang-format on
 }
 
@@ -134,6 +139,57 @@ void TestKeyboard::menu_shortcuts()
     QCOMPARE(entry->shortcut(), keys);
     // In the program's menu, where the operator sees the keys beside the entry.
     QVERIFY(window.findChild<QMenu *>("menuFile")->actions().contains(entry));
+}
+
+namespace {
+// The letter after a single '&', lower case; none when the text has no mnemonic.
+QChar alt_letter(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != '&')
+            continue;
+        if (text.at(i + 1) != '&')
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
+} // namespace
+
+// Each menu of the bar and each entry of a menu has a letter of its own.
+void TestKeyboard::menus_have_alt_letters()
+{
+    MainWindow window;
+    QSet<QChar> menu_letters;
+    for (QAction *menu_action : window.menuBar()->actions()) {
+        const QChar letter = alt_letter(menu_action->text());
+        QVERIFY2(!letter.isNull(), qPrintable(menu_action->text()));
+        QVERIFY2(!menu_letters.contains(letter), qPrintable(menu_action->text()));
+        menu_letters.insert(letter);
+        QSet<QChar> entry_letters;
+        for (QAction *entry : menu_action->menu()->actions()) {
+            if (entry->isSeparator())
+                continue;
+            const QChar entry_letter = alt_letter(entry->text());
+            QVERIFY2(!entry_letter.isNull(), qPrintable(entry->text()));
+            QVERIFY2(!entry_letters.contains(entry_letter), qPrintable(entry->text()));
+            entry_letters.insert(entry_letter);
+        }
+    }
+}
+
+void TestKeyboard::alt_letter_opens_the_menu()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    window.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
+    auto *menu = window.findChild<QMenu *>("menuUnits");
+    QTest::keyClick(&window, Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), Event_wait::ms);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), Event_wait::ms);
 }
 
 void TestKeyboard::ctrl_q_quits()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
+#include "link/batch_sink.h"
 #include "link/dcct_thread.h"
 #include "tests/dialogs/sim_unit.h"
 
@@ -286,8 +287,7 @@ void TestStatusDialog::status_and_monitor_say_a_lost_link()
         &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
     connect(unit.thread.get(), &Dcct_thread::connection_changed, &monitor, &Monitor::link_changed,
         Qt::QueuedConnection);
-    connect(unit.thread.get(), &Dcct_thread::data_updated, &monitor,
-        &Monitor::update_data_mon_dialog, Qt::QueuedConnection);
+    connect_sink(unit.thread.get(), &monitor, &monitor);
     status.show();
     monitor.show();
     const QString name = unit.thread->snapshot().korvex_name;

@@ -63,17 +63,12 @@ void TestDcctData::reset_clears_everything()
     d.sd_files << "a.txt";
     d.sd_file_lines << "line";
     d.sd_file_sizes << 12;
-    d.time_a << 1;
-    d.current_b << 2;
-    d.fill_b = true;
     d.reset();
 
     QVERIFY(!d.acquiring && !d.error && !d.korvex_ready && !d.trigger_out && !d.password_on);
     QVERIFY(!d.sd_mount_error && !d.sd_error && !d.dcct_fault && !d.dcct_not_matched);
-    QVERIFY(!d.fill_b);
     QCOMPARE(d.current, 0.0);
     QVERIFY(d.sd_files.isEmpty() && d.sd_file_lines.isEmpty() && d.sd_file_sizes.isEmpty());
-    QVERIFY(d.time_a.isEmpty() && d.current_b.isEmpty());
 }
 
 void TestDcctData::status_word_data()
@@ -215,12 +210,12 @@ void TestDcctData::travels_through_queued_signal()
 
     Dcct_data sent;
     sent.korvex_name = "KX-1";
-    sent.time_a = {0.0, 0.1};
+    sent.sd_file_sizes = {0.0, 0.1};
     emit emitter.record(sent);
     sent.korvex_name = "changed after emission";
     QTRY_COMPARE_WITH_TIMEOUT(calls, 1, Event_wait::ms);
     QCOMPARE(received.korvex_name, QString("KX-1"));
-    QCOMPARE(received.time_a, (QVector<double> {0.0, 0.1}));
+    QCOMPARE(received.sd_file_sizes, (QList<double> {0.0, 0.1}));
 }
 
 QTEST_GUILESS_MAIN(TestDcctData)

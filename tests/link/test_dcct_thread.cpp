@@ -58,6 +58,8 @@ private slots:
     void start_refused_keeps_queue();
     void stream_fills_double_buffer_data() { add_transport_rows(); }
     void stream_fills_double_buffer();
+    void stream_read_as_it_arrives_however_cut_data() { add_transport_rows(); }
+    void stream_read_as_it_arrives_however_cut();
     void batches_wait_for_a_lagging_pacing_receiver();
     void a_lagging_receiver_off_the_pace_holds_nothing_back();
     void queue_dropped_while_streaming();
@@ -398,17 +400,15 @@ void TestDcctThread::stream_fills_double_buffer()
     }
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 16, wait_ms);
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, 16, 10.0));
-    // One batch per tick, of what the tick filed, in the buffer that fill_b does not name.
-    bool fill_b = false;
-    for (const Dcct_data &d : link.recorder->buffers) {
-        fill_b = !fill_b;
-        QCOMPARE(d.fill_b, fill_b);
-        QVERIFY(!(d.fill_b ? d.current_a : d.current_b).isEmpty());
-        QVERIFY((d.fill_b ? d.head_temp_a : d.head_temp_b).isEmpty());
-        QVERIFY((d.fill_b ? d.time_b : d.time_a).isEmpty());
+    // One batch per tick, of what the tick filed; a channel the unit does not stream stays
+    // empty.
+    for (const Sample_batch &batch : link.recorder->batches) {
+        QCOMPARE(batch.current.size(), batch.size());
+        QCOMPARE(batch.seconds.size(), batch.size());
+        QVERIFY(batch.head_temp.isEmpty() && batch.ext_temp.isEmpty() && batch.adc_temp.isEmpty());
     }
     // Each batch is followed by a status report of the same record.
-    const int batches = link.recorder->buffers.size();
+    const int batches = link.recorder->batches.size();
     QVERIFY(batches > 1);
     QCOMPARE(link.recorder->events.count("data"), batches);
     for (int i = 0; i < link.recorder->events.size(); ++i) {
@@ -418,6 +418,34 @@ void TestDcctThread::stream_fills_double_buffer()
         }
     }
     QCOMPARE(link.thread->snapshot().current, 16.5);
+}
+
+void TestDcctThread::stream_read_as_it_arrives_however_cut()
+{
+    QFETCH(bool, tcp);
+    Unit_link link(tcp);
+    // Ticks far apart: the stream is read as it arrives, not on them.
+    QVERIFY(link.start_greeted(200));
+    QVERIFY(start_streaming(link));
+
+    const auto line = [](int n) {
+        return QByteArray::number(n) + " 00 " + QByteArray::number(n) + ".5\r";
+    };
+    // Each write ends with a line cut after `cut` bytes; the next write brings the rest. The
+    // whole line before the cut shows, once filed, that the cut part has been read too.
+    const int first = 101;
+    int n = first - 1;
+    // Lines of one length from here on: every cut falls inside one.
+    for (int cut = 1; cut < line(first).size(); ++cut) {
+        const QByteArray cut_line = line(n + 2);
+        link.peer.send(line(n + 1) + cut_line.left(cut));
+        QTRY_COMPARE_WITH_TIMEOUT(link.thread->snapshot().current, n + 1.5, wait_ms);
+        link.peer.send(cut_line.mid(cut));
+        QTRY_COMPARE_WITH_TIMEOUT(link.thread->snapshot().current, n + 2.5, wait_ms);
+        n += 2;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), n - first + 1, wait_ms);
+    QCOMPARE(link.recorder->published_samples(), expected_samples(first, n, 10.0));
 }
 
 void TestDcctThread::batches_wait_for_a_lagging_pacing_receiver()
@@ -437,11 +465,10 @@ void TestDcctThread::batches_wait_for_a_lagging_pacing_receiver()
         link.peer.send_samples(round * per_round + 1, (round + 1) * per_round, 500);
         QThread::msleep(200);
     }
-    const Dcct_data stalled = link.thread->snapshot();
-    const int waiting = stalled.fill_b ? stalled.time_b.size() : stalled.time_a.size();
+    const int waiting = link.thread->unpublished_samples();
     QVERIFY2(waiting > 0 && waiting <= link.thread->unpublished_limit + 2 * per_round,
         qPrintable(QString::number(waiting)));
-    QCOMPARE(link.recorder->buffers.size(), 0); // nothing delivered while stalled
+    QCOMPARE(link.recorder->batches.size(), 0); // nothing delivered while stalled
 
     // Once it catches up, every sample arrives, once and in order.
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -490,9 +517,8 @@ void TestDcctThread::a_lagging_receiver_off_the_pace_holds_nothing_back()
     while (paced_samples < rounds * per_round && stalled.elapsed() < wait_ms)
         QThread::msleep(20);
     QCOMPARE(paced_samples.load(), qint64(rounds * per_round));
-    QCOMPARE(link.recorder->buffers.size(), 0); // the owner's receivers have had nothing yet
-    const Dcct_data published = link.thread->snapshot();
-    QCOMPARE((published.fill_b ? published.time_b : published.time_a).size(), 0);
+    QCOMPARE(link.recorder->batches.size(), 0); // the owner's receivers have had nothing yet
+    QCOMPARE(link.thread->unpublished_samples(), 0);
 
     // The lagging receivers get every sample too, once and in order, when they get to run.
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -526,19 +552,16 @@ void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
     QVERIFY(start_streaming(link));
     link.peer.send_samples(1, 10, 3);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 10, wait_ms);
-    const int before_stop = link.recorder->buffers.size();
+    const int before_stop = link.recorder->batches.size();
 
     // The stop crosses lines still in flight; the acknowledgement follows the last of them.
     link.unit.answer("acq:OFF",
         Scripted_peer::Answer {{0, "11 00 11.5\r12 00 1"}, {20, "2.5\r13 00 13.5\rACK\r"}});
     link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
     QTRY_VERIFY_WITH_TIMEOUT(!link.thread->snapshot().acquiring, wait_ms);
-    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->buffers.size(), before_stop + 1, Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(link.recorder->batches.size(), before_stop + 1, Event_wait::ms);
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, 13, 10.0));
-    const Dcct_data last = link.recorder->buffers.last();
-    QCOMPARE((last.fill_b ? last.time_a : last.time_b).size(), 3);
-    const Dcct_data after = link.thread->snapshot();
-    QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty() && after.current_a.isEmpty());
+    QCOMPARE(link.recorder->batches.last().size(), 3);
 }
 
 void TestDcctThread::stop_refused_keeps_streaming()
@@ -547,9 +570,13 @@ void TestDcctThread::stop_refused_keeps_streaming()
     QVERIFY(link.start_greeted());
     QVERIFY(start_streaming(link));
     link.unit.answer("acq:OFF", Scripted_peer::Answer {{0, "1 00 1.5\rgarbage\r"}, {0, "NAK\r"}});
+    QList<Dcct_data> stop_reports;
+    connect(
+        link.thread.get(), &Dcct_thread::korvex_stop_acquire, this,
+        [&](const Dcct_data &d) { stop_reports.append(d); }, Qt::QueuedConnection);
     link.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
-    QVERIFY(link.wait_for_requests(link.peer.request_count()));
-    QTRY_COMPARE_WITH_TIMEOUT(link.thread->queue_length(), 0, Event_wait::ms);
+    // Samples sent before the refusal has been read would come before the reply's own line.
+    QTRY_COMPARE_WITH_TIMEOUT(stop_reports.size(), 1, wait_ms);
     link.peer.send_samples(2, 6);
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->published_samples().size(), 6, wait_ms);
     QVERIFY(link.thread->snapshot().acquiring);

@@ -74,11 +74,8 @@ void TestFaultTableCuts::lines_cut_at_every_byte()
     QList<qint64> counters;
     const QList<Link_events::Event> &all = link->events().events;
     for (int i = first_event; i < all.size(); ++i) {
-        const Dcct_data &d = all[i].record;
-        if (all[i].kind != Link_events::Event::data)
-            continue;
-        for (const double time : d.fill_b ? d.time_a : d.time_b)
-            counters.append(time == 0.0 ? 1 : std::llround(time * frequency));
+        for (const quint64 counter : all[i].batch.counter)
+            counters.append(qint64(counter));
     }
     const QString faults = counter_faults(counters);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));

@@ -21,12 +21,22 @@ Link_events::Link_events(Dcct_thread *thread)
 {
     const auto record = [this](Event::Kind kind) {
         return [this, kind](const Dcct_data &d) {
-            events.append({kind, d, 0, false});
+            events.append({kind, d, 0, false, Sample_batch()});
         };
     };
     connect(
         thread, &Dcct_thread::status_updated, this, record(Event::status), Qt::QueuedConnection);
-    connect(thread, &Dcct_thread::data_updated, this, record(Event::data), Qt::QueuedConnection);
+    connect(
+        thread, &Dcct_thread::samples_published, this,
+        [this](const Sample_batch &published) {
+            // Copied before it is read, so the thread sanitizer sees this thread ordered after
+            // the link's writes (it does not see Qt's event queue).
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+            const Sample_batch batch = published;
+            if (!batch.isEmpty())
+                events.append({Event::data, Dcct_data(), 0, false, batch});
+        },
+        Qt::QueuedConnection);
     connect(thread, &Dcct_thread::file_read, this, record(Event::file), Qt::QueuedConnection);
     connect(thread, &Dcct_thread::korvex_start_acquire, this, record(Event::start),
         Qt::QueuedConnection);
@@ -35,7 +45,7 @@ Link_events::Link_events(Dcct_thread *thread)
     connect(
         thread, &Dcct_thread::connection_changed, this,
         [this](int code, bool connected) {
-            events.append({Event::connection, Dcct_data(), code, connected});
+            events.append({Event::connection, Dcct_data(), code, connected, Sample_batch()});
         },
         Qt::QueuedConnection);
 }
@@ -81,12 +91,8 @@ QList<qint64> Link_events::counters() const
 {
     QList<qint64> all;
     for (const Event &e : events) {
-        if (e.kind != Event::data)
-            continue;
-        const Dcct_data &d = e.record;
-        const double frequency = d.frequency.toDouble();
-        for (const double time : d.fill_b ? d.time_a : d.time_b)
-            all.append(time == 0.0 ? 1 : std::llround(time * frequency));
+        for (const quint64 counter : e.batch.counter)
+            all.append(qint64(counter));
     }
     return all;
 }

@@ -19,9 +19,10 @@ public:
     struct Event
     {
         enum Kind { connection, status, data, file, start, found_acquiring } kind;
-        Dcct_data record; // empty for connection reports
+        Dcct_data record; // empty for connection reports and batches
         int code = 0;
         bool connected = false;
+        Sample_batch batch; // the samples of a data event
     };
 
     explicit Link_events(Dcct_thread *thread);

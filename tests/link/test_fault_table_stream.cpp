@@ -92,7 +92,7 @@ void TestFaultTableStream::fault_while_streaming()
     const QString faults = counter_faults(counters, restarts, single_gaps);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     for (const Link_events::Event &e : link.events().events) {
-        for (const double time : e.record.fill_b ? e.record.time_a : e.record.time_b)
+        for (const double time : e.batch.time)
             QVERIFY(std::isfinite(time));
     }
     if (resident_memory_meaningful())
@@ -101,7 +101,6 @@ void TestFaultTableStream::fault_while_streaming()
 
     const Dcct_data after = link.thread().snapshot();
     QVERIFY(!after.acquiring);
-    QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty());
     link.thread().enqueue_command(Command_id::query_korvex_name);
     QVERIFY(link.wait_idle());
     QCOMPARE(link.thread().snapshot().korvex_name, QString("KORVEX-01"));
@@ -152,7 +151,6 @@ void TestFaultTableStream::drop_while_streaming()
     const Dcct_data lost = link.thread().snapshot();
     QVERIFY(!lost.acquiring);
     QCOMPARE(lost.korvex_name, QString("-"));
-    QVERIFY(lost.time_a.isEmpty() && lost.time_b.isEmpty());
 
     // The unit acquired on: a new link finds it so and streams again from where it is.
     link.reconnect();

@@ -395,15 +395,14 @@ void TestLinkSim::stream_is_complete()
                        .arg(counters.value(0))
                        .arg(counters.value(counters.size() - 1))));
     // Each batch carries what one tick filed, every channel of it in step.
-    for (const Dcct_data &d : link.recorder->buffers) {
-        const int size = (d.fill_b ? d.time_a : d.time_b).size();
+    for (const Sample_batch &batch : link.recorder->batches) {
+        const int size = batch.size();
         QVERIFY(size > 0);
-        QCOMPARE((d.fill_b ? d.current_a : d.current_b).size(), size);
-        QCOMPARE((d.fill_b ? d.head_temp_a : d.head_temp_b).size(), size);
-        QCOMPARE((d.fill_b ? d.ext_temp_a : d.ext_temp_b).size(), size);
+        QCOMPARE(batch.current.size(), size);
+        QCOMPARE(batch.head_temp.size(), size);
+        QCOMPARE(batch.ext_temp.size(), size);
     }
     const Dcct_data after = link.thread->snapshot();
-    QVERIFY(after.time_a.isEmpty() && after.time_b.isEmpty());
     QVERIFY(!after.error);
     // After the stop the link is an ordinary request/reply link again.
     link.thread->enqueue_command(Command_id::query_korvex_name);
@@ -417,7 +416,7 @@ void TestLinkSim::stream_left_running_is_found_acquiring()
     QVERIFY(link.start({}));
     QVERIFY(link.wait_connected_and_idle());
     QVERIFY(link.start_acquisition(1000));
-    QTRY_VERIFY_WITH_TIMEOUT(!link.recorder->buffers.isEmpty(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.recorder->batches.isEmpty(), wait_ms);
 
     // The viewer goes away without stopping anything; the unit streams on.
     link.connect_thread();

@@ -29,9 +29,16 @@ public:
             },
             Qt::QueuedConnection);
         connect(
-            thread, &Dcct_thread::data_updated, this,
-            [this](const Dcct_data &d) {
-                buffers.append(d);
+            thread, &Dcct_thread::samples_published, this,
+            [this](const Sample_batch &published) {
+                // Copied before it is read: taking a reference to the shared columns is what
+                // orders this thread after the link's writes for the thread sanitizer, which
+                // does not see Qt's event queue.
+                // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+                const Sample_batch batch = published;
+                if (batch.isEmpty())
+                    return;
+                batches.append(batch);
                 events.append(QStringLiteral("data"));
             },
             Qt::QueuedConnection);
@@ -89,15 +96,13 @@ public:
         return n;
     }
 
-    // The samples of every published buffer, in order, as (time, current) pairs.
+    // The samples of every published batch, in order, as (seconds, current) pairs.
     QList<QPair<double, double>> published_samples() const
     {
         QList<QPair<double, double>> samples;
-        for (const Dcct_data &d : buffers) {
-            const QVector<double> &time = d.fill_b ? d.time_a : d.time_b;
-            const QVector<double> &current = d.fill_b ? d.current_a : d.current_b;
-            for (int i = 0; i < time.size(); ++i)
-                samples.append({time[i], current[i]});
+        for (const Sample_batch &batch : batches) {
+            for (int i = 0; i < batch.size(); ++i)
+                samples.append({batch.seconds[i], batch.current[i]});
         }
         return samples;
     }
@@ -113,7 +118,8 @@ public:
     QList<QPair<int, bool>> connections;
     QList<Read_progress> read_progress;
     QList<Dcct_data> statuses;
-    QList<Dcct_data> buffers;
+    // The batches that carried samples.
+    QList<Sample_batch> batches;
     QList<Dcct_data> files;
     QList<Dcct_data> starts;
     QList<Dcct_data> found_acquiring;

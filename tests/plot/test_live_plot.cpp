@@ -4,6 +4,7 @@
 #include "plot/live_plot.h"
 #include "plot/plot_settings.h"
 #include "plot/summary_graph.h"
+#include "tests/support/event_waits.h"
 
 #include <QSettings>
 #include <QStatusBar>
@@ -29,6 +30,9 @@ private slots:
     void memory_budget_setting_data();
     void memory_budget_setting();
     void lone_unit_is_drawn_at_its_sample_times_and_the_view_follows();
+    void a_clock_set_back_is_followed_by_the_view();
+    void missing_samples_break_the_line_data();
+    void missing_samples_break_the_line();
     void taken_over_trace_goes_on_for_the_same_acquisition_data();
     void taken_over_trace_goes_on_for_the_same_acquisition();
     void units_started_together_share_one_time_base();
@@ -418,6 +422,100 @@ void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
     // The newest sample sits 10 s left of the right edge; the view keeps its width.
     QCOMPARE(plot.xAxis->range().upper, base + 62.5 + 10);
     QCOMPARE(plot.xAxis->range().size(), 60.0);
+}
+
+void TestLivePlot::a_clock_set_back_is_followed_by_the_view()
+{
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    const double origin = live.start_time();
+    live.append_batch(graphs, batch({1.0, 2.0, 80.0}, {1, 2, 3}, origin));
+    // The link was lost and the unit found again after the wall clock went back one hour: the
+    // acquisition goes on, dated on the new clock.
+    live.resume_unit_trace(graphs, "Line-4", 0);
+    const double set_back = origin - 3600;
+    live.append_batch(graphs, batch({90.0, 91.0}, {4, 5}, set_back));
+    const double newest = set_back + 91.0;
+    QVERIFY2(plot.xAxis->range().contains(newest),
+        qPrintable(QStringLiteral("%1 .. %2, newest %3")
+                       .arg(plot.xAxis->range().lower, 0, 'f', 1)
+                       .arg(plot.xAxis->range().upper, 0, 'f', 1)
+                       .arg(newest, 0, 'f', 1)));
+    QCOMPARE(plot.xAxis->range().size(), 60.0);
+    QVERIFY(live.start_time() <= set_back + 90.0);
+    // The trace holds keys in order: the picture from before the clock went back is gone.
+    QCOMPARE(graphs.current->data()->size(), 2);
+    QCOMPARE(graphs.current->data()->constBegin()->key, set_back + 90.0);
+}
+
+void TestLivePlot::missing_samples_break_the_line_data()
+{
+    // Two batches of samples at a steady reading; between them, one second without samples.
+    QTest::addColumn<QVector<double>>("first");
+    QTest::addColumn<QVector<double>>("second");
+    QTest::addColumn<bool>("broken");
+    QVector<double> early;
+    QVector<double> late;
+    QVector<double> early_with_gap;
+    for (int i = 1; i <= 50; ++i) {
+        early.append(i / 100.0);
+        late.append(1.5 + i / 100.0);
+        early_with_gap.append(i <= 25 ? i / 100.0 : 1.0 + i / 100.0);
+    }
+    QVector<double> right_after;
+    for (int i = 51; i <= 100; ++i)
+        right_after.append(i / 100.0);
+    // clang-format off
+    QTest::newRow("samples follow each other")  << early << right_after << false;
+    QTest::newRow("link down between batches")  << early << late        << true;
+    QTest::newRow("counter gap within a batch") << early_with_gap << QVector<double>() << true;
+    // clang-format on
+}
+
+void TestLivePlot::missing_samples_break_the_line()
+{
+    QFETCH(QVector<double>, first);
+    QFETCH(QVector<double>, second);
+    QFETCH(bool, broken);
+    QCustomPlot plot;
+    plot.resize(800, 400);
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    QStatusBar status;
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
+    live.setup_plot();
+    plot.legend->setVisible(false);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot, Event_wait::ms));
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 0, false);
+    const double base = live.start_time();
+    live.append_batch(graphs, batch(first, QVector<double>(first.size(), 100.0), base));
+    if (!second.isEmpty())
+        live.append_batch(graphs, batch(second, QVector<double>(second.size(), 100.0), base));
+    plot.xAxis->setRange(base, base + 2.1);
+    plot.replot();
+    const double last = second.isEmpty() ? first.last() : second.last();
+    QCOMPARE(graphs.current->data()->size(), first.size() + second.size());
+
+    // Where no sample was taken, half-way through the gap (or the same place without one), the
+    // column holds no point of the trace's colour.
+    const QImage image = plot.toPixmap(800, 400).toImage();
+    const QColor pen = graphs.current->pen().color();
+    auto drawn_at = [&](double key) {
+        const int x = qRound(plot.xAxis->coordToPixel(key));
+        const int y = qRound(plot.yAxis->coordToPixel(100.0));
+        for (int dy = -4; dy <= 4; ++dy)
+            if (QColor(image.pixel(x, y + dy)) == pen)
+                return true;
+        return false;
+    };
+    QVERIFY(drawn_at(base + 0.1));
+    QVERIFY(drawn_at(base + last - 0.1));
+    QCOMPARE(drawn_at(base + (second.isEmpty() ? 0.75 : 1.0)), !broken);
 }
 
 void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition_data()

@@ -45,12 +45,12 @@ void TestRecorderPace::stalled_owner_costs_the_recording_nothing()
     stalled.start();
     const auto all_published = [&] {
         const Dcct_data d = link.thread->snapshot();
-        return d.current == total + 0.5 && (d.fill_b ? d.time_b : d.time_a).isEmpty();
+        return d.current == total + 0.5 && link.thread->unpublished_samples() == 0;
     };
     while (!all_published() && stalled.elapsed() < wait_ms)
         QThread::msleep(20);
     QVERIFY(all_published());
-    QCOMPARE(link.recorder->buffers.size(), 0);
+    QCOMPARE(link.recorder->batches.size(), 0);
     const Recorder::Summary summary = recorder.finish(link.thread.get());
     QCOMPARE(summary.samples, qint64(total));
     H5_reader file(summary.path);

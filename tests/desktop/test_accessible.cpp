@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What assistive technology reads of the window: the table and the plot by name and
+// description, and a monitor window named by its unit.
+#include "dialogs/monitor.h"
+#include "tests/app/window_driver.h"
+#include "tests/link/sim_process.h"
+#include "tests/support/event_waits.h"
+
+#include <QAccessible>
+#include <QtTest>
+#include <qcustomplot.h>
+
+using namespace window_driver;
+
+class TestAccessible : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { switch_off_update_checks(); }
+    void init() { forget_remembered_rows(); }
+    void table_and_plot_have_names_and_descriptions_data();
+    void table_and_plot_have_names_and_descriptions();
+    void monitor_title_names_the_unit();
+};
+
+void TestAccessible::table_and_plot_have_names_and_descriptions_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("name");
+    // clang-format off
+    QTest::newRow("table") << "tableWidget_dcct" << "Units";
+    QTest::newRow("plot") << "customPlot" << "Live plot";
+    // clang-format on
+}
+
+void TestAccessible::table_and_plot_have_names_and_descriptions()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, name);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    auto *target = window.findChild<QWidget *>(widget);
+    QVERIFY(target);
+    // As the accessibility bridge hands it on.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(target);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), name);
+    QVERIFY(face->text(QAccessible::Description).size() > 20);
+}
+
+void TestAccessible::monitor_title_names_the_unit()
+{
+    Sim_process sim;
+    QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.66.1"}));
+    MainWindow window;
+    window.show();
+    QCOMPARE(add_row(window, {false, sim.units[0].address}, sim.units[0].port), 0);
+    QVERIFY(connect_row(window, 0));
+    auto *monitor = window.findChildren<Monitor *>().value(0);
+    QVERIFY(monitor);
+    button(window, 0, Column::monitor)->click();
+    QVERIFY(monitor->isVisible());
+    // Never the form's placeholder; the address until the unit has told its name.
+    QVERIFY2(monitor->windowTitle() != "Dialog", qPrintable(monitor->windowTitle()));
+    const QString name = window.dcct_threads().at(0)->snapshot().korvex_name;
+    QVERIFY2(monitor->windowTitle().contains(sim.units[0].address)
+            || (!name.isEmpty() && monitor->windowTitle().contains(name)),
+        qPrintable(monitor->windowTitle()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !window.dcct_threads().at(0)->snapshot().korvex_name.isEmpty(), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        monitor->windowTitle().contains(window.dcct_threads().at(0)->snapshot().korvex_name),
+        Event_wait::ms);
+}
+
+QTEST_MAIN(TestAccessible)
+#include "test_accessible.moc"
