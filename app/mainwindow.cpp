@@ -583,6 +583,9 @@ bool MainWindow::event(QEvent *event)
     if (event->type() == QEvent::Paint && !startup_check_done) {
         if (!painted_once) {
             painted_once = true;
+            // Qt 5 paints a window twice as it is shown, Qt 6 once: the second paint is asked
+            // for, so that the check follows the first drawing with either.
+            update();
         } else {
             startup_check_done = true;
             // A modal box must not open inside the paint handler, so the check

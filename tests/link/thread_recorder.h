@@ -52,7 +52,7 @@ public:
         connect(
             thread, &Dcct_thread::sd_read_progress, this,
             [this](qint64 received, qint64 expected) {
-                read_progress.append({received, expected, files.size()});
+                read_progress.append({received, expected, int(files.size())});
             },
             Qt::QueuedConnection);
         connect(
