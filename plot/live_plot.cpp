@@ -328,6 +328,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
         if (count == 0)
             return;
         graph->append(keys, values.constData(), count);
+        graph->set_sampling_hz(batch.frequency);
         keep_bound(graphs, graph);
     };
     append_channel(graphs.current, batch.current);
