@@ -1538,6 +1538,18 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <source>PDF File (*.pdf)</source>
         <translation type="unfinished">PDF-Datei (*.pdf)</translation>
     </message>
+    <message>
+        <source>Computing the spectrum...</source>
+        <translation>Das Spektrum wird berechnet...</translation>
+    </message>
+    <message>
+        <source>The range holds too few samples of %1 for a spectrum.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, the first %2 of %3 samples at %4 Hz, %5</source>
+        <translation>%1, die ersten %2 von %3 Messwerten bei %4 Hz, %5</translation>
+    </message>
 </context>
 <context>
     <name>Trace_look</name>

@@ -291,4 +291,6 @@ T = {
 "Host Not Found": ('Host nicht gefunden', 'Hôte introuvable'),
 "Connection Refused": ('Verbindung abgelehnt', 'Connexion refusée'),
 "Network Error": ('Netzwerkfehler', 'Erreur réseau'),
+'Computing the spectrum...': ('Das Spektrum wird berechnet...', 'Calcul du spectre...'),
+'%1, the first %2 of %3 samples at %4 Hz, %5': ('%1, die ersten %2 von %3 Messwerten bei %4 Hz, %5', '%1, les %2 premiers de %3 échantillons à %4 Hz, %5'),
 }
