@@ -471,7 +471,11 @@ void TestLivePlot::redraws_follow_the_time_axis_not_the_batches()
     // Batches at every turn of the event loop: one redraw per wait at most, whatever their
     // number, and the last batch is drawn.
     int replots = 0;
-    connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    int drawn = 0; // points of the current trace at the last redraw
+    connect(&plot, &QCustomPlot::afterReplot, [&] {
+        ++replots;
+        drawn = graphs.current->data()->size();
+    });
     QElapsedTimer clock;
     clock.start();
     int batches = 0;
@@ -486,8 +490,7 @@ void TestLivePlot::redraws_follow_the_time_axis_not_the_batches()
     QVERIFY(batches > replots);
     QVERIFY2(replots <= elapsed / live.replot_delay_ms() + 1,
         qPrintable(QStringLiteral("%1 redraws in %2 ms").arg(replots).arg(elapsed)));
-    const int before = replots;
-    QTRY_VERIFY_WITH_TIMEOUT(replots > before, Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(drawn, 2 * batches, Event_wait::ms);
 }
 
 void TestLivePlot::a_clock_set_back_is_followed_by_the_view()
