@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/link_address.h"
 #include "link/reconnect_backoff.h"
@@ -75,7 +76,7 @@ signals:
     void start_answered(Unit_service *unit, bool acquiring);
 
 private:
-    void connection_changed(int code, bool connected);
+    void connection_changed(Connection_code code, bool connected);
     void status_arrived(const Dcct_data &record);
     void start_reported(const Dcct_data &record);
     void stop_reported(const Dcct_data &record);

@@ -2,6 +2,7 @@
 #include "plot/spectrum_window.h"
 
 #include "files/file_writing.h"
+#include "plot/mouse_position.h"
 #include "plot/plot_image_file.h"
 #include "plot/plot_palette.h"
 #include "settings/save_folder.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -145,7 +145,7 @@ bool Spectrum_window::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton
             && (mouse->pos() - pressed_at).manhattanLength() < QApplication::startDragDistance())
             set_cursor_bin(
-                current.bin_nearest(spectrum_plot->xAxis->pixelToCoord(mouse->localPos().x())));
+                current.bin_nearest(spectrum_plot->xAxis->pixelToCoord(mouse_position(mouse).x())));
     }
     if (watched == spectrum_plot && event->type() == QEvent::KeyPress && cursor >= 0) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/time_cursors.h"
 
+#include "plot/mouse_position.h"
+
 #include <qcustomplot.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <cmath>
 
@@ -118,7 +119,7 @@ bool Time_cursors::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton || !plot->axisRect()->rect().contains(mouse->pos()))
             break;
-        const int which = cursor_near(mouse->localPos().x());
+        const int which = cursor_near(mouse_position(mouse).x());
         if (which < 0)
             break;
         // Taken from the plot: the press neither drags the axes nor selects a trace.
@@ -132,7 +133,7 @@ bool Time_cursors::eventFilter(QObject *watched, QEvent *event)
         if (dragging < 0)
             break;
         set_position(Which(dragging),
-            plot->xAxis->pixelToCoord(static_cast<QMouseEvent *>(event)->localPos().x()));
+            plot->xAxis->pixelToCoord(mouse_position(static_cast<QMouseEvent *>(event)).x()));
         return true;
     case QEvent::MouseButtonRelease:
         if (dragging < 0 || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
