@@ -337,4 +337,6 @@ T = {
 'Trace Colour...': ('Kurvenfarbe...', 'Couleur de la courbe...'),
 'Show Trace': ('Kurve zeigen', 'Afficher la courbe'),
 'Hide Trace': ('Kurve ausblenden', 'Masquer la courbe'),
+'Computing the spectrum...': ('Das Spektrum wird berechnet...', 'Calcul du spectre...'),
+'%1, the first %2 of %3 samples at %4 Hz, %5': ('%1, die ersten %2 von %3 Messwerten bei %4 Hz, %5', '%1, les %2 premiers de %3 échantillons à %4 Hz, %5'),
 }
