@@ -3,6 +3,7 @@
 
 #include "link/batch_sink.h"
 #include "link/sample_batch.h"
+#include "link/sink_backlog.h"
 
 #include <QMetaObject>
 
@@ -50,22 +51,38 @@ struct Batch_mailbox::State
     bool closed = false;
     bool falling_behind = false;
     Batch_mailbox *mailbox = nullptr;
+    // Lossless only; dropped when the mailbox goes, so that the link no longer waits for it.
+    std::shared_ptr<Sink_backlog> backlog;
 
     void put(const Sample_batch &batch);
 };
 
 Batch_mailbox::Batch_mailbox(
     const Dcct_thread *unit, Batch_sink *sink, qint64 bound_samples, QObject *parent)
+    : Batch_mailbox(unit, sink, bound_samples, Sink_delivery::may_drop, parent)
+{ }
+
+Batch_mailbox::Batch_mailbox(const Dcct_thread *unit, Batch_sink *sink, qint64 bound_samples,
+    Sink_delivery delivery, QObject *parent)
     : QObject(parent), unit_(unit), sink_(sink), state(std::make_shared<State>())
 {
     state->bound = qMax<qint64>(1, bound_samples);
     state->mailbox = this;
+    if (delivery == Sink_delivery::lossless)
+        state->backlog = std::make_shared<Sink_backlog>(state->bound);
 }
 
 Batch_mailbox::~Batch_mailbox()
 {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->closed = true;
+    state->backlog.reset();
+}
+
+std::weak_ptr<const Sink_backlog> Batch_mailbox::backlog() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->backlog;
 }
 
 qint64 Batch_mailbox::bound() const
@@ -99,7 +116,9 @@ void Batch_mailbox::State::put(const Sample_batch &batch)
         return;
     batches.push_back(batch);
     samples += batch.size();
-    for (auto it = batches.begin(); samples > bound && it != batches.end();) {
+    if (backlog)
+        backlog->samples += batch.size();
+    for (auto it = batches.begin(); !backlog && samples > bound && it != batches.end();) {
         const int dropping = int(qMin<qint64>(samples - bound, it->size()));
         if (dropping == 0) {
             ++it; // an acquisition's end, kept
@@ -128,6 +147,7 @@ void Batch_mailbox::deliver()
     qint64 dropped = 0;
     QString dropped_unit_name;
     bool report = false;
+    std::shared_ptr<Sink_backlog> backlog;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         State &s = *state;
@@ -139,10 +159,15 @@ void Batch_mailbox::deliver()
         s.dropped = 0;
         report = dropped > 0 && !s.falling_behind;
         s.falling_behind = dropped > 0;
+        backlog = s.backlog;
     }
     if (report)
         sink_->batches_dropped(unit_, dropped_unit_name, dropped);
-    for (const Sample_batch &batch : batches)
+    for (const Sample_batch &batch : batches) {
         if (!batch.isEmpty() || batch.acquisition_ended)
             sink_->take_batch(batch);
+        // Counted down only once taken: a sink slow to take holds the link back meanwhile.
+        if (backlog)
+            backlog->samples -= batch.size();
+    }
 }

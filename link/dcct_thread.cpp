@@ -5,6 +5,7 @@
 #include "link/command.h"
 #include "link/link_transport.h"
 #include "link/sd_transfers.h"
+#include "link/sink_backlog.h"
 
 #include <QAbstractSocket>
 #include <QDateTime>
@@ -105,6 +106,34 @@ void Dcct_thread::pace_by(QObject *receiver)
     unreceived = std::make_shared<std::atomic<int>>(0);
 }
 
+void Dcct_thread::hold_for(std::weak_ptr<const Sink_backlog> backlog)
+{
+    std::lock_guard<std::mutex> lock(pace_mutex);
+    holds.push_back(std::move(backlog));
+}
+
+Dcct_thread::Lossless_sinks Dcct_thread::lossless_sinks()
+{
+    std::lock_guard<std::mutex> lock(pace_mutex);
+    Lossless_sinks sinks;
+    for (auto it = holds.begin(); it != holds.end();) {
+        const std::shared_ptr<const Sink_backlog> backlog = it->lock();
+        if (!backlog) {
+            it = holds.erase(it);
+            continue;
+        }
+        sinks.connected = true;
+        sinks.any_full = sinks.any_full || backlog->full();
+        ++it;
+    }
+    return sinks;
+}
+
+bool Dcct_thread::room_for_stream()
+{
+    return unpublished_samples() < unpublished_limit && !lossless_sinks().any_full;
+}
+
 void Dcct_thread::forget_time_base()
 {
     owner_time_base = no_time_base;
@@ -171,10 +200,10 @@ void Dcct_thread::process()
     if (link_lost || isInterruptionRequested())
         return;
     if (streaming()) {
-        // While the pacing receiver lags, what is filed waits for it; past a bound the stream
-        // is left unread, so memory stays flat and the unit is held back instead.
-        const bool room = unpublished_samples() < unpublished_limit;
-        if (room && command->read_stream())
+        // While the pacing receiver or a lossless sink lags, what is filed waits for it; past a
+        // bound the stream is left unread, so memory stays flat and the unit is held back
+        // instead.
+        if (room_for_stream() && command->read_stream())
             acquire_current();
         publish_batch();
         {
@@ -242,9 +271,9 @@ void Dcct_thread::read_arrived_stream()
     stream_read_posted = false;
     if (link_lost || isInterruptionRequested() || !command || !streaming())
         return;
-    // Past the bound the stream waits for the pacing receiver (and TCP holds the unit back);
-    // the tick looks again.
-    if (unpublished_samples() >= unpublished_limit)
+    // Past a bound the stream waits for the pacing receiver or a lossless sink (and TCP holds
+    // the unit back); the tick looks again.
+    if (!room_for_stream())
         return;
     const bool more = command->read_stream_part(read_part_bytes);
     if (!command->stream_counter.isEmpty())
@@ -554,9 +583,11 @@ void Dcct_thread::file_stream_line(int line, double frequency)
 void Dcct_thread::publish_batch(bool even_if_unconsumed)
 {
     std::shared_ptr<std::atomic<int>> waiting_receipts;
+    // Lossless sinks hold the link back by what waits for them, not by receipts.
+    const bool held_by_sinks = lossless_sinks().connected;
     {
         std::lock_guard<std::mutex> lock(pace_mutex);
-        if (pacer)
+        if (pacer && !held_by_sinks)
             waiting_receipts = unreceived;
     }
     Dcct_data report;

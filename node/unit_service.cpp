@@ -78,10 +78,10 @@ Unit_service::Unit_service(const Link_address &address, const Node_config &confi
     connect(link, &Dcct_thread::korvex_is_acquiring, this, &Unit_service::found_acquiring,
         Qt::QueuedConnection);
     connect(link, &QThread::finished, this, &Unit_service::run_ended, Qt::QueuedConnection);
-    // The recorder paces the link and takes every sample; the broker path has a mailbox of its
-    // own that drops its oldest when the node cannot keep up, never holding the unit back.
+    // The recorder is a lossless sink and takes every sample; the broker path may drop: its
+    // mailbox loses its oldest when the node cannot keep up, never holding the unit back.
     recorder.attach(link);
-    connect_sink(link, this, this);
+    connect_sink(link, this, this, default_sink_bound_samples, Sink_delivery::may_drop);
 
     attempt_timer.setSingleShot(true);
     connect(&attempt_timer, &QTimer::timeout, this, &Unit_service::attempt);
