@@ -13,15 +13,11 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-double value_or_zero(const QVector<double> &values, int index)
-{
-    return index < values.size() ? values[index] : 0.0;
-}
 
 constexpr double no_time_base = std::numeric_limits<double>::quiet_NaN();
 // What one turn of the worker's event loop reads of the stream at most.
@@ -514,9 +510,10 @@ void Dcct_thread::acquire_current()
     const double rate = usable_frequency(data.frequency);
     const double frequency = rate > 0 ? rate : 1.0;
     start_pending_batch(rate);
-    for (int line = 0; line < lines; ++line) {
-        const double counter = command->stream_counter[line];
-        if (!std::isnan(own_time_base) && counter < last_counter) {
+    const double *counters = command->stream_counter.constData();
+    int first = 0;
+    while (first < lines) {
+        if (!std::isnan(own_time_base) && counters[first] < last_counter) {
             // The unit's counter started again: what follows is another acquisition, with a
             // time base of its own, not a jump back in time within this one.
             lock.unlock();
@@ -526,8 +523,13 @@ void Dcct_thread::acquire_current()
             lock.relock();
             start_pending_batch(rate);
         }
-        last_counter = counter;
-        file_stream_line(line, frequency);
+        // The lines up to the next restart of the counter go in one run.
+        int end = first + 1;
+        while (end < lines && !(counters[end] < counters[end - 1]))
+            ++end;
+        file_stream_lines(first, end, frequency);
+        last_counter = counters[end - 1];
+        first = end;
     }
     lock.unlock();
     command->clear_stream();
@@ -547,37 +549,57 @@ void Dcct_thread::start_pending_batch(double rate)
     pending_batch.frequency = rate;
 }
 
-void Dcct_thread::file_stream_line(int line, double frequency)
-{
-    const double counter = command->stream_counter[line];
-    const double time = counter == 1.0 ? 0.0 : counter / frequency;
-    const double seconds = std::isfinite(time) ? time : counter;
-    data.current = command->stream_current[line];
+namespace {
 
-    const double base = time_base_for(counter, frequency);
-    const double since_base = counter / frequency;
+// Appends count values from the command's list at first to column; where the list is short
+// (the layout changed under it) the rest are zero. The last value appended, or 0.
+double append_channel(QVector<double> &column, const QVector<double> &values, int first, int count)
+{
+    const int at = column.size();
+    column.resize(at + count);
+    const int available = qBound(0, values.size() - first, count);
+    std::copy_n(values.constData() + first, available, column.data() + at);
+    return available == count ? column.last() : 0.0;
+}
+
+} // namespace
+
+void Dcct_thread::file_stream_lines(int first, int end, double frequency)
+{
+    const int count = end - first;
+    const double *counters = command->stream_counter.constData() + first;
+    const double base = time_base_for(counters[0], frequency);
     Sample_batch &batch = pending_batch;
     batch.time_base = base;
     batch.acquisition = acquisition_number;
-    batch.counter.append(counter_value(counter));
-    batch.time.append(base + (std::isfinite(since_base) ? since_base : counter));
-    batch.seconds.append(seconds);
-    batch.current.append(data.current);
-    batch.status.append(command->stream_status_bytes.value(line));
+    const int at = batch.size();
+    batch.counter.resize(at + count);
+    batch.time.resize(at + count);
+    batch.seconds.resize(at + count);
+    quint64 *counter_out = batch.counter.data() + at;
+    double *time_out = batch.time.data() + at;
+    double *seconds_out = batch.seconds.data() + at;
+    for (int i = 0; i < count; ++i) {
+        const double counter = counters[i];
+        const double since_base = counter / frequency;
+        const double time = counter == 1.0 ? 0.0 : since_base;
+        counter_out[i] = counter_value(counter);
+        time_out[i] = base + (std::isfinite(since_base) ? since_base : counter);
+        seconds_out[i] = std::isfinite(time) ? time : counter;
+    }
+    data.current = append_channel(batch.current, command->stream_current, first, count);
+    const QVector<quint8> &status = command->stream_status_bytes;
+    batch.status.resize(at + count);
+    const int statuses = qBound(0, status.size() - first, count);
+    std::copy_n(status.constData() + first, statuses, batch.status.data() + at);
     if (data.acq_type > 7)
         return;
-    if (data.acq_type & Channel::head) {
-        data.head_temp = value_or_zero(command->stream_head, line);
-        batch.head_temp.append(data.head_temp);
-    }
-    if (data.acq_type & Channel::ext) {
-        data.ext_temp = value_or_zero(command->stream_ext, line);
-        batch.ext_temp.append(data.ext_temp);
-    }
-    if (data.acq_type & Channel::adc) {
-        data.adc_temp = value_or_zero(command->stream_adc, line);
-        batch.adc_temp.append(data.adc_temp);
-    }
+    if (data.acq_type & Channel::head)
+        data.head_temp = append_channel(batch.head_temp, command->stream_head, first, count);
+    if (data.acq_type & Channel::ext)
+        data.ext_temp = append_channel(batch.ext_temp, command->stream_ext, first, count);
+    if (data.acq_type & Channel::adc)
+        data.adc_temp = append_channel(batch.adc_temp, command->stream_adc, first, count);
 }
 
 void Dcct_thread::publish_batch(bool even_if_unconsumed)

@@ -125,7 +125,8 @@ private:
     void perform_acquisition(const QString &request, int reply_class);
     void perform_sd_listing();
     void perform_sd_read(const QString &name);
-    void file_stream_line(int line, double frequency);
+    // Files the command's stream lines [first, end), in which the counter never goes back.
+    void file_stream_lines(int first, int end, double frequency);
     // Reads and files what the unit streamed as it arrives, a bounded part per turn of the
     // event loop, so the thread neither waits for its tick nor starves its other work.
     void stream_arrived();
