@@ -53,8 +53,11 @@ struct Batch_mailbox::State
     Batch_mailbox *mailbox = nullptr;
     // Lossless only; dropped when the mailbox goes, so that the link no longer waits for it.
     std::shared_ptr<Sink_backlog> backlog;
+    const Dcct_thread *unit = nullptr;
+    Batch_sink *sink = nullptr;
 
     void put(const Sample_batch &batch);
+    void deliver();
 };
 
 Batch_mailbox::Batch_mailbox(
@@ -66,8 +69,13 @@ Batch_mailbox::Batch_mailbox(const Dcct_thread *unit, Batch_sink *sink, qint64 b
     Sink_delivery delivery, QObject *parent)
     : QObject(parent), unit_(unit), sink_(sink), state(std::make_shared<State>())
 {
+    // Set under the lock: the mailbox may be made on one thread and deliver on another, which
+    // then reads all it needs from the state under the same lock.
+    std::lock_guard<std::mutex> lock(state->mutex);
     state->bound = qMax<qint64>(1, bound_samples);
     state->mailbox = this;
+    state->unit = unit;
+    state->sink = sink;
     if (delivery == Sink_delivery::lossless)
         state->backlog = std::make_shared<Sink_backlog>(state->bound);
 }
@@ -138,19 +146,28 @@ void Batch_mailbox::State::put(const Sample_batch &batch)
     // Posted under the lock: the mailbox's destructor cannot slip in between the test and the
     // post, and a posted delivery goes with the mailbox.
     QMetaObject::invokeMethod(
-        mailbox, [target = mailbox] { target->deliver(); }, Qt::QueuedConnection);
+        mailbox, [state = this] { state->deliver(); }, Qt::QueuedConnection);
 }
 
 void Batch_mailbox::deliver()
+{
+    state->deliver();
+}
+
+void Batch_mailbox::State::deliver()
 {
     std::deque<Sample_batch> batches;
     qint64 dropped = 0;
     QString dropped_unit_name;
     bool report = false;
     std::shared_ptr<Sink_backlog> backlog;
+    const Dcct_thread *unit_of_batches = nullptr;
+    Batch_sink *target = nullptr;
     {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        State &s = *state;
+        std::lock_guard<std::mutex> lock(mutex);
+        State &s = *this;
+        unit_of_batches = s.unit;
+        target = s.sink;
         s.delivery_posted = false;
         batches.swap(s.batches);
         s.samples = 0;
@@ -162,10 +179,10 @@ void Batch_mailbox::deliver()
         backlog = s.backlog;
     }
     if (report)
-        sink_->batches_dropped(unit_, dropped_unit_name, dropped);
+        target->batches_dropped(unit_of_batches, dropped_unit_name, dropped);
     for (const Sample_batch &batch : batches) {
         if (!batch.isEmpty() || batch.acquisition_ended)
-            sink_->take_batch(batch);
+            target->take_batch(batch);
         // Counted down only once taken: a sink slow to take holds the link back meanwhile.
         if (backlog)
             backlog->samples -= batch.size();

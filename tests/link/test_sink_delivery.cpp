@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -25,16 +26,15 @@ public:
         if (pause_ms > 0)
             QThread::msleep(pause_ms);
         std::lock_guard<std::mutex> lock(mutex);
-        for (quint64 counter : batch.counter)
-            counters.append(counter);
-        taken = counters.size();
+        counters.insert(counters.end(), batch.counter.cbegin(), batch.counter.cend());
+        taken = qint64(counters.size());
     }
     void batches_dropped(const Dcct_thread *, const QString &, qint64 samples) override
     {
         dropped += samples;
         ++drop_reports;
     }
-    QVector<quint64> counters_so_far() const
+    std::vector<quint64> counters_so_far() const
     {
         std::lock_guard<std::mutex> lock(mutex);
         return counters;
@@ -48,7 +48,7 @@ public:
 
 private:
     mutable std::mutex mutex;
-    QVector<quint64> counters;
+    std::vector<quint64> counters;
 };
 
 // Runs a sink's deliveries on a thread other than the test's.
@@ -69,17 +69,17 @@ struct Sink_thread
     Counting_sink sink;
 };
 
-bool counts_from_one(const QVector<quint64> &counters)
+bool counts_from_one(const std::vector<quint64> &counters)
 {
-    for (int i = 0; i < counters.size(); ++i)
+    for (std::size_t i = 0; i < counters.size(); ++i)
         if (counters[i] != quint64(i) + 1)
             return false;
     return true;
 }
 
-bool strictly_rising(const QVector<quint64> &counters)
+bool strictly_rising(const std::vector<quint64> &counters)
 {
-    for (int i = 1; i < counters.size(); ++i)
+    for (std::size_t i = 1; i < counters.size(); ++i)
         if (counters[i] <= counters[i - 1])
             return false;
     return true;
@@ -166,8 +166,8 @@ void TestSinkDelivery::two_lossless_sinks_both_get_every_sample()
     }
     QVERIFY(slow.sink.taken >= wanted);
 
-    const QVector<quint64> fast_counters = fast.sink.counters_so_far();
-    const QVector<quint64> slow_counters = slow.sink.counters_so_far();
+    const std::vector<quint64> fast_counters = fast.sink.counters_so_far();
+    const std::vector<quint64> slow_counters = slow.sink.counters_so_far();
     QVERIFY(counts_from_one(fast_counters));
     QVERIFY(counts_from_one(slow_counters));
     QCOMPARE(fast.sink.drop_reports.load(), 0);
@@ -197,9 +197,9 @@ void TestSinkDelivery::slow_sink_that_may_drop_never_holds_the_link_back()
     QTRY_VERIFY_WITH_TIMEOUT(stuck.sink.taken > 1, Event_wait::ms);
     QCOMPARE(stuck.sink.drop_reports.load(), 1);
     QVERIFY(stuck.sink.dropped > 0);
-    const QVector<quint64> stuck_counters = stuck.sink.counters_so_far();
+    const std::vector<quint64> stuck_counters = stuck.sink.counters_so_far();
     QVERIFY(strictly_rising(stuck_counters));
-    QVERIFY(stuck_counters.last() - quint64(stuck_counters.size()) >= quint64(wanted / 2));
+    QVERIFY(stuck_counters.back() - quint64(stuck_counters.size()) >= quint64(wanted / 2));
     QVERIFY(counts_from_one(lossless.sink.counters_so_far()));
 }
 
