@@ -73,7 +73,7 @@ void Acquisition_control::stop_acquisition(int r)
 
 void Acquisition_control::request_stop(int r)
 {
-    // The button keeps STOP ACQ until the unit has confirmed the stop (acquisition_OFF_answered);
+    // The button keeps STOP ACQ until the unit has confirmed the stop (stop_answered);
     // the batches published up to the stop are drawn until then.
     Unit_row &u = table.row(r);
     u.acq_stop_pending = true;
@@ -92,7 +92,7 @@ void Acquisition_control::request_start(int r)
     u.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
 }
 
-void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
+void Acquisition_control::start_answered(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
     u.acq_start_pending = false;
@@ -119,7 +119,7 @@ void Acquisition_control::acquisition_ON_is_OK(int r, const Dcct_data &d)
             .arg(label));
 }
 
-void Acquisition_control::acquisition_OFF_answered(int r, const Dcct_data &d)
+void Acquisition_control::stop_answered(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
     const bool asked = u.acq_stop_pending;

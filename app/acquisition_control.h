@@ -34,8 +34,8 @@ public:
     // Asks an acquiring unit to stop, as STOP ACQ does; the row's acq_stop_pending clears with
     // the unit's answer.
     void stop_acquisition(int r);
-    void acquisition_ON_is_OK(int r, const Dcct_data &d);
-    void acquisition_OFF_answered(int r, const Dcct_data &d);
+    void start_answered(int r, const Dcct_data &d);
+    void stop_answered(int r, const Dcct_data &d);
     void korvex_acquiring(int r, const Dcct_data &d);
     void acquisition_all_clicked();
     // Brings the Acquire All button's face in line with the units.

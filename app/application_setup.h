@@ -2,8 +2,8 @@
 #pragma once
 
 // Qt 5 scales for high-DPI screens only when asked before the application
-// object exists; without it, text at 192 dpi is clipped by widgets sized in
-// pixels.
+// object exists (Qt 6 always does); without it, text at 192 dpi is clipped by
+// widgets sized in pixels.
 void set_high_dpi_attributes();
 
 // Once the application object exists: the names the settings store and the

@@ -3,6 +3,7 @@
 
 #include "app/button_face.h"
 #include "app/link_ending.h"
+#include "app/table_columns.h"
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
 #include "dialogs/new_connection_dialog.h"
@@ -26,24 +27,10 @@
 namespace {
 constexpr qint64 monitor_bound_samples = 1000;
 constexpr int thread_period_ms = 80;
-constexpr int status_column = 5;
-constexpr int acquisition_column = 6;
 // A loss this soon after the greeting counts as the unit closing the link on us; after this many
 // in a row the row stops trying.
 constexpr qint64 quick_loss_ms = 5000;
 constexpr int quick_losses_to_give_up = 3;
-
-enum Column {
-    address = 0,
-    connect = 1,
-    setup = 2,
-    model = 3,
-    name = 4,
-    status = status_column,
-    acquisition = acquisition_column,
-    monitor = 7,
-    cancel = 8
-};
 
 QTableWidgetItem *centred_item(const QString &text)
 {
@@ -69,8 +56,13 @@ void describe(QPushButton *button, const QString &what)
 // A remembered row keeps its address as the settings store it.
 Link_address address_of(const Remembered_unit &unit)
 {
-    return unit.is_tcp ? Link_address::ethernet(unit.host_address)
-                       : Link_address::serial(unit.port_name);
+    switch (unit.kind) {
+    case Address_kind::tcp:
+        return Link_address::ethernet(unit.host_address);
+    case Address_kind::serial:
+        return Link_address::serial(unit.port_name);
+    }
+    return {};
 }
 
 // Two addresses that reach the same unit have the same key.
@@ -360,7 +352,7 @@ QList<Remembered_unit> Device_table::remembered_units() const
     QList<Remembered_unit> units;
     for (const auto &u : rows) {
         Remembered_unit unit;
-        unit.is_tcp = u->link_address.is_ethernet();
+        unit.kind = u->link_address.is_ethernet() ? Address_kind::tcp : Address_kind::serial;
         unit.host_address = u->link_address.host();
         unit.port_name = u->link_address.serial_port();
         units.append(unit);
@@ -527,7 +519,7 @@ void Device_table::connect_or_disconnect(int r)
     start_run(r);
 }
 
-void Device_table::set_connection_state(int r, int error, bool is_conn)
+void Device_table::set_connection_state(int r, Connection_code error, bool is_conn)
 {
     // A run the row has let go reports nothing to it; the row shows Connect already.
     if (!row(r).takes_reports || row(r).start_pending)
@@ -563,7 +555,13 @@ void Device_table::set_connection_state(int r, int error, bool is_conn)
         if (!is_conn)
             set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
         break;
-    default:
+    case Connection_code::connected:
+    case Connection_code::serial_open_error:
+    case Connection_code::serial_permission_error:
+    case Connection_code::serial_not_answering:
+    case Connection_code::host_not_found:
+    case Connection_code::connection_refused:
+    case Connection_code::network_error:
         break;
     }
     const bool was_up = row(r).link_up;

@@ -5,6 +5,7 @@
 #include "app/link_reconnection.h"
 #include "app/unit_row.h"
 #include "dialogs/setup_dialog.h"
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/link_address.h"
 #include "settings/viewer_settings.h"
@@ -81,7 +82,7 @@ public:
     void open_monitor(int r);
     void monitor_finished(int r);
     void remove_row(int r);
-    void set_connection_state(int r, int error, bool is_conn);
+    void set_connection_state(int r, Connection_code error, bool is_conn);
     void update_status(int r, const Dcct_data &d);
     void show_text_cells(int r, const QString &model, const QString &name);
     // The row takes what its thread reports: false from Disconnect or an address change until

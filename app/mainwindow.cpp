@@ -10,6 +10,7 @@
 #include "app/loss_questions.h"
 #include "app/package_origin.h"
 #include "app/recording_control.h"
+#include "app/table_columns.h"
 #include "app/table_fit.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/changelog.h"
@@ -35,7 +36,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -72,10 +72,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 {
     ui->setupUi(this);
 
-    QHeaderView *header = ui->tableWidget_dcct->horizontalHeader();
-    for (int column : {0, 3, 4})
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
-    new Table_fit(ui->tableWidget_dcct, {0, 3, 4});
+    Column::lay_out(ui->tableWidget_dcct);
+    new Table_fit(ui->tableWidget_dcct, {Column::stretched.begin(), Column::stretched.end()});
     describe_for_assistive_technology();
     fit_to_screen(this);
 
@@ -300,7 +298,7 @@ void MainWindow::wire_row(Unit_row &row)
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::korvex_start_acquire, this, &MainWindow::acquisition_ON_is_OK,
         Qt::QueuedConnection);
-    connect(thread, &Dcct_thread::korvex_stop_acquire, this, &MainWindow::acquisition_OFF_answered,
+    connect(thread, &Dcct_thread::korvex_stop_acquire, this, &MainWindow::stop_answered,
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::status_updated, row.status_dialog,
         &Dialog_status::update_data_status_dialog, Qt::QueuedConnection);
@@ -411,7 +409,7 @@ void MainWindow::monitor_finished()
         device_table->monitor_finished(r);
 }
 
-void MainWindow::set_connection_state(int error, bool is_conn)
+void MainWindow::set_connection_state(Connection_code error, bool is_conn)
 {
     Dcct_thread *thread = qobject_cast<Dcct_thread *>(sender());
     int r = device_table->row_of_thread(thread);
@@ -480,13 +478,13 @@ void MainWindow::korvex_acquiring(const Dcct_data &data)
 void MainWindow::acquisition_ON_is_OK(const Dcct_data &data)
 {
     if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
-        acquisition->acquisition_ON_is_OK(r, data);
+        acquisition->start_answered(r, data);
 }
 
-void MainWindow::acquisition_OFF_answered(const Dcct_data &data)
+void MainWindow::stop_answered(const Dcct_data &data)
 {
     if (const int r = row_of_sending_thread(); r >= 0 && device_table->takes_reports(r))
-        acquisition->acquisition_OFF_answered(r, data);
+        acquisition->stop_answered(r, data);
 }
 
 void MainWindow::check_all_are_acquiring()
@@ -585,6 +583,9 @@ bool MainWindow::event(QEvent *event)
     if (event->type() == QEvent::Paint && !startup_check_done) {
         if (!painted_once) {
             painted_once = true;
+            // Qt 5 paints a window twice as it is shown, Qt 6 once: the second paint is asked
+            // for, so that the check follows the first drawing with either.
+            update();
         } else {
             startup_check_done = true;
             // A modal box must not open inside the paint handler, so the check

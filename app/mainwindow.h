@@ -3,6 +3,7 @@
 
 #include "app/device_table.h"
 #include "link/batch_sink.h"
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/sample_batch.h"
 
@@ -74,12 +75,12 @@ private slots:
     void button_acquisition_all_clicked();
     void button_monitor_clicked();
     void monitor_finished();
-    void set_connection_state(int error, bool is_conn);
+    void set_connection_state(Connection_code error, bool is_conn);
     void update_data(const Sample_batch &batch);
     void update_status(const Dcct_data &data);
     void korvex_acquiring(const Dcct_data &data);
     void acquisition_ON_is_OK(const Dcct_data &data);
-    void acquisition_OFF_answered(const Dcct_data &data);
+    void stop_answered(const Dcct_data &data);
     void check_all_are_acquiring();
     void on_actionCheck_for_Updates_triggered();
     void on_actionWebsite_Updates_triggered();

@@ -8,6 +8,8 @@
 Table_fit::Table_fit(QTableWidget *table, QList<int> stretched_columns)
     : QObject(table), table(table), stretched_columns(std::move(stretched_columns))
 {
+    for (int column : this->stretched_columns)
+        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     table->viewport()->installEventFilter(this);
     fit();
 }

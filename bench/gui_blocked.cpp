@@ -138,12 +138,12 @@ bool run(const QString &sim_program, int units, int blocked_s, QTextStream &out,
             }
         const auto all_faces = [&](const QString &face) {
             for (int u = 0; u < units; ++u)
-                if (window_driver::button(window, u, window_driver::acquire)->text() != face)
+                if (window_driver::button(window, u, Column::acquisition)->text() != face)
                     return false;
             return true;
         };
         for (int u = 0; u < units; ++u)
-            window_driver::button(window, u, window_driver::acquire)->click();
+            window_driver::button(window, u, Column::acquisition)->click();
         if (!wait_for([&] { return all_faces(QStringLiteral("STOP ACQ")); }, 10000)) {
             out << "the units did not start\n";
             return false;
@@ -152,7 +152,7 @@ bool run(const QString &sim_program, int units, int blocked_s, QTextStream &out,
         QThread::sleep(unsigned(blocked_s));
         run_events_for(2000);
         for (int u = 0; u < units; ++u)
-            window_driver::button(window, u, window_driver::acquire)->click();
+            window_driver::button(window, u, Column::acquisition)->click();
         if (!wait_for([&] { return all_faces(QStringLiteral("Acquire")); }, 60000)) {
             out << "the units did not stop\n";
             return false;

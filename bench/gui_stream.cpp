@@ -258,11 +258,11 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     const double rss_before = resident_bytes();
     const double shared_before = resident_shared_bytes();
     for (int row = 0; row < s.units; ++row)
-        window_driver::button(window, row, window_driver::Column::acquire)->click();
+        window_driver::button(window, row, Column::acquisition)->click();
     if (!wait_for(
             [&] {
                 for (int row = 0; row < s.units; ++row)
-                    if (window_driver::button(window, row, window_driver::Column::acquire)->text()
+                    if (window_driver::button(window, row, Column::acquisition)->text()
                         != QLatin1String("STOP ACQ"))
                         return false;
                 return true;
@@ -340,7 +340,7 @@ bool run_scenario(const Scenario &s, const QString &sim_program, QTextStream &ou
     const int replots_in_run = replots;
 
     for (int row = 0; row < s.units; ++row)
-        window_driver::button(window, row, window_driver::Column::acquire)->click();
+        window_driver::button(window, row, Column::acquisition)->click();
     wait_for(
         [&] {
             for (Dcct_thread *thread : window.dcct_threads())

@@ -77,14 +77,14 @@ void Soak_unit::declare_hang_up()
     outage_declared = true;
 }
 
-void Soak_unit::on_connection(int code, bool connected)
+void Soak_unit::on_connection(Connection_code code, bool connected)
 {
     if (connected || code == Connection_code::timeout || !thread)
         return;
     if (!outage_declared)
         anomalies.append(QStringLiteral("unit %1: link lost (code %2) without a declared hang-up")
                              .arg(index)
-                             .arg(code));
+                             .arg(code_number(code)));
     if (code == Connection_code::network_error || code == Connection_code::serial_not_answering)
         ++counts.greeting_failures;
     discard_link();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/sample_batch.h"
 
@@ -52,7 +53,7 @@ public:
 private:
     void open_link();
     void discard_link();
-    void on_connection(int code, bool connected);
+    void on_connection(Connection_code code, bool connected);
     void on_status(const Dcct_data &d);
     void on_found_acquiring(const Dcct_data &d);
     void on_started(const Dcct_data &d);

@@ -67,7 +67,7 @@ Stream_figures run_stream(
     pthread_t receiver {};
     QObject::connect(
         &thread, &Dcct_thread::connection_changed, &thread,
-        [&](int, bool) {
+        [&](Connection_code, bool) {
             if (!receiver_known.exchange(true))
                 receiver = ::pthread_self();
         },

@@ -18,12 +18,12 @@ constexpr int reply_timeouts_per_exchange = 8;
 constexpr int greeting_exchanges = 13;
 } // namespace
 
-QString connection_code_meaning(int code)
+QString connection_code_meaning(Connection_code code)
 {
     if (code == Connection_code::closed)
         return QStringLiteral("link closed");
     const QString text = connection_error_text(code);
-    return text.isEmpty() ? QStringLiteral("connection code %1").arg(code) : text;
+    return text.isEmpty() ? QStringLiteral("connection code %1").arg(code_number(code)) : text;
 }
 
 Link_session::Link_session(const Cli_options &options)
@@ -39,7 +39,7 @@ Link_session::~Link_session()
     close();
 }
 
-void Link_session::connection_changed(int code, bool connected)
+void Link_session::connection_changed(Connection_code code, bool connected)
 {
     if (connected) {
         was_connected = true;
@@ -59,7 +59,8 @@ void Link_session::connection_changed(int code, bool connected)
         return;
     }
     failed = true;
-    failure_text = QStringLiteral("%1 (code %2)").arg(connection_code_meaning(code)).arg(code);
+    failure_text
+        = QStringLiteral("%1 (code %2)").arg(connection_code_meaning(code)).arg(code_number(code));
 }
 
 bool Link_session::link_down()

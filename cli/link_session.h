@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 
 #include <QObject>
@@ -51,7 +52,7 @@ public:
     static constexpr Command_id plain_command = Command_id::query_mode;
 
 private:
-    void connection_changed(int code, bool connected);
+    void connection_changed(Connection_code code, bool connected);
     bool link_down();
 
     std::unique_ptr<Dcct_thread> link;
@@ -62,4 +63,4 @@ private:
 };
 
 // What a connection code means, in the words the viewer uses.
-QString connection_code_meaning(int code);
+QString connection_code_meaning(Connection_code code);

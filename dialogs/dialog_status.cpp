@@ -24,7 +24,7 @@ Dialog_status::Dialog_status(Dcct_thread *thread, QWidget *parent)
             Qt::QueuedConnection);
 }
 
-void Dialog_status::link_changed(int, bool connected)
+void Dialog_status::link_changed(Connection_code, bool connected)
 {
     link_down = !connected;
     show_title();

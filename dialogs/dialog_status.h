@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 
 #include <QDialog>
@@ -35,7 +36,7 @@ protected:
 
 private slots:
     void on_pushButton_reset_clicked();
-    void link_changed(int code, bool connected);
+    void link_changed(Connection_code code, bool connected);
 
 private:
     void show_title();

@@ -98,7 +98,7 @@ void Monitor::show_reading(
     resize(monitor_width, heights[int(head) + int(ext)]);
 }
 
-void Monitor::link_changed(int, bool connected)
+void Monitor::link_changed(Connection_code, bool connected)
 {
     link_down = !connected;
     show_title();

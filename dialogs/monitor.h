@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/batch_sink.h"
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ public:
 public slots:
     void update_data_mon_dialog(const Dcct_data &data);
     // The unit's link came or went: a lost one is said in the title, the last readings stay.
-    void link_changed(int code, bool connected);
+    void link_changed(Connection_code code, bool connected);
 
     // The fixed width of the window: the form's, or wider when the fonts present need it.
     int fixed_width() const { return monitor_width; }

@@ -61,7 +61,7 @@ Setup_dialog::Setup_dialog(Dcct_thread *unit, QWidget *parent)
     password_dialog = new Dialog_password(this);
     readback = std::make_unique<Setup_readback>(*ui);
     sd_card = std::make_unique<Sd_card_tab>(
-        *ui, unit, this, [this](int factor) { startProgress(factor); });
+        *ui, unit, this, [this](int factor) { start_progress(factor); });
 
     progressTimer = new QTimer(this);
     progressTimer->setObjectName(QStringLiteral("progressTimer"));
@@ -168,7 +168,7 @@ void Setup_dialog::update_file_read_dialog(const Dcct_data &data)
     sd_card->save_read_file(data);
 }
 
-void Setup_dialog::link_changed(int, bool connected)
+void Setup_dialog::link_changed(Connection_code, bool connected)
 {
     if (connected == !link_down)
         return;
@@ -206,7 +206,7 @@ QList<QWidget *> Setup_dialog::settings_widgets() const
     return {ui->tabWidget, ui->pushButton_refresh, ui->pushButton_password};
 }
 
-void Setup_dialog::startProgress(int factor)
+void Setup_dialog::start_progress(int factor)
 {
     unanswered_before = unit->unanswered_exchanges.load();
     readback_watch->start();
@@ -257,7 +257,7 @@ void Setup_dialog::finish(int factor, std::initializer_list<Command_id> queries)
     // taken.
     if (!settings_applied.isEmpty())
         settings_applied = settings_shown();
-    startProgress(factor);
+    start_progress(factor);
     for (Command_id query : queries)
         unit->enqueue_command(query);
 }
@@ -382,7 +382,7 @@ void Setup_dialog::on_pushButton_refresh_clicked()
 {
     for (Command_id query : read_back_queries)
         unit->enqueue_command(query);
-    startProgress(1);
+    start_progress(1);
 }
 
 void Setup_dialog::on_pushButton_save_name_clicked()

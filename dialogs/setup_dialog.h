@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/catalogue.h"
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 
 #include <QDialog>
@@ -42,7 +43,7 @@ public slots:
     void update_file_read_dialog(const Dcct_data &data);
 
 private slots:
-    void link_changed(int code, bool connected);
+    void link_changed(Connection_code code, bool connected);
     void progress_bar_update();
     void sd_read_progress(qint64 received, qint64 expected);
     void toggle_datalogger(bool);
@@ -81,7 +82,7 @@ private slots:
     void on_pushButton_SD_save_clicked();
 
 private:
-    void startProgress(int factor);
+    void start_progress(int factor);
     // The common end of an action: the progress display, then the queries that bring the
     // new values back.
     void finish(int factor, std::initializer_list<Command_id> queries);

@@ -3,10 +3,18 @@
 
 #include <QCoreApplication>
 
+void register_connection_code_metatype()
+{
+    qRegisterMetaType<Connection_code>("Connection_code");
+}
+
 // In the program's language where a translation is installed (the viewer's); korvex-cli has none.
-QString connection_error_text(int code)
+QString connection_error_text(Connection_code code)
 {
     switch (code) {
+    case Connection_code::closed:
+    case Connection_code::connected:
+        return {};
     case Connection_code::serial_open_error:
         return QCoreApplication::translate("Connection_code", "Open Error");
     case Connection_code::timeout:
@@ -22,7 +30,6 @@ QString connection_error_text(int code)
         return QCoreApplication::translate("Connection_code", "Connection Refused");
     case Connection_code::network_error:
         return QCoreApplication::translate("Connection_code", "Network Error");
-    default:
-        return {};
     }
+    return {};
 }

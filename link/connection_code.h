@@ -1,21 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
-// Connection codes, the first argument of Dcct_thread::connection_changed.
-namespace Connection_code {
-constexpr int closed = 0;
-constexpr int connected = 3;
-constexpr int serial_open_error = 4;
-constexpr int timeout = 5;
-constexpr int serial_permission_error = 6;
-constexpr int serial_not_answering = 11;
-constexpr int host_not_found = 12;
-constexpr int connection_refused = 13;
-constexpr int network_error = 14;
-} // namespace Connection_code
+// What became of the link, as Dcct_thread::connection_changed tells it. The numbers are the
+// codes the program has always reported (korvex-cli prints them).
+enum class Connection_code : int {
+    closed = 0,
+    connected = 3,
+    serial_open_error = 4,
+    timeout = 5,
+    serial_permission_error = 6,
+    serial_not_answering = 11,
+    host_not_found = 12,
+    connection_refused = 13,
+    network_error = 14
+};
+Q_DECLARE_METATYPE(Connection_code)
+
+// Queued connections carry the code by this name, the one the signal is declared with.
+void register_connection_code_metatype();
+
+constexpr int code_number(Connection_code code)
+{
+    return static_cast<int>(code);
+}
 
 // What went wrong with the link, in the words the operator is told it: for a failure or a
-// time-out. Empty for closed, connected and any code that is no failure.
-QString connection_error_text(int code);
+// time-out. Empty for closed and connected.
+QString connection_error_text(Connection_code code);

@@ -46,6 +46,7 @@ Dcct_thread::Dcct_thread(const Link_address &address, int period, QObject *paren
 {
     register_dcct_data_metatype();
     register_sample_batch_metatype();
+    register_connection_code_metatype();
     qRegisterMetaType<QAbstractSocket::SocketState>("QTcpSocket::SocketState");
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
     connect(this, &QThread::finished, this, &Dcct_thread::onFinished, Qt::QueuedConnection);

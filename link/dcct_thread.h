@@ -100,7 +100,7 @@ signals:
     // An acquisition stop was performed; the copy's acquiring flag says whether the unit
     // confirmed it.
     void korvex_stop_acquire(Dcct_data data);
-    void connection_changed(int connection_error, bool is_connected);
+    void connection_changed(Connection_code connection_error, bool is_connected);
 
 public slots:
     // Ends the worker's event loop, and any long exchange within one reply time-out. Hides
@@ -147,8 +147,8 @@ private:
     void link_up();
     void link_unchanged();
     void link_timed_out();
-    void link_gone(int code);
-    void open_failed(int code);
+    void link_gone(Connection_code code);
+    void open_failed(Connection_code code);
     // Over TCP each change of the wire is followed by a status report.
     void report_status_after_change();
 
@@ -157,7 +157,7 @@ private:
     Dcct_data data;
     QList<Command_id> command_queue;
     QList<QString> argument_queue;
-    std::atomic<int> connection_state {Connection_code::connected};
+    std::atomic<Connection_code> connection_state {Connection_code::connected};
     // Made, used and taken down in the worker thread.
     std::unique_ptr<Link_transport> transport;
     Command *command = nullptr;

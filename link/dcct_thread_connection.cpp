@@ -200,7 +200,7 @@ void Dcct_thread::link_timed_out()
     emit connection_changed(Connection_code::timeout, is_connected);
 }
 
-void Dcct_thread::link_gone(int code)
+void Dcct_thread::link_gone(Connection_code code)
 {
     if (code == Connection_code::closed)
         connection_state = Connection_code::closed;
@@ -209,7 +209,7 @@ void Dcct_thread::link_gone(int code)
     report_status_after_change();
 }
 
-void Dcct_thread::open_failed(int code)
+void Dcct_thread::open_failed(Connection_code code)
 {
     timer->stop();
     is_connected = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/connection_code.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -52,9 +54,9 @@ signals:
     // One wait on the wire ran out; the link stays as it was.
     void timed_out();
     // The wire went away or failed (code says why): nothing more comes over it.
-    void link_lost(int code);
+    void link_lost(Connection_code code);
     // The wire could not be opened (code says why).
-    void open_failed(int code);
+    void open_failed(Connection_code code);
 
 protected:
     QByteArray last_bytes;

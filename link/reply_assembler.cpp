@@ -32,18 +32,18 @@ QString Reply_assembler::without_bare_acknowledgements() const
         int after = end + 1;
         while (after < received.size() && received.at(after) == QLatin1Char('\n'))
             ++after;
-        QStringRef line = received.midRef(start, end - start);
-        int first = 0;
-        int last = line.size();
+        const QStringView line = QStringView(received).mid(start, end - start);
+        qsizetype first = 0;
+        qsizetype last = line.size();
         while (first < last && is_line_padding(line.at(first)))
             ++first;
         while (last > first && is_line_padding(line.at(last - 1)))
             --last;
         if (line.mid(first, last - first) != QLatin1String("ACK"))
-            kept += received.midRef(start, after - start);
+            kept += QStringView(received).mid(start, after - start);
         start = after;
     }
-    kept += received.midRef(start);
+    kept += QStringView(received).mid(start);
     return kept;
 }
 

@@ -23,7 +23,7 @@ int kernel_bytes_waiting(const QTcpSocket *socket)
     return waiting;
 }
 
-int error_code(QAbstractSocket::SocketError error)
+Connection_code error_code(QAbstractSocket::SocketError error)
 {
     switch (error) {
     case QAbstractSocket::HostNotFoundError:
@@ -122,7 +122,7 @@ void Tcp_link_transport::state_changed(QAbstractSocket::SocketState state)
 void Tcp_link_transport::socket_error(QAbstractSocket::SocketError error)
 {
     error_told = true;
-    const int code = error_code(error);
+    const Connection_code code = error_code(error);
     if (code == Connection_code::timeout) {
         emit timed_out();
         return;

@@ -154,7 +154,7 @@ void Unit_service::set_time_base(double epoch_seconds)
 
 // --- the link -------------------------------------------------------------------------------
 
-void Unit_service::connection_changed(int code, bool connected)
+void Unit_service::connection_changed(Connection_code code, bool connected)
 {
     if (stopping)
         return;

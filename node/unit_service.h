@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/batch_sink.h"
+#include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/link_address.h"
 #include "link/reconnect_backoff.h"
@@ -76,7 +77,7 @@ private:
     void take_batch(const Sample_batch &batch) override;
     void batches_dropped(
         const Dcct_thread *unit, const QString &unit_name, qint64 samples) override;
-    void connection_changed(int code, bool connected);
+    void connection_changed(Connection_code code, bool connected);
     void status_arrived(const Dcct_data &record);
     void start_reported(const Dcct_data &record);
     void stop_reported(const Dcct_data &record);

@@ -6,7 +6,6 @@
 #include "plot/number_text.h"
 
 #include <QBuffer>
-#include <QTextCodec>
 
 #include <cmath>
 
@@ -70,10 +69,11 @@ void point_line(const Graph_snapshot &graphs, int k, Time_texts &times, Block_wr
     out.append("\n\r", 2);
 }
 
-// The header goes through the codec a text stream would use; the rest is ASCII.
+// The header in the locale's 8-bit encoding, as a text stream would write it (Qt 6: UTF-8
+// always); the rest is ASCII.
 bool write_lines(const Graph_snapshot &graphs, Export_progress *progress, Block_writer &out)
 {
-    out.append(QTextCodec::codecForLocale()->fromUnicode(header_line(graphs)));
+    out.append(header_line(graphs).toLocal8Bit());
     const int n = graphs.first().size();
     if (progress)
         progress->set_total(n);
@@ -135,7 +135,7 @@ QString text(const Graph_snapshot &graphs)
     device.open(QIODevice::WriteOnly);
     Block_writer out(device);
     write_lines(graphs, nullptr, out);
-    return QTextCodec::codecForLocale()->toUnicode(bytes);
+    return QString::fromLocal8Bit(bytes);
 }
 
 Write_result write(const QString &path, const Graph_snapshot &graphs, Export_progress *progress)

@@ -76,7 +76,7 @@ void set_row(QTableWidget *table, int row, const QStringList &cells)
             item = new QTableWidgetItem;
             const Qt::Alignment alignment = column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
                                                         : Qt::AlignRight | Qt::AlignVCenter;
-            item->setTextAlignment(int(alignment));
+            item->setData(Qt::TextAlignmentRole, int(alignment));
             table->setItem(row, column, item);
         }
         if (item->text() != cells[column])

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/time_cursors.h"
 
+#include "plot/mouse_position.h"
+
 #include <qcustomplot.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <cmath>
 
@@ -19,7 +20,9 @@ Time_cursors::Time_cursors(QCustomPlot *plot)
     if (!plot->layer(layer_name))
         plot->addLayer(layer_name, plot->layer("main"), QCustomPlot::limAbove);
     layer = plot->layer(layer_name);
-    layer->setMode(QCPLayer::lmBuffered);
+    // A buffer of its own costs every replot a clear and a composite of the whole plot (and
+    // one more for the layers above it), so the layer takes one only while the cursors show.
+    layer->setMode(QCPLayer::lmLogical);
     for (int which : {a, b}) {
         auto *line = new QCPItemStraightLine(plot);
         line->setLayer(layer);
@@ -54,7 +57,9 @@ void Time_cursors::set_shown(bool shown)
     for (const QPointer<QCPItemStraightLine> &line : lines)
         if (line)
             line->setVisible(on);
-    redraw();
+    layer->setMode(on ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
+    // The plot's buffers are laid out again for the layer's new mode.
+    plot->replot();
     emit shown_changed(on);
     emit moved();
 }
@@ -118,7 +123,7 @@ bool Time_cursors::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton || !plot->axisRect()->rect().contains(mouse->pos()))
             break;
-        const int which = cursor_near(mouse->localPos().x());
+        const int which = cursor_near(mouse_position(mouse).x());
         if (which < 0)
             break;
         // Taken from the plot: the press neither drags the axes nor selects a trace.
@@ -132,7 +137,7 @@ bool Time_cursors::eventFilter(QObject *watched, QEvent *event)
         if (dragging < 0)
             break;
         set_position(Which(dragging),
-            plot->xAxis->pixelToCoord(static_cast<QMouseEvent *>(event)->localPos().x()));
+            plot->xAxis->pixelToCoord(mouse_position(static_cast<QMouseEvent *>(event)).x()));
         return true;
     case QEvent::MouseButtonRelease:
         if (dragging < 0 || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)

@@ -20,7 +20,12 @@ template<typename T>
 T stored(const QSettings &settings, const QString &key, T fallback)
 {
     QVariant value = settings.value(key);
-    return value.isValid() && value.convert(qMetaTypeId<T>()) ? value.value<T>() : fallback;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const bool converted = value.isValid() && value.convert(QMetaType::fromType<T>());
+#else
+    const bool converted = value.isValid() && value.convert(qMetaTypeId<T>());
+#endif
+    return converted ? value.value<T>() : fallback;
 }
 } // namespace
 

@@ -15,8 +15,6 @@ const QString connect_at_start_key = QStringLiteral("connectUnitsAtStart");
 const QString reconnect_key = QStringLiteral("reconnectLostLinks");
 const QString first_delay_key = QStringLiteral("reconnectFirstDelayMs");
 const QString longest_delay_key = QStringLiteral("reconnectLongestDelayMs");
-const QString tcp_link = QStringLiteral("tcp");
-const QString serial_link = QStringLiteral("serial");
 constexpr int default_first_delay_ms = 1000;
 constexpr int default_longest_delay_ms = 30000;
 
@@ -30,6 +28,18 @@ std::function<void(const QString &)> &unsaved_notice()
     return notice;
 }
 
+// The part of a row's address its kind uses.
+QString address_of(const Remembered_unit &unit)
+{
+    switch (unit.kind) {
+    case Address_kind::tcp:
+        return unit.host_address;
+    case Address_kind::serial:
+        return unit.port_name;
+    }
+    return {};
+}
+
 int positive_or(const QSettings &settings, const QString &key, int fallback)
 {
     bool ok = false;
@@ -37,6 +47,26 @@ int positive_or(const QSettings &settings, const QString &key, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 } // namespace
+
+QString address_kind_name(Address_kind kind)
+{
+    switch (kind) {
+    case Address_kind::tcp:
+        return QStringLiteral("tcp");
+    case Address_kind::serial:
+        return QStringLiteral("serial");
+    }
+    return {};
+}
+
+std::optional<Address_kind> address_kind_named(const QString &name)
+{
+    for (Address_kind kind : {Address_kind::tcp, Address_kind::serial}) {
+        if (name == address_kind_name(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
 
 const QString Viewer_settings::organisation = QStringLiteral("Halvorn");
 const QString Viewer_settings::application = QStringLiteral("KORVEX Viewer");
@@ -121,14 +151,15 @@ QList<Remembered_unit> Viewer_settings::unit_rows(int at_most) const
     const int count = settings.beginReadArray(unit_rows_key);
     for (int i = 0; i < count && rows.size() < at_most; ++i) {
         settings.setArrayIndex(i);
-        Remembered_unit unit;
-        const QString link = settings.value(unit_link_key).toString();
-        if (link != tcp_link && link != serial_link)
+        const std::optional<Address_kind> kind
+            = address_kind_named(settings.value(unit_link_key).toString());
+        if (!kind)
             continue;
-        unit.is_tcp = link == tcp_link;
+        Remembered_unit unit;
+        unit.kind = *kind;
         unit.host_address = settings.value(unit_address_key).toString();
         unit.port_name = settings.value(unit_port_key).toString();
-        if ((unit.is_tcp ? unit.host_address : unit.port_name).isEmpty())
+        if (address_of(unit).isEmpty())
             continue;
         rows.append(unit);
     }
@@ -143,7 +174,7 @@ bool Viewer_settings::set_unit_rows(const QList<Remembered_unit> &rows)
     settings.beginWriteArray(unit_rows_key, rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         settings.setArrayIndex(i);
-        settings.setValue(unit_link_key, rows[i].is_tcp ? tcp_link : serial_link);
+        settings.setValue(unit_link_key, address_kind_name(rows[i].kind));
         settings.setValue(unit_address_key, rows[i].host_address);
         settings.setValue(unit_port_key, rows[i].port_name);
     }

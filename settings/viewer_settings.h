@@ -13,16 +13,26 @@
 #include <limits>
 #include <optional>
 
+// The kinds of address a remembered row may have. Each is stored by its name, so a kind added
+// later is one more name, and a name this program does not know is refused rather than taken
+// for one it does.
+enum class Address_kind { tcp, serial };
+
+// The name a kind is stored under ("tcp", "serial").
+QString address_kind_name(Address_kind kind);
+// The kind stored under name; none for a name of no kind this program knows.
+std::optional<Address_kind> address_kind_named(const QString &name);
+
 // How one row of the device table reaches its unit.
 struct Remembered_unit
 {
-    bool is_tcp = true;
-    QString host_address;
-    QString port_name;
+    Address_kind kind = Address_kind::tcp;
+    QString host_address; // tcp
+    QString port_name; // serial
 
     bool operator==(const Remembered_unit &other) const
     {
-        return is_tcp == other.is_tcp && host_address == other.host_address
+        return kind == other.kind && host_address == other.host_address
             && port_name == other.port_name;
     }
 };
@@ -77,8 +87,9 @@ public:
     QString save_folder() const;
     bool set_save_folder(const QString &folder);
 
-    // unitRows: how each row of the device table reaches its unit, in table order. Entries
-    // without an address are left out when read.
+    // unitRows: how each row of the device table reaches its unit, in table order, each entry
+    // with its kind's name under "link". Entries without an address, or of a kind this program
+    // does not know, are left out when read.
     // The first at_most rows remembered; stored_unit_rows tells how many there are in all.
     QList<Remembered_unit> unit_rows(int at_most = std::numeric_limits<int>::max()) const;
     int stored_unit_rows() const;

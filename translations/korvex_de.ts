@@ -177,12 +177,13 @@
     </message>
     <message>
         <source>The table holds at most %1 units; remove a row first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Tabelle fasst höchstens %1 Geräte; zuerst eine Zeile entfernen.</translation>
     </message>
     <message>
         <source>These units could not be connected at start:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Geräte konnten beim Start nicht verbunden werden:
+%1</translation>
     </message>
 </context>
 <context>
@@ -366,7 +367,7 @@
         <translation>Temperatur °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
         <translation>Messwerte außerhalb der Stromachse: %1 (Strom automatisch skalieren im Menü des Diagramms)</translation>
     </message>
     <message>
@@ -382,10 +383,7 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation>
-            <numerusform>%n Gerät erfasst:</numerusform>
-            <numerusform>%n Geräte erfassen:</numerusform>
-        </translation>
+        <translation><numerusform>%n Gerät erfasst:</numerusform><numerusform>%n Geräte erfassen:</numerusform></translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -583,7 +581,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Aktualisierungen</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
+        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
         <translation>KORVEX Viewer wurde aus den Paketen des Systems installiert: Aktualisierungen kommen mit der Paketverwaltung des Systems.</translation>
     </message>
     <message>
@@ -600,149 +598,149 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     </message>
     <message>
         <source>Hann</source>
-        <translation type="unfinished"></translation>
+        <translation>Hann</translation>
     </message>
     <message>
         <source>Flat top</source>
-        <translation type="unfinished"></translation>
+        <translation>Flat-Top</translation>
     </message>
     <message>
         <source>Rectangular</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechteck</translation>
     </message>
 </context>
 <context>
     <name>Measure_panel</name>
     <message>
         <source>Trace</source>
-        <translation type="unfinished"></translation>
+        <translation>Kurve</translation>
     </message>
     <message>
         <source>A (nearest sample)</source>
-        <translation type="unfinished"></translation>
+        <translation>A (nächster Messwert)</translation>
     </message>
     <message>
         <source>Time A</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeit A</translation>
     </message>
     <message>
         <source>B (nearest sample)</source>
-        <translation type="unfinished"></translation>
+        <translation>B (nächster Messwert)</translation>
     </message>
     <message>
         <source>Time B</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeit B</translation>
     </message>
     <message>
         <source>B - A</source>
-        <translation type="unfinished"></translation>
+        <translation>B - A</translation>
     </message>
     <message>
         <source>Count</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl</translation>
     </message>
     <message>
         <source>Mean</source>
-        <translation type="unfinished"></translation>
+        <translation>Mittelwert</translation>
     </message>
     <message>
         <source>RMS</source>
-        <translation type="unfinished"></translation>
+        <translation>Effektivwert</translation>
     </message>
     <message>
         <source>Std dev</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardabw.</translation>
     </message>
     <message>
         <source>Min</source>
-        <translation type="unfinished"></translation>
+        <translation>Min</translation>
     </message>
     <message>
         <source>Time of min</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeit des Min</translation>
     </message>
     <message>
         <source>Max</source>
-        <translation type="unfinished"></translation>
+        <translation>Max</translation>
     </message>
     <message>
         <source>Time of max</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeit des Max</translation>
     </message>
     <message>
         <source>Peak-to-peak</source>
-        <translation type="unfinished"></translation>
+        <translation>Spitze-Spitze</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Save CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV speichern...</translation>
     </message>
     <message>
         <source>Δt = %1 s    1/Δt = %2 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>Δt = %1 s    1/Δt = %2 Hz</translation>
     </message>
     <message>
         <source>Between the cursors</source>
-        <translation type="unfinished"></translation>
+        <translation>Zwischen den Cursorn</translation>
     </message>
     <message>
         <source>Visible time range</source>
-        <translation type="unfinished"></translation>
+        <translation>Sichtbarer Zeitbereich</translation>
     </message>
     <message>
         <source>Save Statistics</source>
-        <translation type="unfinished"></translation>
+        <translation>Statistik speichern</translation>
     </message>
     <message>
         <source>CSV File (*.csv);; All (*.*)</source>
-        <translation type="unfinished">CSV-Datei (*.csv);; Alle (*.*)</translation>
+        <translation>CSV-Datei (*.csv);; Alle (*.*)</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Fehler</translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>The file %1 could not be written: %2</source>
-        <translation type="unfinished">Die Datei %1 konnte nicht geschrieben werden: %2</translation>
+        <translation>Die Datei %1 konnte nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
     <name>Measure_tools</name>
     <message>
         <source>Time Cursors</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitcursor</translation>
     </message>
     <message>
         <source>Range Statistics</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereichsstatistik</translation>
     </message>
     <message>
         <source>Spectrum...</source>
-        <translation type="unfinished"></translation>
+        <translation>Spektrum...</translation>
     </message>
     <message>
         <source>Spectrum</source>
-        <translation type="unfinished"></translation>
+        <translation>Spektrum</translation>
     </message>
     <message>
         <source>There is no trace to take a spectrum of.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keine Kurve, deren Spektrum sich bilden ließe.</translation>
     </message>
     <message>
         <source>the visible time range</source>
-        <translation type="unfinished"></translation>
+        <translation>der sichtbare Zeitbereich</translation>
     </message>
     <message>
         <source>between the cursors</source>
-        <translation type="unfinished"></translation>
+        <translation>zwischen den Cursorn</translation>
     </message>
     <message>
         <source>The range holds too few samples of %1 for a spectrum.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Bereich enthält zu wenige Messwerte von %1 für ein Spektrum.</translation>
     </message>
 </context>
 <context>
@@ -1464,9 +1462,9 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     </message>
     <message>
         <source>This will Initialize the EEPROM. 
-<byte value="xd"/> The actual calibration values will be overridden. 
-<byte value="xd"/> Proceed?</source>
-        <translation type="unfinished"></translation>
+<byte value="xd" /> The actual calibration values will be overridden. 
+<byte value="xd" /> Proceed?</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -1484,78 +1482,90 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     <name>Spectrum_window</name>
     <message>
         <source>Spectrum of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Spektrum von %1</translation>
     </message>
     <message>
         <source>%1, %2 samples at %3 Hz, %4</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 Messwerte bei %3 Hz, %4</translation>
     </message>
     <message>
         <source>Frequency [Hz]</source>
-        <translation type="unfinished"></translation>
+        <translation>Frequenz [Hz]</translation>
     </message>
     <message>
         <source>Amplitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Amplitude</translation>
     </message>
     <message>
         <source>Window:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fenster:</translation>
     </message>
     <message>
         <source>Save CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV speichern...</translation>
     </message>
     <message>
         <source>Save Image...</source>
-        <translation type="unfinished">Bild speichern...</translation>
+        <translation>Bild speichern...</translation>
     </message>
     <message>
         <source>Click the spectrum to read it (nearest bin; bins %1 Hz apart)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zum Ablesen ins Spektrum klicken (nächster Frequenzpunkt; Abstand %1 Hz)</translation>
     </message>
     <message>
         <source>%1 Hz: %2 (bins %3 Hz apart)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Hz: %2 (Frequenzpunkte %3 Hz auseinander)</translation>
     </message>
     <message>
         <source>Save Spectrum</source>
-        <translation type="unfinished"></translation>
+        <translation>Spektrum speichern</translation>
     </message>
     <message>
         <source>CSV File (*.csv);; All (*.*)</source>
-        <translation type="unfinished">CSV-Datei (*.csv);; Alle (*.*)</translation>
+        <translation>CSV-Datei (*.csv);; Alle (*.*)</translation>
     </message>
     <message>
         <source>PNG Image (*.png)</source>
-        <translation type="unfinished">PNG-Bild (*.png)</translation>
+        <translation>PNG-Bild (*.png)</translation>
     </message>
     <message>
         <source>Save Image</source>
-        <translation type="unfinished">Bild speichern</translation>
+        <translation>Bild speichern</translation>
     </message>
     <message>
         <source>PDF File (*.pdf)</source>
-        <translation type="unfinished">PDF-Datei (*.pdf)</translation>
+        <translation>PDF-Datei (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Computing the spectrum...</source>
+        <translation>Das Spektrum wird berechnet...</translation>
+    </message>
+    <message>
+        <source>The range holds too few samples of %1 for a spectrum.</source>
+        <translation>Der Bereich enthält zu wenige Messwerte von %1 für ein Spektrum.</translation>
+    </message>
+    <message>
+        <source>%1, the first %2 of %3 samples at %4 Hz, %5</source>
+        <translation>%1, die ersten %2 von %3 Messwerten bei %4 Hz, %5</translation>
     </message>
 </context>
 <context>
     <name>Trace_look</name>
     <message>
         <source>Trace Colour</source>
-        <translation type="unfinished"></translation>
+        <translation>Kurvenfarbe</translation>
     </message>
     <message>
         <source>Trace Colour...</source>
-        <translation type="unfinished"></translation>
+        <translation>Kurvenfarbe...</translation>
     </message>
     <message>
         <source>Show Trace</source>
-        <translation type="unfinished"></translation>
+        <translation>Kurve zeigen</translation>
     </message>
     <message>
         <source>Hide Trace</source>
-        <translation type="unfinished"></translation>
+        <translation>Kurve ausblenden</translation>
     </message>
 </context>
 <context>

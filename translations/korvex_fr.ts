@@ -177,12 +177,13 @@
     </message>
     <message>
         <source>The table holds at most %1 units; remove a row first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le tableau contient au plus %1 appareils ; supprimez d’abord une ligne.</translation>
     </message>
     <message>
         <source>These units could not be connected at start:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ces appareils n’ont pas pu être connectés au démarrage :
+%1</translation>
     </message>
 </context>
 <context>
@@ -366,7 +367,7 @@
         <translation>Température °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
         <translation>Mesures hors de l’axe du courant : %1 (Échelle auto du courant dans le menu du graphique)</translation>
     </message>
     <message>
@@ -382,10 +383,7 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation>
-            <numerusform>%n appareil en acquisition :</numerusform>
-            <numerusform>%n appareils en acquisition :</numerusform>
-        </translation>
+        <translation><numerusform>%n appareil en acquisition :</numerusform><numerusform>%n appareils en acquisition :</numerusform></translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -583,7 +581,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Mises à jour</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
+        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
         <translation>KORVEX Viewer a été installé depuis les paquets du système : ses mises à jour viennent avec le gestionnaire de paquets du système.</translation>
     </message>
     <message>
@@ -600,149 +598,149 @@ Supprimer sa ligne met fin à la liaison.</translation>
     </message>
     <message>
         <source>Hann</source>
-        <translation type="unfinished"></translation>
+        <translation>Hann</translation>
     </message>
     <message>
         <source>Flat top</source>
-        <translation type="unfinished"></translation>
+        <translation>Flat top</translation>
     </message>
     <message>
         <source>Rectangular</source>
-        <translation type="unfinished"></translation>
+        <translation>Rectangulaire</translation>
     </message>
 </context>
 <context>
     <name>Measure_panel</name>
     <message>
         <source>Trace</source>
-        <translation type="unfinished"></translation>
+        <translation>Courbe</translation>
     </message>
     <message>
         <source>A (nearest sample)</source>
-        <translation type="unfinished"></translation>
+        <translation>A (échantillon le plus proche)</translation>
     </message>
     <message>
         <source>Time A</source>
-        <translation type="unfinished"></translation>
+        <translation>Temps A</translation>
     </message>
     <message>
         <source>B (nearest sample)</source>
-        <translation type="unfinished"></translation>
+        <translation>B (échantillon le plus proche)</translation>
     </message>
     <message>
         <source>Time B</source>
-        <translation type="unfinished"></translation>
+        <translation>Temps B</translation>
     </message>
     <message>
         <source>B - A</source>
-        <translation type="unfinished"></translation>
+        <translation>B - A</translation>
     </message>
     <message>
         <source>Count</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre</translation>
     </message>
     <message>
         <source>Mean</source>
-        <translation type="unfinished"></translation>
+        <translation>Moyenne</translation>
     </message>
     <message>
         <source>RMS</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeur efficace</translation>
     </message>
     <message>
         <source>Std dev</source>
-        <translation type="unfinished"></translation>
+        <translation>Écart type</translation>
     </message>
     <message>
         <source>Min</source>
-        <translation type="unfinished"></translation>
+        <translation>Min</translation>
     </message>
     <message>
         <source>Time of min</source>
-        <translation type="unfinished"></translation>
+        <translation>Temps du min</translation>
     </message>
     <message>
         <source>Max</source>
-        <translation type="unfinished"></translation>
+        <translation>Max</translation>
     </message>
     <message>
         <source>Time of max</source>
-        <translation type="unfinished"></translation>
+        <translation>Temps du max</translation>
     </message>
     <message>
         <source>Peak-to-peak</source>
-        <translation type="unfinished"></translation>
+        <translation>Crête à crête</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copier</translation>
     </message>
     <message>
         <source>Save CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer en CSV...</translation>
     </message>
     <message>
         <source>Δt = %1 s    1/Δt = %2 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>Δt = %1 s    1/Δt = %2 Hz</translation>
     </message>
     <message>
         <source>Between the cursors</source>
-        <translation type="unfinished"></translation>
+        <translation>Entre les curseurs</translation>
     </message>
     <message>
         <source>Visible time range</source>
-        <translation type="unfinished"></translation>
+        <translation>Plage de temps visible</translation>
     </message>
     <message>
         <source>Save Statistics</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer les statistiques</translation>
     </message>
     <message>
         <source>CSV File (*.csv);; All (*.*)</source>
-        <translation type="unfinished">Fichier CSV (*.csv);; Tous (*.*)</translation>
+        <translation>Fichier CSV (*.csv);; Tous (*.*)</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Erreur</translation>
+        <translation>Erreur</translation>
     </message>
     <message>
         <source>The file %1 could not be written: %2</source>
-        <translation type="unfinished">Le fichier %1 n’a pas pu être écrit : %2</translation>
+        <translation>Le fichier %1 n’a pas pu être écrit : %2</translation>
     </message>
 </context>
 <context>
     <name>Measure_tools</name>
     <message>
         <source>Time Cursors</source>
-        <translation type="unfinished"></translation>
+        <translation>Curseurs de temps</translation>
     </message>
     <message>
         <source>Range Statistics</source>
-        <translation type="unfinished"></translation>
+        <translation>Statistiques de la plage</translation>
     </message>
     <message>
         <source>Spectrum...</source>
-        <translation type="unfinished"></translation>
+        <translation>Spectre...</translation>
     </message>
     <message>
         <source>Spectrum</source>
-        <translation type="unfinished"></translation>
+        <translation>Spectre</translation>
     </message>
     <message>
         <source>There is no trace to take a spectrum of.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il n’y a aucune courbe dont calculer le spectre.</translation>
     </message>
     <message>
         <source>the visible time range</source>
-        <translation type="unfinished"></translation>
+        <translation>la plage de temps visible</translation>
     </message>
     <message>
         <source>between the cursors</source>
-        <translation type="unfinished"></translation>
+        <translation>entre les curseurs</translation>
     </message>
     <message>
         <source>The range holds too few samples of %1 for a spectrum.</source>
-        <translation type="unfinished"></translation>
+        <translation>La plage contient trop peu d’échantillons de %1 pour un spectre.</translation>
     </message>
 </context>
 <context>
@@ -1464,9 +1462,9 @@ Supprimer sa ligne met fin à la liaison.</translation>
     </message>
     <message>
         <source>This will Initialize the EEPROM. 
-<byte value="xd"/> The actual calibration values will be overridden. 
-<byte value="xd"/> Proceed?</source>
-        <translation type="unfinished"></translation>
+<byte value="xd" /> The actual calibration values will be overridden. 
+<byte value="xd" /> Proceed?</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -1484,78 +1482,90 @@ Supprimer sa ligne met fin à la liaison.</translation>
     <name>Spectrum_window</name>
     <message>
         <source>Spectrum of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Spectre de %1</translation>
     </message>
     <message>
         <source>%1, %2 samples at %3 Hz, %4</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 échantillons à %3 Hz, %4</translation>
     </message>
     <message>
         <source>Frequency [Hz]</source>
-        <translation type="unfinished"></translation>
+        <translation>Fréquence [Hz]</translation>
     </message>
     <message>
         <source>Amplitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Amplitude</translation>
     </message>
     <message>
         <source>Window:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fenêtre :</translation>
     </message>
     <message>
         <source>Save CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer en CSV...</translation>
     </message>
     <message>
         <source>Save Image...</source>
-        <translation type="unfinished">Enregistrer l’image...</translation>
+        <translation>Enregistrer l’image...</translation>
     </message>
     <message>
         <source>Click the spectrum to read it (nearest bin; bins %1 Hz apart)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cliquez sur le spectre pour le lire (raie la plus proche ; raies espacées de %1 Hz)</translation>
     </message>
     <message>
         <source>%1 Hz: %2 (bins %3 Hz apart)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Hz : %2 (raies espacées de %3 Hz)</translation>
     </message>
     <message>
         <source>Save Spectrum</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le spectre</translation>
     </message>
     <message>
         <source>CSV File (*.csv);; All (*.*)</source>
-        <translation type="unfinished">Fichier CSV (*.csv);; Tous (*.*)</translation>
+        <translation>Fichier CSV (*.csv);; Tous (*.*)</translation>
     </message>
     <message>
         <source>PNG Image (*.png)</source>
-        <translation type="unfinished">Image PNG (*.png)</translation>
+        <translation>Image PNG (*.png)</translation>
     </message>
     <message>
         <source>Save Image</source>
-        <translation type="unfinished">Enregistrer l’image</translation>
+        <translation>Enregistrer l’image</translation>
     </message>
     <message>
         <source>PDF File (*.pdf)</source>
-        <translation type="unfinished">Fichier PDF (*.pdf)</translation>
+        <translation>Fichier PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Computing the spectrum...</source>
+        <translation>Calcul du spectre...</translation>
+    </message>
+    <message>
+        <source>The range holds too few samples of %1 for a spectrum.</source>
+        <translation>La plage contient trop peu d’échantillons de %1 pour un spectre.</translation>
+    </message>
+    <message>
+        <source>%1, the first %2 of %3 samples at %4 Hz, %5</source>
+        <translation>%1, les %2 premiers de %3 échantillons à %4 Hz, %5</translation>
     </message>
 </context>
 <context>
     <name>Trace_look</name>
     <message>
         <source>Trace Colour</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur de la courbe</translation>
     </message>
     <message>
         <source>Trace Colour...</source>
-        <translation type="unfinished"></translation>
+        <translation>Couleur de la courbe...</translation>
     </message>
     <message>
         <source>Show Trace</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la courbe</translation>
     </message>
     <message>
         <source>Hide Trace</source>
-        <translation type="unfinished"></translation>
+        <translation>Masquer la courbe</translation>
     </message>
 </context>
 <context>

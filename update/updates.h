@@ -22,10 +22,10 @@ public:
     static QString maintenance_tool_file_name();
     static QString installed_tool_path();
 
-    QString toolPath() const { return tool_path; }
+    QString tool_path_in_use() const { return tool_path; }
     // For installations that keep the tool elsewhere, and for tests.
-    void setToolPath(const QString &path) { tool_path = path; }
-    void setCheckTimeout(int milliseconds) { check_timeout_ms = milliseconds; }
+    void set_tool_path(const QString &path) { tool_path = path; }
+    void set_check_timeout(int milliseconds) { check_timeout_ms = milliseconds; }
 
     // The maker's update page in the desktop's browser; an address from the settings that is
     // not an https: one is refused with a box.

@@ -156,10 +156,11 @@ private:
     }
     static bool acquire(MainWindow &window, int row)
     {
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
         return QTest::qWaitFor(
             [&] {
-                return button(window, row, Column::acquire)->text() == QLatin1String("STOP ACQ");
+                return button(window, row, Column::acquisition)->text()
+                    == QLatin1String("STOP ACQ");
             },
             10000);
     }
@@ -199,20 +200,20 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     const std::shared_ptr<int> published = count_published(thread, this);
     const auto counters = record_counters(thread, this);
     const double clicked = now_s();
-    button(window, row, Column::acquire)->click();
+    button(window, row, Column::acquisition)->click();
     // Nothing visible until the unit has answered.
-    QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(button(window, row, Column::acquisition)->text(), QString("Acquire"));
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+        button(window, row, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     const double confirmed = now_s();
-    QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
+    QCOMPARE(text_colour(button(window, row, Column::acquisition)), QColor(Qt::blue));
     QTest::qWait(700);
-    button(window, row, Column::acquire)->click();
+    button(window, row, Column::acquisition)->click();
     // The button says what the unit confirmed: acquiring until it has answered the stop.
-    QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+    QCOMPARE(button(window, row, Column::acquisition)->text(), QString("STOP ACQ"));
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
-    QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::black));
+        button(window, row, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
+    QCOMPARE(text_colour(button(window, row, Column::acquisition)), QColor(Qt::black));
     QVERIFY(!thread->snapshot().acquiring);
     QTest::qWait(400);
 
@@ -255,14 +256,14 @@ void TestAcquisition::refused_start()
     add_row(window, {false, refusing.units[0].address}, refusing.units[0].port);
     QVERIFY(connect_row(window, 0));
     Modal_box_answerer boxes;
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 5000);
     QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
     // The unit told no name: its address names it.
     QCOMPARE(boxes.boxes[0].text,
         refusing.units[0].address
             + " did not start acquiring.\nCheck SD-Card if you are saving data on it");
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
     QVERIFY(window.dcct_threads().first()->status_polling);
 }
 
@@ -281,13 +282,13 @@ void TestAcquisition::acquisition_found_at_connection_is_taken_over()
     const int requests_before = acquisition_requests(sim, 1).size();
     button(window, row, Column::connect)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
-    QCOMPARE(text_colour(button(window, row, Column::acquire)), QColor(Qt::blue));
+        button(window, row, Column::acquisition)->text(), QString("STOP ACQ"), 10000);
+    QCOMPARE(text_colour(button(window, row, Column::acquisition)), QColor(Qt::blue));
     QTRY_VERIFY_WITH_TIMEOUT(
         acquisition_requests(sim, 1).mid(requests_before).contains("print:ON"), Event_wait::ms);
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() > 10, Event_wait::ms);
     QVERIFY(graph(window, row, 0)->visible());
-    button(window, row, Column::acquire)->click();
+    button(window, row, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(row)->snapshot().acquiring, Event_wait::ms);
 }
 
@@ -319,12 +320,12 @@ void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
     // Slow slaves: the master must not start before both have confirmed.
     QVERIFY(sim.order("0 late 400 0"));
     QVERIFY(sim.order("1 late 250 0"));
-    QPushButton *all = button(window, 3, Column::acquire);
+    QPushButton *all = button(window, 3, Column::acquisition);
     all->click();
     QVERIFY(window.synchronised_start());
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 15000);
+            button(window, row, Column::acquisition)->text(), QString("STOP ACQ"), 15000);
     const int master_start = events.indexOf("2 acq:ON");
     QVERIFY2(master_start >= 0, qPrintable(events.join(", ")));
     for (const QString slave_answer : {"0 ACK", "1 ACK"}) {
@@ -367,7 +368,7 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
     QVERIFY(acquire(window, 0));
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 10, Event_wait::ms);
     const double first_key = graph(window, 0, 0)->data()->constBegin()->key;
-    QPushButton *all = button(window, 3, Column::acquire);
+    QPushButton *all = button(window, 3, Column::acquisition);
     QCOMPARE(all->text(), QString("Acquire All"));
     const int sent0 = sim.logged_requests(0).size();
     all->click();
@@ -375,7 +376,7 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
     all->click();
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 10000);
     for (int row = 0; row < 3; ++row)
-        QCOMPARE(button(window, row, Column::acquire)->text(), QString("STOP ACQ"));
+        QCOMPARE(button(window, row, Column::acquisition)->text(), QString("STOP ACQ"));
     for (int unit = 1; unit < 3; ++unit)
         QCOMPARE(acquisition_requests(sim, unit).count("acq:ON"), 1);
     // The unit that acquired already was left alone, its trace too.
@@ -383,9 +384,9 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
     QCOMPARE(graph(window, 0, 0)->data()->constBegin()->key, first_key);
 
     // One unit stopped on its own: STOP ALL no longer fits, Acquire All starts only that one.
-    button(window, 1, Column::acquire)->click();
+    button(window, 1, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 1, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
+        button(window, 1, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), Event_wait::ms);
     QList<int> before;
     for (int unit = 0; unit < 3; ++unit)
@@ -404,7 +405,7 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
+            button(window, row, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
     QTest::qWait(300);
     for (int unit = 0; unit < 3; ++unit)
         QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
@@ -418,13 +419,13 @@ void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
     QCOMPARE(add_connected(window, sim, 0), 0);
     QCOMPARE(add_connected(window, sim, 2), 1);
     QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(1)->snapshot().trigger_out, Event_wait::ms);
-    button(window, 2, Column::acquire)->click();
+    button(window, 2, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 2, Column::acquire)->text(), QString("STOP ALL"), 10000);
+        button(window, 2, Column::acquisition)->text(), QString("STOP ALL"), 10000);
     // A row added meanwhile, not connected: the new button shows the units as they are.
     add_row(window, {false, "127.0.0.254"});
     QCOMPARE(window.row_count(), 3);
-    QPushButton *all = button(window, 3, Column::acquire);
+    QPushButton *all = button(window, 3, Column::acquisition);
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), Event_wait::ms);
     QCOMPARE(text_colour(all), QColor(Qt::blue));
     Modal_box_answerer boxes;
@@ -432,8 +433,8 @@ void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 10000);
     for (int row = 0; row < 2; ++row)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
-    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire"));
+            button(window, row, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
+    QCOMPARE(button(window, 2, Column::acquisition)->text(), QString("Acquire"));
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -447,10 +448,10 @@ void TestAcquisition::acquire_all_face_follows_a_late_master()
     QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     // The master confirms well after a second: later than any fixed check would wait.
     QVERIFY(sim.order("2 late 900 0"));
-    QPushButton *all = button(window, 3, Column::acquire);
+    QPushButton *all = button(window, 3, Column::acquisition);
     all->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 2, Column::acquire)->text(), QString("STOP ACQ"), 15000);
+        button(window, 2, Column::acquisition)->text(), QString("STOP ACQ"), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), Event_wait::ms);
     QList<int> before;
     for (int unit = 0; unit < 3; ++unit)
@@ -459,7 +460,7 @@ void TestAcquisition::acquire_all_face_follows_a_late_master()
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("Acquire All"), 15000);
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, row, Column::acquire)->text(), QString("Acquire"), 10000);
+            button(window, row, Column::acquisition)->text(), QString("Acquire"), 10000);
     for (int unit = 0; unit < 3; ++unit)
         QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
     QVERIFY(sim.order("2 late 0 0"));
@@ -501,7 +502,7 @@ void TestAcquisition::unconfirmed_stop_says_so()
     // The answer to the stop misses the time-out by half of it.
     QVERIFY(sim.order("0 late 1500 1"));
     Modal_box_answerer boxes;
-    QPushButton *acquire_button = button(window, 0, Column::acquire);
+    QPushButton *acquire_button = button(window, 0, Column::acquisition);
     acquire_button->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 10000);
     QCOMPARE(boxes.boxes[0].title, QString("Acquisition Error"));
@@ -552,16 +553,16 @@ void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
     const auto times = record_counters(thread, this);
     button(window, row, Column::connect)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
+        button(window, row, Column::acquisition)->text(), QString("STOP ACQ"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() >= 6, 10000);
-    button(window, row, Column::acquire)->click();
+    button(window, row, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
+        button(window, row, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
     const QString wrong
         = misplaced_point(graph(window, row, 0), *times, 5.0, started_after, started_before);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     if (another_acquires) {
-        button(window, 0, Column::acquire)->click();
+        button(window, 0, Column::acquisition)->click();
         QTRY_VERIFY_WITH_TIMEOUT(
             !window.dcct_threads().at(0)->snapshot().acquiring, Event_wait::ms);
     }
@@ -583,18 +584,18 @@ void TestAcquisition::unit_started_beside_a_slow_one_is_drawn_now()
     QTest::qWait(1500);
     const auto times = record_counters(window.dcct_threads().at(1), this);
     const double clicked = now_s();
-    button(window, 1, Column::acquire)->click();
+    button(window, 1, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 1, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+        button(window, 1, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     const double confirmed = now_s();
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 1, 0)->data()->size() > 50, Event_wait::ms);
     for (int row : {0, 1})
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
             && !window.dcct_threads().at(1)->snapshot().acquiring,
         Event_wait::ms);
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 1, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
+        button(window, 1, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
     const QString wrong = misplaced_point(graph(window, 1, 0), *times, 200.0, clicked, confirmed);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
@@ -630,9 +631,9 @@ void TestAcquisition::reconnection_continues_the_trace()
     QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().frequency.toDouble(), 5.0, Event_wait::ms);
     const auto times = record_counters(thread, this);
     const double clicked = now_s();
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     const double confirmed = now_s();
     QCPGraph *current = graph(window, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() >= 5, 10000);
@@ -650,11 +651,11 @@ void TestAcquisition::reconnection_continues_the_trace()
     const auto times_after = record_counters(thread, this);
     QVERIFY(connect_row(window, 0));
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), 10000);
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() >= before + 5, 10000);
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
+        button(window, 0, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
 
     // The points from before are kept and the trace goes on after them.
     QCOMPARE(current->data()->constBegin()->key, first_key);
@@ -684,12 +685,12 @@ void TestAcquisition::units_started_together_share_one_time_base()
     QList<std::shared_ptr<QVector<quint64>>> counters;
     for (int row = 0; row < 3; ++row)
         counters.append(record_counters(window.dcct_threads().at(row), this));
-    QPushButton *all = button(window, 3, Column::acquire);
+    QPushButton *all = button(window, 3, Column::acquisition);
     const double pressed = now_s();
     all->click();
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, row, Column::acquire)->text(), QString("STOP ACQ"), 10000);
+            button(window, row, Column::acquisition)->text(), QString("STOP ACQ"), 10000);
     const double confirmed = now_s();
     for (int row = 0; row < 3; ++row)
         QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() > 50, Event_wait::ms);
@@ -697,7 +698,7 @@ void TestAcquisition::units_started_together_share_one_time_base()
     all->click();
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, row, Column::acquire)->text(), QString("Acquire"), 10000);
+            button(window, row, Column::acquisition)->text(), QString("Acquire"), 10000);
 
     QList<double> bases;
     for (int row = 0; row < 3; ++row) {
@@ -724,7 +725,7 @@ void TestAcquisition::acquire_all_without_a_master_starts_nothing()
     const int before0 = sim.logged_requests(0).size();
     const int before1 = sim.logged_requests(1).size();
     Modal_box_answerer boxes;
-    button(window, 2, Column::acquire)->click();
+    button(window, 2, Column::acquisition)->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("Critical Error"));
     QCOMPARE(boxes.boxes[0].text, QString("None of KORVEX have Trigger output (i.e. is a Master)"));
@@ -732,7 +733,7 @@ void TestAcquisition::acquire_all_without_a_master_starts_nothing()
     QTest::qWait(1200);
     QVERIFY(!sim.logged_requests(0).mid(before0).contains("acq:ON"));
     QVERIFY(!sim.logged_requests(1).mid(before1).contains("acq:ON"));
-    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire All"));
+    QCOMPARE(button(window, 2, Column::acquisition)->text(), QString("Acquire All"));
 }
 
 void TestAcquisition::second_unit_keeps_the_time_origin()
@@ -755,7 +756,7 @@ void TestAcquisition::second_unit_keeps_the_time_origin()
     QVERIFY(graph(window, 1, 0)->data()->constBegin()->key
         > graph(window, 0, 0)->data()->constBegin()->key);
     for (int row : {0, 1})
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
             && !window.dcct_threads().at(1)->snapshot().acquiring,
         Event_wait::ms);
@@ -807,7 +808,7 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set()
     for (const QString &suffix : legend_suffixes)
         expected.append(name + suffix);
     QCOMPARE(names, expected);
-    button(window, row, Column::acquire)->click();
+    button(window, row, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, Event_wait::ms);
     thread->enqueue_command(
         Command_id::set_acq_type, QStringLiteral("110")); // back to the unit's default
@@ -844,7 +845,7 @@ void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
     const double step = (last->data()->findBegin(newest, false) + 1)->key - newest;
     QVERIFY(step > 0 && step < 0.1);
     for (int row : {0, 1})
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
             && !window.dcct_threads().at(1)->snapshot().acquiring,
         Event_wait::ms);
@@ -870,7 +871,7 @@ void TestAcquisition::screenshot_of_two_live_units()
     QDir().mkpath(KORVEX_BINARY_DIR "/screenshots");
     QVERIFY(window.grab().save(KORVEX_BINARY_DIR "/screenshots/two-live-units.png"));
     for (int row : {0, 1})
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(0)->snapshot().acquiring
             && !window.dcct_threads().at(1)->snapshot().acquiring,
         Event_wait::ms);

@@ -74,7 +74,7 @@ void TestDeviceTable::add_new()
     QCOMPARE(button(window, 0, Column::address)->text(), button_text);
     QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
     const QStringList faces {"Connect", "Setup", "Status", "Acquire", "Monitor", "Cancel"};
-    const QList<int> columns {Column::connect, Column::setup, Column::status, Column::acquire,
+    const QList<int> columns {Column::connect, Column::setup, Column::status, Column::acquisition,
         Column::monitor, Column::cancel};
     for (int i = 0; i < faces.size(); ++i)
         QCOMPARE(button(window, 0, columns[i])->text(), faces[i]);
@@ -98,7 +98,7 @@ void TestDeviceTable::a_cancelled_add_new_adds_no_row()
     QCOMPARE(window.row_count(), 1);
     QCOMPARE(table(window)->rowCount(), 2);
     QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
-    QVERIFY(!button(window, 1, Column::acquire));
+    QVERIFY(!button(window, 1, Column::acquisition));
     QCOMPARE(window.dcct_threads(), QList<Dcct_thread *> {first});
     QVERIFY(first->is_connected);
 }
@@ -108,19 +108,19 @@ void TestDeviceTable::acquire_all_button_follows_the_row_count()
     MainWindow window;
     window.show();
     add_row(window, {false, "10.0.0.1"});
-    QVERIFY(!button(window, 1, Column::acquire));
+    QVERIFY(!button(window, 1, Column::acquisition));
     add_row(window, {false, "10.0.0.2"});
-    QPointer<QPushButton> second = button(window, 2, Column::acquire);
+    QPointer<QPushButton> second = button(window, 2, Column::acquisition);
     QVERIFY(second);
     QCOMPARE(second->text(), QString("Acquire All"));
     add_row(window, {false, "10.0.0.3"});
     QTRY_VERIFY_WITH_TIMEOUT(!second, Event_wait::ms);
-    QCOMPARE(button(window, 3, Column::acquire)->text(), QString("Acquire All"));
+    QCOMPARE(button(window, 3, Column::acquisition)->text(), QString("Acquire All"));
     button(window, 0, Column::cancel)->click();
-    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire All"));
+    QCOMPARE(button(window, 2, Column::acquisition)->text(), QString("Acquire All"));
     button(window, 0, Column::cancel)->click();
     QCOMPARE(window.row_count(), 1);
-    QVERIFY(!button(window, 1, Column::acquire));
+    QVERIFY(!button(window, 1, Column::acquisition));
     QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
 }
 
@@ -173,7 +173,7 @@ void TestDeviceTable::disconnect_resets_the_row_at_once()
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
     QCOMPARE(text_colour(button(window, 0, Column::connect)), QColor(Qt::black));
     QCOMPARE(button(window, 0, Column::status)->text(), QString("Status"));
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
     QCOMPARE(cell_text(window, 0, Column::name), QString("-"));
     QCOMPARE(cell_text(window, 0, Column::model), QString("-"));
     QTRY_VERIFY_WITH_TIMEOUT(!thread->isRunning(), Event_wait::ms);
@@ -234,7 +234,7 @@ void TestDeviceTable::dialogs_need_a_connection_data()
     QTest::newRow("Setup") << int(Column::setup);
     QTest::newRow("Status") << int(Column::status);
     QTest::newRow("Monitor") << int(Column::monitor);
-    QTest::newRow("Acquire") << int(Column::acquire);
+    QTest::newRow("Acquire") << int(Column::acquisition);
     // clang-format on
 }
 
@@ -414,7 +414,7 @@ void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
         add_row(window, {false, "10.0.0.1"});
         add_row(window, {false, "10.0.0.2"});
         // A third row replaces Acquire All; the one replaced is out of reach at once.
-        QPointer<QPushButton> replaced = button(window, 2, Column::acquire);
+        QPointer<QPushButton> replaced = button(window, 2, Column::acquisition);
         add_row(window, {false, "10.0.0.3"});
         QVERIFY(!reachable_objects(window).contains(replaced.data()));
         while (window.row_count() > 0) {
@@ -423,7 +423,7 @@ void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
                 if (QWidget *cell = table(window)->cellWidget(0, column))
                     removed.append(cell);
             if (window.row_count() == 2)
-                removed.append(button(window, 2, Column::acquire)); // Acquire All goes too
+                removed.append(button(window, 2, Column::acquisition)); // Acquire All goes too
             button(window, 0, Column::cancel)->click();
             const QSet<QObject *> reachable = reachable_objects(window);
             for (const QPointer<QWidget> &widget : removed)

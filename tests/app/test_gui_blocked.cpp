@@ -59,10 +59,10 @@ void TestGuiBlocked::blocked_window_costs_no_sample()
         QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     }
     for (int u = 0; u < units; ++u)
-        button(window, u, Column::acquire)->click();
+        button(window, u, Column::acquisition)->click();
     for (int u = 0; u < units; ++u)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, u, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+            button(window, u, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     QTest::qWait(500);
 
     // The window's thread does nothing at all for the whole time.
@@ -70,10 +70,10 @@ void TestGuiBlocked::blocked_window_costs_no_sample()
 
     QTest::qWait(500);
     for (int u = 0; u < units; ++u)
-        button(window, u, Column::acquire)->click();
+        button(window, u, Column::acquisition)->click();
     for (int u = 0; u < units; ++u)
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, u, Column::acquire)->text(), QString("Acquire"), Event_wait::ms);
+            button(window, u, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
 
     // What each unit sent, and that none of them overflowed its buffer.
     const QByteArrayList stats = sim.ask("stats", units);

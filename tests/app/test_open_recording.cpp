@@ -648,16 +648,16 @@ void TestOpenRecording::recording_older_than_the_live_traces()
     QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
     const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
     QVERIFY(connect_row(window, row));
-    button(window, row, acquire)->click();
+    button(window, row, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+        button(window, row, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCustomPlot *plot = plot_of(window);
     QTRY_VERIFY_WITH_TIMEOUT(plot->graph(0)->dataCount() > 0, Event_wait::ms);
-    button(window, row, acquire)->click();
+    button(window, row, Column::acquisition)->click();
     // The row shows the stop once the window has had its answer, and every batch published
     // before it is drawn by then.
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, acquire)->text(), QString("Acquire"), Event_wait::ms);
+        button(window, row, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
     const int live_points = plot->graph(0)->dataCount();
     QVERIFY(window.start_time() > Recording_files::value_of("time", 99));
 

@@ -53,9 +53,9 @@ private:
         thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
         if (!QTest::qWaitFor([&] { return thread->all_performed(); }, Event_wait::ms))
             return false;
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
         return QTest::qWaitFor(
-            [&] { return button(window, row, Column::acquire)->text() == "STOP ACQ"; },
+            [&] { return button(window, row, Column::acquisition)->text() == "STOP ACQ"; },
             Event_wait::ms);
     }
     static QByteArrayList requests_since(const Sim_process &sim, int unit, int from)
@@ -136,9 +136,9 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
             QTRY_VERIFY_WITH_TIMEOUT(
                 window.dcct_threads().at(row)->all_performed(), Event_wait::ms);
         }
-        button(window, 2, Column::acquire)->click();
+        button(window, 2, Column::acquisition)->click();
         QTRY_COMPARE_WITH_TIMEOUT(
-            button(window, 2, Column::acquire)->text(), QString("STOP ALL"), Event_wait::ms);
+            button(window, 2, Column::acquisition)->text(), QString("STOP ALL"), Event_wait::ms);
     } else {
         QVERIFY(acquiring_at(window, 0));
     }
@@ -148,7 +148,7 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::status)->text(), QString("Reconnecting"), 10000);
     // The acquisition is to go on: STOP ACQ stays on offer.
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"));
     if (!back_acquiring) {
         // The unit was switched off and on meanwhile: it comes back idle at the same place.
         unit->kill();
@@ -159,11 +159,11 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
     const int master_requests_before = group ? master.logged_requests(0).size() : 0;
 
     if (action == QLatin1String("STOP ACQ")) {
-        button(window, 0, Column::acquire)->click();
-        QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+        button(window, 0, Column::acquisition)->click();
+        QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
     } else if (action == QLatin1String("STOP ALL")) {
-        button(window, 2, Column::acquire)->click();
-        QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+        button(window, 2, Column::acquisition)->click();
+        QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
     } else if (action == QLatin1String("Disconnect")) {
         button(window, 0, Column::connect)->click();
         QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
@@ -178,7 +178,7 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
             ok ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1"));
         if (!ok) {
             QCOMPARE(button(window, 0, Column::status)->text(), QString("Reconnecting"));
-            QCOMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+            QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"));
         }
     }
     // No action makes a modal box: not "Connect to KORVEX first" for STOP ACQ.
@@ -194,7 +194,7 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
         if (window.row_count() == 0)
             return;
         QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
-        QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+        QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
         QVERIFY(!thread->isRunning());
         return;
     }
@@ -204,7 +204,7 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
         button(window, 0, Column::connect)->text(), QString("Disconnect"), Event_wait::ms);
     const QString expected_face = resumed ? QStringLiteral("STOP ACQ") : QStringLiteral("Acquire");
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), expected_face, Event_wait::ms);
+        button(window, 0, Column::acquisition)->text(), expected_face, Event_wait::ms);
     QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().acquiring, resumed, Event_wait::ms);
     QTRY_VERIFY_WITH_TIMEOUT(thread->queue_worked_off(), Event_wait::ms);
     const QByteArrayList sent = requests_since(*unit, 0, requests_before);
@@ -257,7 +257,7 @@ void TestOutageActions::another_unit_at_the_address_is_not_resumed()
     // Nothing was started on it, and the row says so.
     QVERIFY(!unit->logged_requests(1).contains("acq:ON"));
     QVERIFY(!window.dcct_threads().first()->snapshot().acquiring);
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
 }
 
 void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever_data()

@@ -140,9 +140,9 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     const QString name = thread->snapshot().korvex_name;
     thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCPGraph *current = current_graph(window, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 20, Event_wait::ms);
     const double first_key = current->data()->constBegin()->key;
@@ -164,7 +164,7 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
         button(window, 0, Column::status)->text(), QString("Reconnecting"), Event_wait::ms);
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
     // The acquisition is to go on: STOP ACQ stays on offer, to cancel that.
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("STOP ACQ"));
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"));
     QVERIFY(status_bar_text(window).startsWith(name + " (" + address + "): link lost at "));
     QTRY_VERIFY_WITH_TIMEOUT(
         button(window, 0, Column::status)->toolTip().contains("(attempt 3)"), Event_wait::ms);
@@ -177,13 +177,13 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QVERIFY(sim->start(sim_arguments(serial, place)));
     QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().acquiring, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
     QVERIFY(button(window, 0, Column::status)->text() != QLatin1String("Reconnecting"));
     QVERIFY(status_bar_text(window).endsWith("link restored"));
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > before_loss + 10, 10000);
 
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     QTest::qWait(400);
@@ -227,9 +227,9 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
     Dcct_thread *thread = window.dcct_threads().first();
     thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), Event_wait::ms);
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     QCPGraph *current = current_graph(window, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 20, Event_wait::ms);
     const double first_key = current->data()->constBegin()->key;
@@ -241,7 +241,7 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
     const int before_loss = current->data()->size();
     const int requests_at_loss = sim.logged_requests(0).size();
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquire)->text(), QString("STOP ACQ"), 20000);
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > before_loss + 20, 10000);
     // Taken over, not started anew: the same trace goes on.
     QVERIFY(!sim.logged_requests(0).mid(requests_at_loss).contains("acq:ON"));
@@ -349,10 +349,10 @@ void TestReconnection::the_rows_come_back_at_the_next_start()
     for (int row = 0; row < 2; ++row) {
         QVERIFY(!threads[row]->isRunning());
         QCOMPARE(button(window, row, Column::connect)->text(), QString("Connect"));
-        QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+        QCOMPARE(button(window, row, Column::acquisition)->text(), QString("Acquire"));
         QCOMPARE(button(window, row, Column::cancel)->text(), QString("Cancel"));
     }
-    QCOMPARE(button(window, 2, Column::acquire)->text(), QString("Acquire All"));
+    QCOMPARE(button(window, 2, Column::acquisition)->text(), QString("Acquire All"));
     QCOMPARE(button(window, 2, Column::address)->text(), QString("Add New"));
     QTest::qWait(200);
     QVERIFY(!threads[0]->isRunning() && !threads[1]->isRunning());
@@ -426,7 +426,7 @@ void TestReconnection::failures_to_connect_at_start_share_one_box()
     QList<Remembered_unit> units;
     for (int i = 0; i < missing; ++i) {
         Remembered_unit unit;
-        unit.is_tcp = false;
+        unit.kind = Address_kind::serial;
         unit.port_name = pty_dir.filePath(QStringLiteral("missing-%1").arg(i));
         units.append(unit);
     }

@@ -47,14 +47,15 @@ private:
     }
     static bool acquire_for(MainWindow &window, int row, int ms)
     {
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
         if (!QTest::qWaitFor(
-                [&] { return button(window, row, Column::acquire)->text() == "STOP ACQ"; }, 10000))
+                [&] { return button(window, row, Column::acquisition)->text() == "STOP ACQ"; },
+                10000))
             return false;
         QTest::qWait(ms);
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
         return QTest::qWaitFor(
-            [&] { return button(window, row, Column::acquire)->text() == "Acquire"; }, 10000);
+            [&] { return button(window, row, Column::acquisition)->text() == "Acquire"; }, 10000);
     }
 };
 
@@ -73,18 +74,18 @@ void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
     QTRY_VERIFY_WITH_TIMEOUT(thread->queue_length() == 0, Event_wait::ms);
     QVERIFY(window.recording_control()->enabled_action()->isChecked());
 
-    button(window, row, Column::acquire)->click();
+    button(window, row, Column::acquisition)->click();
     // The status bar names the file while it grows.
     QTRY_VERIFY_WITH_TIMEOUT(files_label(window)->text().contains(".h5"), 10000);
     QVERIFY(files_label(window)->toolTip().contains(Record_settings::folder()));
     QTest::qWait(1000);
-    button(window, row, Column::acquire)->click();
+    button(window, row, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!thread->snapshot().acquiring, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!files_label(window)->text().contains(".h5"), 10000);
     // The row shows the stop once the window has had its answer, and every batch published
     // before it is drawn by then.
     QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, Column::acquire)->text(), QString("Acquire"), 10000);
+        button(window, row, Column::acquisition)->text(), QString("Acquire"), 10000);
 
     const QStringList files = recordings();
     QCOMPARE(files.size(), 1);

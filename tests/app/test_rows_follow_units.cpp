@@ -83,10 +83,11 @@ private:
         thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
         if (!QTest::qWaitFor([&] { return thread->all_performed(); }, 10000))
             return false;
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
         return QTest::qWaitFor(
             [&] {
-                return button(window, row, Column::acquire)->text() == QLatin1String("STOP ACQ");
+                return button(window, row, Column::acquisition)->text()
+                    == QLatin1String("STOP ACQ");
             },
             10000);
     }
@@ -96,7 +97,7 @@ private:
         QCOMPARE(button(window, row, Column::connect)->text(), QString("Connect"));
         QCOMPARE(text_colour(button(window, row, Column::connect)), QColor(Qt::black));
         QCOMPARE(button(window, row, Column::status)->text(), QString("Status"));
-        QCOMPARE(button(window, row, Column::acquire)->text(), QString("Acquire"));
+        QCOMPARE(button(window, row, Column::acquisition)->text(), QString("Acquire"));
         QCOMPARE(cell_text(window, row, Column::name), QString("-"));
         QCOMPARE(cell_text(window, row, Column::model), QString("-"));
     }
@@ -167,7 +168,7 @@ void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected()
     open_boxes(window)[0]->close();
 
     // The acquisition cell says what is true: pressing it asks for a connection.
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, QString("Connect to KORVEX first"));
 
@@ -238,7 +239,7 @@ void TestRowsFollowUnits::an_address_change_stops_the_old_acquisition()
     // The new, idle unit: the row shows it idle and Acquire starts it.
     thread->address = Link_address::ethernet(thread->address.host(), sim.units[1].port);
     QVERIFY(connect_and_settle(window, 0));
-    QCOMPARE(button(window, 0, Column::acquire)->text(), QString("Acquire"));
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
     QVERIFY(!thread->snapshot().acquiring);
     QVERIFY(acquire_fast(window, 0));
     QVERIFY(sim.logged_requests(1).contains("acq:ON"));
@@ -259,7 +260,7 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
         thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
         QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
     }
-    QPushButton *all = button(window, 2, Column::acquire);
+    QPushButton *all = button(window, 2, Column::acquisition);
     all->click();
     QTRY_COMPARE_WITH_TIMEOUT(all->text(), QString("STOP ALL"), 5000);
 
@@ -397,7 +398,7 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Disconnect " + name);
     QCOMPARE(button(window, 0, Column::setup)->accessibleName(), "Setup " + name);
     for (int column : {Column::address, Column::connect, Column::setup, Column::status,
-             Column::acquire, Column::monitor, Column::cancel})
+             Column::acquisition, Column::monitor, Column::cancel})
         QVERIFY2(
             !button(window, 0, column)->toolTip().isEmpty(), qPrintable(QString::number(column)));
 
@@ -437,7 +438,7 @@ void TestRowsFollowUnits::buttons_say_what_they_show_then_the_unit()
         {Column::connect, "Disconnect " + escaped},
         {Column::setup,   "Setup " + escaped},
         {Column::status,  "Error " + escaped},
-        {Column::acquire, "Acquire " + escaped},
+        {Column::acquisition, "Acquire " + escaped},
         {Column::monitor, "Monitor " + escaped},
     };
     // clang-format on

@@ -64,7 +64,7 @@ void TestStartupUpdateCheck::runs_once_at_the_second_paint_event()
     Modal_box_answerer answerer;
     MainWindow main_window;
     window = &main_window;
-    main_window.findChild<Updates *>()->setToolPath(tool_path);
+    main_window.findChild<Updates *>()->set_tool_path(tool_path);
     main_window.installEventFilter(this);
     main_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_window, Event_wait::ms));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/mainwindow.h"
+#include "app/table_columns.h"
 #include "link/dcct_thread.h"
 #include "tests/support/event_waits.h"
 
@@ -21,18 +22,6 @@
 // Drives a real main window as an operator would: the connection dialog is answered from a
 // timer inside its own event loop, buttons are clicked, cells and faces are read back.
 namespace window_driver {
-
-enum Column {
-    address = 0,
-    connect = 1,
-    setup = 2,
-    model = 3,
-    name = 4,
-    status = 5,
-    acquire = 6,
-    monitor = 7,
-    cancel = 8
-};
 
 struct Link
 {
@@ -137,7 +126,7 @@ inline int add_row(MainWindow &window, const Link &link, const QString &tcp_port
 {
     const int row = window.row_count();
     answer_connection_dialog(link);
-    button(window, row, address)->click();
+    button(window, row, Column::address)->click();
     if (!tcp_port.isEmpty()) {
         Dcct_thread *thread = window.dcct_threads().at(row);
         thread->address = Link_address::ethernet(thread->address.host(), tcp_port);
@@ -147,9 +136,9 @@ inline int add_row(MainWindow &window, const Link &link, const QString &tcp_port
 
 inline bool connect_row(MainWindow &window, int row)
 {
-    button(window, row, connect)->click();
+    button(window, row, Column::connect)->click();
     return QTest::qWaitFor(
-        [&] { return button(window, row, connect)->text() == QLatin1String("Disconnect"); },
+        [&] { return button(window, row, Column::connect)->text() == QLatin1String("Disconnect"); },
         Event_wait::ms);
 }
 

@@ -165,9 +165,9 @@ void TestEventLog::links_alarms_and_recordings_are_logged_and_notified()
     QCOMPARE(service.calls.first().summary, QString("Alarm"));
     QVERIFY(service.calls.first().body.contains(address));
 
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(has_entry(window, address, "Recording started"), Event_wait::ms);
-    button(window, 0, Column::acquire)->click();
+    button(window, 0, Column::acquisition)->click();
     QTRY_VERIFY_WITH_TIMEOUT(has_entry(window, address, "Recording ended"), Event_wait::ms);
 
     const int before = service.calls.size();

@@ -24,7 +24,8 @@
 
 // The windows on a screen of 192 dots per inch, with the program's start-up
 // attributes: no text of a label or button may be cut off. The test runs on a
-// virtual screen of its own at that resolution; the screenshots are kept.
+// virtual screen of its own at that resolution, whose desktop asks for it too
+// (with-font-dpi); the screenshots are kept.
 class TestHighDpi : public QObject
 {
     Q_OBJECT
@@ -55,12 +56,17 @@ void TestHighDpi::screen_is_scaled()
     QScreen *screen = QGuiApplication::primaryScreen();
     qInfo() << "physical dpi" << screen->physicalDotsPerInch() << "logical dpi"
             << screen->logicalDotsPerInch() << "device pixel ratio" << screen->devicePixelRatio();
-    // Qt gives the physical resolution in device-independent pixels.
-    const qreal device_dpi = screen->physicalDotsPerInch() * screen->devicePixelRatio();
+    // Qt gives the resolution in device-independent pixels. The logical one, which follows
+    // what the desktop asks for: Qt 6 takes the physical size from the X server's outputs,
+    // which the virtual server does not set.
+    const qreal device_dpi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
     QVERIFY2(qAbs(device_dpi - 192) < 2, "the test's screen is not at 192 dpi");
     // Scaled: a point is as many device-independent pixels as on a 96 dpi screen.
     QCOMPARE(screen->devicePixelRatio(), 2.0);
-    QVERIFY(QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps));
+    // Icons are drawn from pixmaps of the screen's resolution, not enlarged ones.
+    const QPixmap icon = QApplication::windowIcon().pixmap(QSize(32, 32));
+    QCOMPARE(icon.devicePixelRatio(), 2.0);
+    QCOMPARE(icon.size(), QSize(64, 64));
 }
 
 void TestHighDpi::check_window(QWidget *top, const QString &name)

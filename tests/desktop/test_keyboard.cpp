@@ -304,11 +304,11 @@ void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()
         QTest::keyClick(address, Qt::Key(key));
         answered = true;
     });
-    window_driver::button(window, 0, window_driver::address)->click();
+    window_driver::button(window, 0, Column::address)->click();
     QVERIFY(answered);
     // An accepted dialog makes the row with the address; a cancelled one makes none.
     QCOMPARE(window.row_count(), accepted ? 1 : 0);
-    QCOMPARE(window_driver::button(window, 0, window_driver::address)->text(),
+    QCOMPARE(window_driver::button(window, 0, Column::address)->text(),
         accepted ? QString("192.168.100.209") : QString("Add New"));
 }
 

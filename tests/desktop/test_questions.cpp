@@ -27,9 +27,9 @@ private slots:
 private:
     static bool start_acquiring(MainWindow &window, int row)
     {
-        button(window, row, Column::acquire)->click();
+        button(window, row, Column::acquisition)->click();
         return QTest::qWaitFor(
-            [&] { return button(window, row, Column::acquire)->text() == "STOP ACQ"; },
+            [&] { return button(window, row, Column::acquisition)->text() == "STOP ACQ"; },
             Event_wait::ms);
     }
 };

@@ -71,10 +71,10 @@ void TestSmallScreen::every_row_button_and_the_plot_are_reachable()
     QList<QPoint> button_cells;
     for (int r = 0; r < window.row_count(); ++r)
         for (int c : {Column::address, Column::connect, Column::setup, Column::status,
-                 Column::acquire, Column::monitor, Column::cancel})
+                 Column::acquisition, Column::monitor, Column::cancel})
             button_cells << QPoint(c, r);
     button_cells << QPoint(Column::address, window.row_count())
-                 << QPoint(Column::acquire, window.row_count());
+                 << QPoint(Column::acquisition, window.row_count());
     for (const QPoint &cell : button_cells) {
         QPushButton *pushed = button(window, cell.y(), cell.x());
         QVERIFY2(pushed, qPrintable(QString("no button at %1, %2").arg(cell.y()).arg(cell.x())));

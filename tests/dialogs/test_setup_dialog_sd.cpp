@@ -415,11 +415,12 @@ void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
     QVERIFY(list());
     QVERIFY(select("LOG0003.TXT"));
     // A folder that takes no new file (the copy goes to a new file first). Root writes
-    // anywhere, so it gets an existing file in a folder of the kernel's.
+    // anywhere, so it gets a read-only file of the kernel's, in a folder whose files all read
+    // without blocking: Qt 6's file dialog reads the start of each file it lists.
     QString target;
     const bool root = ::geteuid() == 0;
     if (root) {
-        target = "/proc/version";
+        target = "/proc/sys/kernel/version";
     } else {
         QVERIFY(QDir(folder.path()).mkdir("locked"));
         target = folder.filePath("locked/copy.txt");

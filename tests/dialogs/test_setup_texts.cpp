@@ -8,8 +8,10 @@
 #include "tests/support/read_only_mount.h"
 
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QTextCodec>
+#endif
 
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
@@ -186,8 +188,13 @@ void TestSetupTexts::saved_file_holds_the_units_bytes_data()
 void TestSetupTexts::saved_file_holds_the_units_bytes()
 {
     QFETCH(QByteArray, locale_codec);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec *was = QTextCodec::codecForLocale();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName(locale_codec));
+#else
+    if (locale_codec != "UTF-8")
+        QSKIP("Qt 6 takes every locale's 8-bit text as UTF-8");
+#endif
     // Each received byte arrives as one Latin-1 character: E9 alone, a UTF-8 degree sign, and
     // every byte above 0x7F.
     QByteArray unit_bytes("caf\xe9 21.5 \xc2\xb0"
@@ -198,7 +205,9 @@ void TestSetupTexts::saved_file_holds_the_units_bytes()
     QTemporaryDir folder;
     const QString path = folder.filePath("copy.txt");
     const QString error = Sd_file_writer::write(path, {received.left(7), received.mid(7)});
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(was);
+#endif
     QCOMPARE(error, QString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -195,7 +195,7 @@ signals:
 void TestDcctData::travels_through_queued_signal()
 {
     register_dcct_data_metatype();
-    QCOMPARE(QMetaType::type("Dcct_data"), qMetaTypeId<Dcct_data>());
+    QCOMPARE(QByteArray(QMetaType(qMetaTypeId<Dcct_data>()).name()), QByteArray("Dcct_data"));
 
     Emitter emitter;
     Dcct_data received;

@@ -157,7 +157,7 @@ void TestDcctThread::greeting_takes_an_empty_line_as_answer()
     QVERIFY(link.start_greeted());
     QVERIFY(link.thread->is_connected);
     QCOMPARE(link.recorder->connections_without_timeouts(),
-        (QList<QPair<int, bool>> {{Connection_code::connected, true}}));
+        (QList<QPair<Connection_code, bool>> {{Connection_code::connected, true}}));
 }
 
 void TestDcctThread::silent_unit_ends_the_link()
@@ -169,11 +169,11 @@ void TestDcctThread::silent_unit_ends_the_link()
     link.peer.set_script({});
     link.start();
     QVERIFY(link.thread->wait(wait_ms));
-    const int not_answering
+    const Connection_code not_answering
         = tcp ? Connection_code::network_error : Connection_code::serial_not_answering;
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections_without_timeouts(),
-        (QList<QPair<int, bool>> {{Connection_code::connected, true}, {not_answering, false},
-            {Connection_code::closed, false}}),
+        (QList<QPair<Connection_code, bool>> {{Connection_code::connected, true},
+            {not_answering, false}, {Connection_code::closed, false}}),
         Event_wait::ms);
     QCOMPARE(link.peer.requests(), (QByteArrayList {" ", " "}));
     QCOMPARE(link.thread->queue_length(), 0);
@@ -194,7 +194,7 @@ void TestDcctThread::refused_connection_reported_once()
     QVERIFY(thread.wait(wait_ms));
     // The socket reports the link closed, the refusal comes once, and the thread's end last.
     QTRY_COMPARE_WITH_TIMEOUT(recorder.connections,
-        (QList<QPair<int, bool>> {{Connection_code::closed, false},
+        (QList<QPair<Connection_code, bool>> {{Connection_code::closed, false},
             {Connection_code::connection_refused, false}, {Connection_code::closed, false}}),
         Event_wait::ms);
     QVERIFY(!thread.is_connected);
@@ -212,7 +212,7 @@ void TestDcctThread::tcp_unit_going_away_resets_record()
     // can come over it any more, the worker ends: the next start connects anew.
     QVERIFY(link.thread->wait(wait_ms));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.mid(before),
-        (QList<QPair<int, bool>> {{Connection_code::network_error, false},
+        (QList<QPair<Connection_code, bool>> {{Connection_code::network_error, false},
             {Connection_code::connected, false}, {Connection_code::closed, false},
             {Connection_code::closed, false}}),
         Event_wait::ms);
@@ -234,7 +234,7 @@ void TestDcctThread::serial_unit_going_away_reported_once()
     // Reported once by the port, once more as the worker, with nothing left to do, ends.
     QVERIFY(link.thread->wait(wait_ms));
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.mid(before),
-        (QList<QPair<int, bool>> {
+        (QList<QPair<Connection_code, bool>> {
             {Connection_code::closed, false}, {Connection_code::closed, false}}),
         Event_wait::ms);
     QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
@@ -249,7 +249,7 @@ void TestDcctThread::missing_serial_port_is_an_open_error()
     thread.start();
     QVERIFY(thread.wait(wait_ms));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.connections,
-        (QList<QPair<int, bool>> {
+        (QList<QPair<Connection_code, bool>> {
             {Connection_code::serial_open_error, false}, {Connection_code::closed, false}}),
         Event_wait::ms);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int frequency = 1000;
-const QPair<int, bool> connected {Connection_code::connected, true};
+const QPair<Connection_code, bool> connected {Connection_code::connected, true};
 } // namespace
 
 class TestFaultTableCuts : public QObject
@@ -70,7 +70,7 @@ void TestFaultTableCuts::lines_cut_at_every_byte()
     QVERIFY(link->stop_acquisition());
     QVERIFY(link->order(0, "cut-at 0"));
 
-    QCOMPARE(link->events().connections(), (QList<QPair<int, bool>> {connected}));
+    QCOMPARE(link->events().connections(), (QList<QPair<Connection_code, bool>> {connected}));
     QList<qint64> counters;
     const QList<Link_events::Event> &all = link->events().events;
     for (int i = first_event; i < all.size(); ++i) {

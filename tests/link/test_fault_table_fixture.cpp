@@ -21,7 +21,7 @@ Link_events::Link_events(Dcct_thread *thread)
 {
     const auto record = [this](Event::Kind kind) {
         return [this, kind](const Dcct_data &d) {
-            events.append({kind, d, 0, false, Sample_batch()});
+            events.append({kind, d, Connection_code::closed, false, Sample_batch()});
         };
     };
     connect(
@@ -34,7 +34,7 @@ Link_events::Link_events(Dcct_thread *thread)
             // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
             const Sample_batch batch = published;
             if (!batch.isEmpty())
-                events.append({Event::data, Dcct_data(), 0, false, batch});
+                events.append({Event::data, Dcct_data(), Connection_code::closed, false, batch});
         },
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::file_read, this, record(Event::file), Qt::QueuedConnection);
@@ -44,15 +44,15 @@ Link_events::Link_events(Dcct_thread *thread)
         Qt::QueuedConnection);
     connect(
         thread, &Dcct_thread::connection_changed, this,
-        [this](int code, bool connected) {
+        [this](Connection_code code, bool connected) {
             events.append({Event::connection, Dcct_data(), code, connected, Sample_batch()});
         },
         Qt::QueuedConnection);
 }
 
-QList<QPair<int, bool>> Link_events::connections() const
+QList<QPair<Connection_code, bool>> Link_events::connections() const
 {
-    QList<QPair<int, bool>> reports;
+    QList<QPair<Connection_code, bool>> reports;
     for (const Event &e : events) {
         if (e.kind == Event::connection && e.code != Connection_code::timeout)
             reports.append({e.code, e.connected});

@@ -20,7 +20,7 @@ public:
     {
         enum Kind { connection, status, data, file, start, found_acquiring } kind;
         Dcct_data record; // empty for connection reports and batches
-        int code = 0;
+        Connection_code code = Connection_code::closed; // of a connection report
         bool connected = false;
         Sample_batch batch; // the samples of a data event
     };
@@ -29,7 +29,7 @@ public:
 
     QList<Event> events;
 
-    QList<QPair<int, bool>> connections() const; // without time-outs (code 5)
+    QList<QPair<Connection_code, bool>> connections() const; // without time-outs (code 5)
     bool greeted() const;
     int count(Event::Kind kind) const;
     // Index of the first loss report (a connection report with is_connected false), or -1.

@@ -11,7 +11,7 @@
 #include <QtTest>
 
 namespace {
-const QPair<int, bool> connected {Connection_code::connected, true};
+const QPair<Connection_code, bool> connected {Connection_code::connected, true};
 
 // The identity fields the greeting reads, as an undisturbed unit gives them.
 struct Identity
@@ -126,7 +126,7 @@ void TestFaultTableReplies::late_reply()
     QCOMPARE(again.name, truth.name);
     QCOMPARE(again.version, truth.version);
     QCOMPARE(again.head, truth.head);
-    QCOMPARE(link.events().connections(), (QList<QPair<int, bool>> {connected}));
+    QCOMPARE(link.events().connections(), (QList<QPair<Connection_code, bool>> {connected}));
 }
 
 void TestFaultTableReplies::every_reply_late_data()
@@ -253,7 +253,7 @@ void TestFaultTableReplies::overlong_reply_without_terminator()
     QCOMPARE(link.thread().snapshot().korvex_f_ver, QString("2.1.0"));
     if (resident_memory_meaningful())
         QVERIFY(resident_kib() - memory_before < 64 * 1024);
-    QCOMPARE(link.events().connections(), (QList<QPair<int, bool>> {connected}));
+    QCOMPARE(link.events().connections(), (QList<QPair<Connection_code, bool>> {connected}));
 }
 
 void TestFaultTableReplies::silent_after_greeting_data()
@@ -295,7 +295,8 @@ void TestFaultTableReplies::silent_after_greeting()
     QVERIFY2(quitting.elapsed() < timeout + 500, qPrintable(QString::number(quitting.elapsed())));
     QCoreApplication::processEvents();
     QTRY_COMPARE_WITH_TIMEOUT(link.events().connections(),
-        (QList<QPair<int, bool>> {connected, {Connection_code::closed, false}}), Event_wait::ms);
+        (QList<QPair<Connection_code, bool>> {connected, {Connection_code::closed, false}}),
+        Event_wait::ms);
     QVERIFY(link.events().count(Link_events::Event::data) == 0);
 }
 
@@ -377,7 +378,7 @@ void TestFaultTableReplies::drop_during_transfer()
         }
     }
     QCOMPARE(link.events().connections().first(), connected);
-    QCOMPARE(link.events().connections().last(), qMakePair(int(Connection_code::closed), false));
+    QCOMPARE(link.events().connections().last(), qMakePair(Connection_code::closed, false));
 }
 
 QTEST_GUILESS_MAIN(TestFaultTableReplies)

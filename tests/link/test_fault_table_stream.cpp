@@ -13,7 +13,7 @@ namespace {
 constexpr int frequency = 1000;
 constexpr qint64 memory_growth_limit_kib = 64 * 1024;
 
-const QPair<int, bool> connected {Connection_code::connected, true};
+const QPair<Connection_code, bool> connected {Connection_code::connected, true};
 } // namespace
 
 class TestFaultTableStream : public QObject
@@ -87,7 +87,7 @@ void TestFaultTableStream::fault_while_streaming()
     const qint64 memory_growth = resident_kib() - memory_before;
     QVERIFY(link.stop_acquisition());
 
-    QCOMPARE(link.events().connections(), (QList<QPair<int, bool>> {connected}));
+    QCOMPARE(link.events().connections(), (QList<QPair<Connection_code, bool>> {connected}));
     const QList<qint64> counters = link.events().counters();
     const QString faults = counter_faults(counters, restarts, single_gaps);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
@@ -147,7 +147,7 @@ void TestFaultTableStream::drop_while_streaming()
             QVERIFY(!e.connected);
     }
     QCOMPARE(events.connections().first(), connected);
-    QCOMPARE(events.connections().last(), qMakePair(int(Connection_code::closed), false));
+    QCOMPARE(events.connections().last(), qMakePair(Connection_code::closed, false));
     const Dcct_data lost = link.thread().snapshot();
     QVERIFY(!lost.acquiring);
     QCOMPARE(lost.korvex_name, QString("-"));

@@ -10,7 +10,7 @@ namespace {
 constexpr int units = 4;
 constexpr int faulty = 1;
 constexpr int frequency = 1000;
-const QPair<int, bool> connected {Connection_code::connected, true};
+const QPair<Connection_code, bool> connected {Connection_code::connected, true};
 } // namespace
 
 class TestFaultTableUnits : public QObject
@@ -77,7 +77,7 @@ void TestFaultTableUnits::faults_on_one_unit_of_four()
                 events.counters(), orders.count("restart-counter"), orders.count("overlong"));
             QVERIFY2(faults.isEmpty(), qPrintable(QString("faulty unit: ") + faults));
             QCOMPARE(events.connections().first(), connected);
-            QCOMPARE(events.connections().last(), qMakePair(int(Connection_code::closed), false));
+            QCOMPARE(events.connections().last(), qMakePair(Connection_code::closed, false));
             for (int i = events.first_loss() + 1; i < events.events.size(); ++i)
                 QVERIFY(events.events[i].kind != Link_events::Event::data);
             const Dcct_data after = link.thread(unit).snapshot();
@@ -87,7 +87,7 @@ void TestFaultTableUnits::faults_on_one_unit_of_four()
         }
         const QString faults = counter_faults(events.counters());
         QVERIFY2(faults.isEmpty(), qPrintable(QString("unit %1: %2").arg(unit).arg(faults)));
-        QCOMPARE(events.connections(), (QList<QPair<int, bool>> {connected}));
+        QCOMPARE(events.connections(), (QList<QPair<Connection_code, bool>> {connected}));
         QVERIFY(!link.thread(unit).snapshot().error);
     }
 }

@@ -473,6 +473,8 @@ void TestHostileUnit::unit_texts_are_capped()
     QFETCH(QByteArray, prefix);
     QFETCH(QString, field);
     Unit_link link(true);
+    // Not the subject: a megabyte assembled on a busy machine may take longer than a reply.
+    link.reply_timeout = wait_ms;
     QVERIFY(link.start_greeted());
     const QByteArray text = QByteArray(1024 * 1024, 'N');
     link.unit.answer(request, prefix + text + "\r");

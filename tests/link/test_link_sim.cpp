@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-using Reports = QList<QPair<int, bool>>;
+using Reports = QList<QPair<Connection_code, bool>>;
 
 namespace {
 
@@ -516,8 +516,8 @@ void TestLinkSim::unit_faults_data()
     QTest::addColumn<Reports>("reports");
     QTest::addColumn<QString>("name");
 
-    const QPair<int, bool> up {Connection_code::connected, true};
-    const QPair<int, bool> closed {Connection_code::closed, false};
+    const QPair<Connection_code, bool> up {Connection_code::connected, true};
+    const QPair<Connection_code, bool> closed {Connection_code::closed, false};
     // clang-format off
     QTest::newRow("silent tcp")
         << QStringList {"--silent"} << true << Reports {up, {Connection_code::network_error, false}, closed} << "-";
@@ -584,7 +584,7 @@ void TestLinkSim::serial_drop_reported_once_and_reconnects()
     QVERIFY(link.thread->wait(wait_ms));
     QTest::qWait(200);
     QCOMPARE(link.recorder->connections_without_timeouts(),
-        (QList<QPair<int, bool>> {{Connection_code::connected, true},
+        (QList<QPair<Connection_code, bool>> {{Connection_code::connected, true},
             {Connection_code::closed, false}, {Connection_code::closed, false}}));
 
     // The unit comes back behind the same link name.

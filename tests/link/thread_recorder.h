@@ -16,7 +16,7 @@ public:
     {
         connect(
             thread, &Dcct_thread::connection_changed, this,
-            [this](int code, bool connected) {
+            [this](Connection_code code, bool connected) {
                 connections.append({code, connected});
                 events.append(QStringLiteral("connection"));
             },
@@ -52,7 +52,7 @@ public:
         connect(
             thread, &Dcct_thread::sd_read_progress, this,
             [this](qint64 received, qint64 expected) {
-                read_progress.append({received, expected, files.size()});
+                read_progress.append({received, expected, int(files.size())});
             },
             Qt::QueuedConnection);
         connect(
@@ -68,9 +68,9 @@ public:
     }
 
     // Connection reports without the time-outs that every unanswered wait adds.
-    QList<QPair<int, bool>> connections_without_timeouts() const
+    QList<QPair<Connection_code, bool>> connections_without_timeouts() const
     {
-        QList<QPair<int, bool>> kept;
+        QList<QPair<Connection_code, bool>> kept;
         for (const auto &report : connections) {
             if (report.first != Connection_code::timeout)
                 kept.append(report);
@@ -88,7 +88,7 @@ public:
         return false;
     }
 
-    int count_code(int code) const
+    int count_code(Connection_code code) const
     {
         int n = 0;
         for (const auto &report : connections)
@@ -115,7 +115,7 @@ public:
         int files_before;
     };
 
-    QList<QPair<int, bool>> connections;
+    QList<QPair<Connection_code, bool>> connections;
     QList<Read_progress> read_progress;
     QList<Dcct_data> statuses;
     // The batches that carried samples.

@@ -69,7 +69,18 @@ void TestNumberText::same_bytes_as_qt()
     int checked = 0;
     for (const double value : sample_values()) {
         const QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
-        QCOMPARE(text_of(Number_text::shortest, value), shortest);
+        const QString written = text_of(Number_text::shortest, value);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        // Qt 6 writes whichever of the exponent and the fixed form is shorter (1e-04); Qt 5,
+        // whose bytes the files keep with either, chooses as printf's %g does (0.0001). Where
+        // they differ: the same number in the other form.
+        if (written != shortest) {
+            QVERIFY2(written.contains('e') != shortest.contains('e'), qPrintable(written));
+            QCOMPARE(written.toDouble(), shortest.toDouble());
+        }
+#else
+        QCOMPARE(written, shortest);
+#endif
         QCOMPARE(text_of(Number_text::six_digits, value), QString::number(value, 'g', 6));
         char out[Number_text::most_chars];
         const double magnitude = std::fabs(value);

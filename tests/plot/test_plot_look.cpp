@@ -89,14 +89,16 @@ void TestPlotLook::dark_palette_gives_a_dark_plot()
     const QRect inside = plot->axisRect()->rect().adjusted(20, 20, -20, -20);
     // Grid dots and a trace may fall on a few pixels; the rest is the dark background.
     QVERIFY2(light_share(image, inside) < 0.02, "the plot's inside is not dark");
-    QVERIFY(QColor(image.pixel(inside.center())).lightness() < 60);
+    // A pixel away from the trace, whose middle segment runs through the centre.
+    const QPoint background = inside.topLeft() + QPoint(2, 2);
+    QVERIFY(QColor(image.pixel(background)).lightness() < 60);
     // The tick labels of the left axis are light on it.
     const QRect labels(0, inside.top(), plot->axisRect()->left() - 2, inside.height());
     QVERIFY(light_share(image, labels) > 0.005);
     // The desktop turns light again while the plot is open: the plot follows.
     QApplication::setPalette(light);
     QTRY_VERIFY_WITH_TIMEOUT(
-        QColor(plot->grab().toImage().pixel(inside.center())).lightness() > 200, Event_wait::ms);
+        QColor(plot->grab().toImage().pixel(background)).lightness() > 200, Event_wait::ms);
 }
 
 void TestPlotLook::a_units_traces_get_different_colours_kept_by_name()

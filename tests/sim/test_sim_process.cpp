@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 constexpr int wait_ms = Event_wait::ms;
 
@@ -434,10 +436,15 @@ void TestSimProcess::serial_drop_moves_the_link()
     Line_reader unit(port);
     QCOMPARE(unit.exchange(" "), QByteArray("KORVEX\r"));
     QCOMPARE(unit.exchange(" "), QByteArray("KORVEX\r"));
-    // The line goes dead as when a cable is pulled.
-    QTRY_VERIFY_WITH_TIMEOUT(errors.contains(QVariantList {QSerialPort::ReadError})
-            || errors.contains(QVariantList {QSerialPort::ResourceError}),
-        wait_ms);
+    // The line goes dead as when a cable is pulled. Compared as the enumeration: Qt 6 does not
+    // take a variant holding it as equal to one holding its number.
+    const auto line_lost = [&] {
+        return std::any_of(errors.cbegin(), errors.cend(), [](const QVariantList &error) {
+            const auto code = error.at(0).value<QSerialPort::SerialPortError>();
+            return code == QSerialPort::ReadError || code == QSerialPort::ResourceError;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(line_lost(), wait_ms);
     port.close();
 
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).symLinkTarget() != first_pty, wait_ms);

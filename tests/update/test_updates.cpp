@@ -119,8 +119,8 @@ void TestUpdates::check_outcomes()
     QFETCH(QMessageBox::Icon, icon);
 
     Updates updates(&window);
-    updates.setToolPath(write_tool(tool));
-    updates.setCheckTimeout(500);
+    updates.set_tool_path(write_tool(tool));
+    updates.set_check_timeout(500);
     Modal_box_answerer answerer(QMessageBox::No);
     run_check(updates, at_startup);
 
@@ -132,7 +132,7 @@ void TestUpdates::check_outcomes()
     const auto box = answerer.boxes.first();
     QCOMPARE(box.title, QString("Updates"));
     if (expected_text.contains("%1"))
-        expected_text = expected_text.arg(updates.toolPath());
+        expected_text = expected_text.arg(updates.tool_path_in_use());
     QCOMPARE(box.text, expected_text);
     QCOMPARE(box.icon, icon);
     if (box.text.startsWith("There are updates")) {
@@ -156,7 +156,7 @@ void TestUpdates::missing_tool_is_reported_also_at_startup()
     QFETCH(bool, at_startup);
     Updates updates(&window);
     // The test program's folder has no maintenance tool beside it.
-    QCOMPARE(updates.toolPath(), QString());
+    QCOMPARE(updates.tool_path_in_use(), QString());
 
     Modal_box_answerer answerer;
     updates.checkUpdates(true, at_startup);
@@ -173,7 +173,7 @@ void TestUpdates::missing_tool_is_reported_also_at_startup()
 void TestUpdates::disabled_checks_do_nothing()
 {
     Updates updates(&window);
-    updates.setToolPath(write_tool("echo '<updates>'\n"));
+    updates.set_tool_path(write_tool("echo '<updates>'\n"));
     Modal_box_answerer answerer;
     updates.checkUpdates(false, false);
     updates.checkUpdates(false, true);
@@ -185,7 +185,7 @@ void TestUpdates::disabled_checks_do_nothing()
 void TestUpdates::accepting_an_update_starts_the_updater()
 {
     Updates updates(&window);
-    updates.setToolPath(write_tool("echo '<updates>'\n"));
+    updates.set_tool_path(write_tool("echo '<updates>'\n"));
     Modal_box_answerer answerer(QMessageBox::Yes);
     run_check(updates, false);
     QCOMPARE(answerer.boxes.size(), 1);
@@ -221,7 +221,7 @@ void TestUpdates::tools_others_could_plant_are_not_run()
         QVERIFY(::chmod(changed.constData(), change.right(4).toUInt(nullptr, 8)) == 0);
     }
     Updates updates(&window);
-    updates.setToolPath(tool);
+    updates.set_tool_path(tool);
     Modal_box_answerer answerer(QMessageBox::Yes);
     run_check(updates, false);
     run_check(updates, true);
