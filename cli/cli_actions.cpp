@@ -7,6 +7,7 @@
 #include "cli/record_json.h"
 #include "cli/sample_writer.h"
 #include "cli/terminal_text.h"
+#include "link/batch_sink.h"
 #include "link/dcct_thread.h"
 #include "record/recorder.h"
 
@@ -99,6 +100,21 @@ QString size_text(double size)
     return QString::number(qint64(size));
 }
 
+// Hands each batch to the writer once the start has made one.
+class Writer_feed : public Batch_sink
+{
+public:
+    explicit Writer_feed(const std::unique_ptr<Sample_writer> &writer) : writer(writer) { }
+    void take_batch(const Sample_batch &batch) override
+    {
+        if (writer)
+            writer->take_batch(batch);
+    }
+
+private:
+    const std::unique_ptr<Sample_writer> &writer;
+};
+
 } // namespace
 
 int action_info(Link_session &session)
@@ -155,13 +171,13 @@ int action_acquire(Link_session &session, const Cli_options &options)
             write_failed = !writer->write_header();
         },
         Qt::QueuedConnection);
-    QObject::connect(
-        thread, &Dcct_thread::samples_published, &session,
-        [&](const Sample_batch &batch) {
-            if (writer)
-                writer->take_batch(batch);
-        },
-        Qt::QueuedConnection);
+    // The file loses nothing: the link waits for it rather than drop a batch. The context goes
+    // first, with any delivery still posted, so that nothing reaches the feed after it.
+    Writer_feed feed(writer);
+    QObject feed_context;
+    if (!hdf5)
+        connect_sink(
+            thread, &feed_context, &feed, default_sink_bound_samples, Sink_delivery::lossless);
 
     thread->enqueue_command(Command_id::query_frequency);
     thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));

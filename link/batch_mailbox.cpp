@@ -3,6 +3,7 @@
 
 #include "link/batch_sink.h"
 #include "link/sample_batch.h"
+#include "link/sink_backlog.h"
 
 #include <QMetaObject>
 
@@ -50,22 +51,46 @@ struct Batch_mailbox::State
     bool closed = false;
     bool falling_behind = false;
     Batch_mailbox *mailbox = nullptr;
+    // Lossless only; dropped when the mailbox goes, so that the link no longer waits for it.
+    std::shared_ptr<Sink_backlog> backlog;
+    const Dcct_thread *unit = nullptr;
+    Batch_sink *sink = nullptr;
 
     void put(const Sample_batch &batch);
+    void deliver();
 };
 
 Batch_mailbox::Batch_mailbox(
     const Dcct_thread *unit, Batch_sink *sink, qint64 bound_samples, QObject *parent)
+    : Batch_mailbox(unit, sink, bound_samples, Sink_delivery::may_drop, parent)
+{ }
+
+Batch_mailbox::Batch_mailbox(const Dcct_thread *unit, Batch_sink *sink, qint64 bound_samples,
+    Sink_delivery delivery, QObject *parent)
     : QObject(parent), unit_(unit), sink_(sink), state(std::make_shared<State>())
 {
+    // Set under the lock: the mailbox may be made on one thread and deliver on another, which
+    // then reads all it needs from the state under the same lock.
+    std::lock_guard<std::mutex> lock(state->mutex);
     state->bound = qMax<qint64>(1, bound_samples);
     state->mailbox = this;
+    state->unit = unit;
+    state->sink = sink;
+    if (delivery == Sink_delivery::lossless)
+        state->backlog = std::make_shared<Sink_backlog>(state->bound);
 }
 
 Batch_mailbox::~Batch_mailbox()
 {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->closed = true;
+    state->backlog.reset();
+}
+
+std::weak_ptr<const Sink_backlog> Batch_mailbox::backlog() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->backlog;
 }
 
 qint64 Batch_mailbox::bound() const
@@ -99,7 +124,9 @@ void Batch_mailbox::State::put(const Sample_batch &batch)
         return;
     batches.push_back(batch);
     samples += batch.size();
-    for (auto it = batches.begin(); samples > bound && it != batches.end();) {
+    if (backlog)
+        backlog->samples += batch.size();
+    for (auto it = batches.begin(); !backlog && samples > bound && it != batches.end();) {
         const int dropping = int(qMin<qint64>(samples - bound, it->size()));
         if (dropping == 0) {
             ++it; // an acquisition's end, kept
@@ -119,18 +146,28 @@ void Batch_mailbox::State::put(const Sample_batch &batch)
     // Posted under the lock: the mailbox's destructor cannot slip in between the test and the
     // post, and a posted delivery goes with the mailbox.
     QMetaObject::invokeMethod(
-        mailbox, [target = mailbox] { target->deliver(); }, Qt::QueuedConnection);
+        mailbox, [state = this] { state->deliver(); }, Qt::QueuedConnection);
 }
 
 void Batch_mailbox::deliver()
+{
+    state->deliver();
+}
+
+void Batch_mailbox::State::deliver()
 {
     std::deque<Sample_batch> batches;
     qint64 dropped = 0;
     QString dropped_unit_name;
     bool report = false;
+    std::shared_ptr<Sink_backlog> backlog;
+    const Dcct_thread *unit_of_batches = nullptr;
+    Batch_sink *target = nullptr;
     {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        State &s = *state;
+        std::lock_guard<std::mutex> lock(mutex);
+        State &s = *this;
+        unit_of_batches = s.unit;
+        target = s.sink;
         s.delivery_posted = false;
         batches.swap(s.batches);
         s.samples = 0;
@@ -139,10 +176,15 @@ void Batch_mailbox::deliver()
         s.dropped = 0;
         report = dropped > 0 && !s.falling_behind;
         s.falling_behind = dropped > 0;
+        backlog = s.backlog;
     }
     if (report)
-        sink_->batches_dropped(unit_, dropped_unit_name, dropped);
-    for (const Sample_batch &batch : batches)
+        target->batches_dropped(unit_of_batches, dropped_unit_name, dropped);
+    for (const Sample_batch &batch : batches) {
         if (!batch.isEmpty() || batch.acquisition_ended)
-            sink_->take_batch(batch);
+            target->take_batch(batch);
+        // Counted down only once taken: a sink slow to take holds the link back meanwhile.
+        if (backlog)
+            backlog->samples -= batch.size();
+    }
 }

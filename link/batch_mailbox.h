@@ -10,11 +10,14 @@
 class Batch_sink;
 class Dcct_thread;
 struct Sample_batch;
+struct Sink_backlog;
+enum class Sink_delivery;
 
-// Hands one unit's batches to a sink on the mailbox's thread without ever holding the link
-// back: the unit's thread puts each batch in, and when the mailbox's thread gets to run it
-// takes everything waiting, oldest first. At most bound samples wait; past it the oldest go,
-// and the sink hears once per spell of falling behind how many it lost.
+// Hands one unit's batches to a sink on the mailbox's thread: the unit's thread puts each batch
+// in, and when the mailbox's thread gets to run it takes everything waiting, oldest first. A
+// mailbox that may drop holds at most bound samples; past it the oldest go, and the sink hears
+// once per spell of falling behind how many it lost. A lossless one drops nothing and keeps
+// count of what waits in its backlog, which the link reads to hold the unit back.
 class Batch_mailbox : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ class Batch_mailbox : public QObject
 public:
     Batch_mailbox(
         const Dcct_thread *unit, Batch_sink *sink, qint64 bound_samples, QObject *parent = nullptr);
+    Batch_mailbox(const Dcct_thread *unit, Batch_sink *sink, qint64 bound_samples,
+        Sink_delivery delivery, QObject *parent = nullptr);
     ~Batch_mailbox() override;
 
     const Dcct_thread *unit() const { return unit_; }
@@ -29,6 +34,9 @@ public:
     qint64 bound() const;
     // Samples dropped since the mailbox was made.
     qint64 dropped_samples() const;
+    // A lossless mailbox's count of what waits in it or is being taken; expires with the
+    // mailbox. Empty for one that may drop.
+    std::weak_ptr<const Sink_backlog> backlog() const;
     // Any thread. Samples beyond the bound are dropped oldest first; a batch that ends an
     // acquisition keeps that mark even when its samples go.
     void put(const Sample_batch &batch);

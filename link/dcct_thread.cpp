@@ -5,6 +5,7 @@
 #include "link/command.h"
 #include "link/link_transport.h"
 #include "link/sd_transfers.h"
+#include "link/sink_backlog.h"
 
 #include <QAbstractSocket>
 #include <QDateTime>
@@ -12,15 +13,11 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-double value_or_zero(const QVector<double> &values, int index)
-{
-    return index < values.size() ? values[index] : 0.0;
-}
 
 constexpr double no_time_base = std::numeric_limits<double>::quiet_NaN();
 // What one turn of the worker's event loop reads of the stream at most.
@@ -106,6 +103,34 @@ void Dcct_thread::pace_by(QObject *receiver)
     unreceived = std::make_shared<std::atomic<int>>(0);
 }
 
+void Dcct_thread::hold_for(std::weak_ptr<const Sink_backlog> backlog)
+{
+    std::lock_guard<std::mutex> lock(pace_mutex);
+    holds.push_back(std::move(backlog));
+}
+
+Dcct_thread::Lossless_sinks Dcct_thread::lossless_sinks()
+{
+    std::lock_guard<std::mutex> lock(pace_mutex);
+    Lossless_sinks sinks;
+    for (auto it = holds.begin(); it != holds.end();) {
+        const std::shared_ptr<const Sink_backlog> backlog = it->lock();
+        if (!backlog) {
+            it = holds.erase(it);
+            continue;
+        }
+        sinks.connected = true;
+        sinks.any_full = sinks.any_full || backlog->full();
+        ++it;
+    }
+    return sinks;
+}
+
+bool Dcct_thread::room_for_stream()
+{
+    return unpublished_samples() < unpublished_limit && !lossless_sinks().any_full;
+}
+
 void Dcct_thread::forget_time_base()
 {
     owner_time_base = no_time_base;
@@ -172,10 +197,10 @@ void Dcct_thread::process()
     if (link_lost || isInterruptionRequested())
         return;
     if (streaming()) {
-        // While the pacing receiver lags, what is filed waits for it; past a bound the stream
-        // is left unread, so memory stays flat and the unit is held back instead.
-        const bool room = unpublished_samples() < unpublished_limit;
-        if (room && command->read_stream())
+        // While the pacing receiver or a lossless sink lags, what is filed waits for it; past a
+        // bound the stream is left unread, so memory stays flat and the unit is held back
+        // instead.
+        if (room_for_stream() && command->read_stream())
             acquire_current();
         publish_batch();
         {
@@ -243,9 +268,9 @@ void Dcct_thread::read_arrived_stream()
     stream_read_posted = false;
     if (link_lost || isInterruptionRequested() || !command || !streaming())
         return;
-    // Past the bound the stream waits for the pacing receiver (and TCP holds the unit back);
-    // the tick looks again.
-    if (unpublished_samples() >= unpublished_limit)
+    // Past a bound the stream waits for the pacing receiver or a lossless sink (and TCP holds
+    // the unit back); the tick looks again.
+    if (!room_for_stream())
         return;
     const bool more = command->read_stream_part(read_part_bytes);
     if (!command->stream_counter.isEmpty())
@@ -486,9 +511,10 @@ void Dcct_thread::acquire_current()
     const double rate = usable_frequency(data.frequency);
     const double frequency = rate > 0 ? rate : 1.0;
     start_pending_batch(rate);
-    for (int line = 0; line < lines; ++line) {
-        const double counter = command->stream_counter[line];
-        if (!std::isnan(own_time_base) && counter < last_counter) {
+    const double *counters = command->stream_counter.constData();
+    int first = 0;
+    while (first < lines) {
+        if (!std::isnan(own_time_base) && counters[first] < last_counter) {
             // The unit's counter started again: what follows is another acquisition, with a
             // time base of its own, not a jump back in time within this one.
             lock.unlock();
@@ -498,8 +524,13 @@ void Dcct_thread::acquire_current()
             lock.relock();
             start_pending_batch(rate);
         }
-        last_counter = counter;
-        file_stream_line(line, frequency);
+        // The lines up to the next restart of the counter go in one run.
+        int end = first + 1;
+        while (end < lines && !(counters[end] < counters[end - 1]))
+            ++end;
+        file_stream_lines(first, end, frequency);
+        last_counter = counters[end - 1];
+        first = end;
     }
     lock.unlock();
     command->clear_stream();
@@ -519,45 +550,67 @@ void Dcct_thread::start_pending_batch(double rate)
     pending_batch.frequency = rate;
 }
 
-void Dcct_thread::file_stream_line(int line, double frequency)
-{
-    const double counter = command->stream_counter[line];
-    const double time = counter == 1.0 ? 0.0 : counter / frequency;
-    const double seconds = std::isfinite(time) ? time : counter;
-    data.current = command->stream_current[line];
+namespace {
 
-    const double base = time_base_for(counter, frequency);
-    const double since_base = counter / frequency;
+// Appends count values from the command's list at first to column; where the list is short
+// (the layout changed under it) the rest are zero. The last value appended, or 0.
+double append_channel(QVector<double> &column, const QVector<double> &values, int first, int count)
+{
+    const int at = column.size();
+    column.resize(at + count);
+    const int available = qBound(0, values.size() - first, count);
+    std::copy_n(values.constData() + first, available, column.data() + at);
+    return available == count ? column.last() : 0.0;
+}
+
+} // namespace
+
+void Dcct_thread::file_stream_lines(int first, int end, double frequency)
+{
+    const int count = end - first;
+    const double *counters = command->stream_counter.constData() + first;
+    const double base = time_base_for(counters[0], frequency);
     Sample_batch &batch = pending_batch;
     batch.time_base = base;
     batch.acquisition = acquisition_number;
-    batch.counter.append(counter_value(counter));
-    batch.time.append(base + (std::isfinite(since_base) ? since_base : counter));
-    batch.seconds.append(seconds);
-    batch.current.append(data.current);
-    batch.status.append(command->stream_status_bytes.value(line));
+    const int at = batch.size();
+    batch.counter.resize(at + count);
+    batch.time.resize(at + count);
+    batch.seconds.resize(at + count);
+    quint64 *counter_out = batch.counter.data() + at;
+    double *time_out = batch.time.data() + at;
+    double *seconds_out = batch.seconds.data() + at;
+    for (int i = 0; i < count; ++i) {
+        const double counter = counters[i];
+        const double since_base = counter / frequency;
+        const double time = counter == 1.0 ? 0.0 : since_base;
+        counter_out[i] = counter_value(counter);
+        time_out[i] = base + (std::isfinite(since_base) ? since_base : counter);
+        seconds_out[i] = std::isfinite(time) ? time : counter;
+    }
+    data.current = append_channel(batch.current, command->stream_current, first, count);
+    const QVector<quint8> &status = command->stream_status_bytes;
+    batch.status.resize(at + count);
+    const int statuses = qBound(0, status.size() - first, count);
+    std::copy_n(status.constData() + first, statuses, batch.status.data() + at);
     if (data.acq_type > 7)
         return;
-    if (data.acq_type & Channel::head) {
-        data.head_temp = value_or_zero(command->stream_head, line);
-        batch.head_temp.append(data.head_temp);
-    }
-    if (data.acq_type & Channel::ext) {
-        data.ext_temp = value_or_zero(command->stream_ext, line);
-        batch.ext_temp.append(data.ext_temp);
-    }
-    if (data.acq_type & Channel::adc) {
-        data.adc_temp = value_or_zero(command->stream_adc, line);
-        batch.adc_temp.append(data.adc_temp);
-    }
+    if (data.acq_type & Channel::head)
+        data.head_temp = append_channel(batch.head_temp, command->stream_head, first, count);
+    if (data.acq_type & Channel::ext)
+        data.ext_temp = append_channel(batch.ext_temp, command->stream_ext, first, count);
+    if (data.acq_type & Channel::adc)
+        data.adc_temp = append_channel(batch.adc_temp, command->stream_adc, first, count);
 }
 
 void Dcct_thread::publish_batch(bool even_if_unconsumed)
 {
     std::shared_ptr<std::atomic<int>> waiting_receipts;
+    // Lossless sinks hold the link back by what waits for them, not by receipts.
+    const bool held_by_sinks = lossless_sinks().connected;
     {
         std::lock_guard<std::mutex> lock(pace_mutex);
-        if (pacer)
+        if (pacer && !held_by_sinks)
             waiting_receipts = unreceived;
     }
     Dcct_data report;

@@ -18,9 +18,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class Command;
 class Link_transport;
+struct Sink_backlog;
 class QTimer;
 
 // The link to one unit. Its worker thread opens the transport, greets the unit and then, on
@@ -63,12 +65,18 @@ public:
     // pacing receiver has not taken the last batch: TCP then holds the unit back.
     std::atomic<int> unpublished_limit {512 * 1024};
 
-    // The receiver whose thread paces publication: while its thread has not had the last batch,
-    // the next one waits in the link. By default the owner's thread (the thread object itself);
-    // nullptr: nothing waits, every tick publishes. Receivers on other threads are never waited
-    // for, so they must bound what they keep themselves. Callable from any thread; once it
-    // returns, nothing more is posted to the receiver given before.
+    // The receiver whose thread paces publication while no lossless sink is connected: while
+    // its thread has not had the last batch, the next one waits in the link. By default the
+    // owner's thread (the thread object itself); nullptr: nothing waits, every tick publishes.
+    // Receivers on other threads are never waited for, so they must bound what they keep
+    // themselves. Callable from any thread; once it returns, nothing more is posted to the
+    // receiver given before.
     void pace_by(QObject *receiver);
+    // A lossless sink's backlog (connect_sink makes and hands it): while it is full the stream
+    // is left unread. Every lossless sink holds the link back on its own, and while any is
+    // connected they, not the pacing receiver, hold it back. An expired backlog (its sink
+    // went) holds nothing back. Callable from any thread.
+    void hold_for(std::weak_ptr<const Sink_backlog> backlog);
 
     const int period;
     std::atomic<bool> is_connected {false};
@@ -117,7 +125,8 @@ private:
     void perform_acquisition(const QString &request, int reply_class);
     void perform_sd_listing();
     void perform_sd_read(const QString &name);
-    void file_stream_line(int line, double frequency);
+    // Files the command's stream lines [first, end), in which the counter never goes back.
+    void file_stream_lines(int first, int end, double frequency);
     // Reads and files what the unit streamed as it arrives, a bounded part per turn of the
     // event loop, so the thread neither waits for its tick nor starves its other work.
     void stream_arrived();
@@ -184,4 +193,14 @@ private:
     std::mutex pace_mutex;
     QObject *pacer = this;
     std::shared_ptr<std::atomic<int>> unreceived = std::make_shared<std::atomic<int>>(0);
+    // The lossless sinks' backlogs, guarded by pace_mutex; expired ones are dropped as found.
+    std::vector<std::weak_ptr<const Sink_backlog>> holds;
+    struct Lossless_sinks
+    {
+        bool connected = false;
+        bool any_full = false;
+    };
+    Lossless_sinks lossless_sinks();
+    // Whether the stream may be read now: room in the pending batch and in every lossless sink.
+    bool room_for_stream();
 };

@@ -78,8 +78,8 @@ Unit_service::Unit_service(const Link_address &address, const Node_config &confi
     connect(link, &Dcct_thread::korvex_is_acquiring, this, &Unit_service::found_acquiring,
         Qt::QueuedConnection);
     connect(link, &QThread::finished, this, &Unit_service::run_ended, Qt::QueuedConnection);
-    // The recorder paces the link and takes every sample; the broker path has a mailbox of its
-    // own that drops its oldest when the node cannot keep up, never holding the unit back.
+    // The recorder is a lossless sink and takes every sample; the broker path may drop: its
+    // mailbox loses its oldest when the node cannot keep up, never holding the unit back.
     recorder.attach(link);
     publisher = std::make_unique<Sample_publisher>(
         link, publishing_thread, mqtt, topic("samples"), config.publish_samples);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/recorder.h"
 
+#include "link/batch_sink.h"
 #include "link/dcct_thread.h"
 #include "link/sample_batch.h"
 #include "record/data_folder.h"
@@ -49,9 +50,11 @@ QString recording_file_name(const QString &unit_name, double epoch_seconds)
 }
 
 // Everything the recorder does, on its thread.
-class Recording_worker : public QObject
+class Recording_worker : public QObject, public Batch_sink
 {
 public:
+    void take_batch(const Sample_batch &batch) override { take(batch); }
+
     struct Unit
     {
         std::shared_ptr<Recording_file> file;
@@ -337,10 +340,6 @@ Recorder::Recorder(QObject *parent) : QObject(parent), worker(new Recording_work
 
 Recorder::~Recorder()
 {
-    // Back to their owners' pace: nothing more is posted to the worker that goes now.
-    for (const QPointer<Dcct_thread> &unit : paced)
-        if (unit)
-            unit->pace_by(unit);
     QMetaObject::invokeMethod(
         worker,
         [this] {
@@ -380,14 +379,9 @@ void Recorder::set_enabled(bool on)
 
 QMetaObject::Connection Recorder::attach(Dcct_thread *unit)
 {
-    // Straight from the unit's thread into the recorder's queue: the window's event loop is not
+    // Straight from the unit's thread into the recorder's thread: the window's event loop is not
     // on the way.
-    const QMetaObject::Connection connection = connect(
-        unit, &Dcct_thread::samples_published, worker,
-        [this](const Sample_batch &batch) { worker->take(batch); }, Qt::QueuedConnection);
-    paced.append(unit);
-    unit->pace_by(worker);
-    return connection;
+    return connect_sink(unit, worker, worker, default_sink_bound_samples, Sink_delivery::lossless);
 }
 
 void Recorder::take_batch(const Sample_batch &batch)

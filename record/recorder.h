@@ -42,10 +42,9 @@ public:
     // Off ends every open file; on again, the next batch of each unit opens a new one.
     void set_enabled(bool on);
     // From now on, every batch the thread publishes is recorded; a new acquisition of the unit
-    // opens a new file, but for one the unit goes on with after a lost link. The recorder, not the
-    // thread's owner, paces the thread from then on (until the recorder goes): a busy owner never
-    // holds the link back, a recorder that falls behind does, so no sample is lost between the link
-    // and the file.
+    // opens a new file, but for one the unit goes on with after a lost link. The recorder is a
+    // lossless sink of the thread (until the recorder goes): a busy owner never holds the link
+    // back, a recorder that falls behind does, so no sample is lost between the link and the file.
     QMetaObject::Connection attach(Dcct_thread *thread);
     // The next file of this unit goes to exactly this path (korvex-cli's --out).
     void record_to(const Dcct_thread *unit, const QString &path);
@@ -68,7 +67,6 @@ signals:
     void warning(const Dcct_thread *unit, const QString &text);
 
 private:
-    QList<QPointer<Dcct_thread>> paced;
     QThread thread;
     Recording_worker *worker;
 };
