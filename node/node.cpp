@@ -9,12 +9,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <mosquitto.h>
 
 namespace {
 
 constexpr int response_topic_limit = 256;
+
+// Encoding and handing over a unit at 100 kHz takes a small part of a core: a few threads carry
+// dozens of units and leave the rest of the machine to the links and the recorder.
+int publishing_threads(int units)
+{
+    return qBound(1, qMin(units, QThread::idealThreadCount() / 2), 4);
+}
 
 QString result_word(Command_outcome::Result result)
 {
@@ -31,7 +39,9 @@ QString result_word(Command_outcome::Result result)
 
 } // namespace
 
-Node::Node(Node_config config, QObject *parent) : QObject(parent), config(std::move(config))
+Node::Node(Node_config config, QObject *parent)
+    : QObject(parent), config(std::move(config)),
+      publishing(publishing_threads(int(this->config.units.size())))
 {
     connect(
         &mqtt, &Mqtt_connection::state_changed, this, &Node::broker_state, Qt::QueuedConnection);
@@ -87,7 +97,8 @@ bool Node::start(QString &why)
     settings.reconnect_longest_s
         = qMax(settings.reconnect_first_s, config.reconnect_longest_ms / 1000);
     for (const Link_address &address : config.units)
-        units.push_back(std::make_unique<Unit_service>(address, config, mqtt, recorder));
+        units.push_back(
+            std::make_unique<Unit_service>(address, config, mqtt, recorder, publishing.next()));
     mqtt.queue_limit = config.publish_queue_bytes;
     if (!mqtt.start(settings, why))
         return false;
@@ -111,6 +122,7 @@ void Node::shut_down()
     shut = true;
     for (const auto &unit : units)
         unit->shut_down();
+    publishing.stop();
     mqtt.stop();
 }
 

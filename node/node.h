@@ -3,6 +3,7 @@
 
 #include "node/mqtt_connection.h"
 #include "node/node_config.h"
+#include "node/sample_publisher.h"
 #include "node/unit_service.h"
 #include "record/recorder.h"
 
@@ -42,6 +43,8 @@ private:
     Mqtt_connection mqtt;
     Recorder recorder;
     std::vector<std::unique_ptr<Unit_service>> units;
+    // Ends before the units that publish in it.
+    Publishing_pool publishing;
     bool broker_was_up = false;
     bool shut = false;
 };

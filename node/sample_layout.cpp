@@ -5,14 +5,16 @@
 
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 
 namespace {
 
+// Writes into a message sized beforehand: one allocation, no growth check per value.
 class Writer
 {
 public:
-    explicit Writer(QByteArray &out) : out(out) { }
+    explicit Writer(char *at) : at(at) { }
     void u16(quint16 v) { put(qToLittleEndian(v)); }
     void u32(quint32 v) { put(qToLittleEndian(v)); }
     void u64(quint64 v) { put(qToLittleEndian(v)); }
@@ -22,16 +24,21 @@ public:
         std::memcpy(&bits, &v, sizeof bits);
         u64(bits);
     }
-    void u8(quint8 v) { out.append(char(v)); }
-    void bytes(const char *data, int size) { out.append(data, size); }
+    void u8(quint8 v) { *at++ = char(v); }
+    void bytes(const char *data, int size)
+    {
+        std::memcpy(at, data, size_t(size));
+        at += size;
+    }
 
 private:
     template<typename T>
     void put(T v)
     {
-        out.append(reinterpret_cast<const char *>(&v), sizeof v);
+        std::memcpy(at, &v, sizeof v);
+        at += sizeof v;
     }
-    QByteArray &out;
+    char *at;
 };
 
 class Reader
@@ -117,21 +124,23 @@ QByteArray encode_batch(const Sample_batch &batch, quint64 sequence)
     using namespace Sample_layout;
     const quint32 arrays = arrays_of(batch);
     const int n = batch.size();
-    QByteArray message;
-    message.reserve(int(header_size + n * bytes_per_sample(arrays)));
-    Writer w(message);
-    w.bytes(magic, 4);
-    w.u16(version);
-    w.u16(header_size);
-    w.u32(arrays);
-    w.u32(batch.acq_type);
-    w.f64(batch.time_base);
-    w.f64(batch.frequency);
-    w.u64(n > 0 ? batch.counter.first() : 0);
-    w.u32(quint32(n));
-    w.u32(batch.acquisition_ended ? Flag::acquisition_ended : 0);
-    w.u64(sequence);
-    w.u64(batch.acquisition);
+    std::array<char, header_size> header {};
+    Writer h(header.data());
+    h.bytes(magic, 4);
+    h.u16(version);
+    h.u16(header_size);
+    h.u32(arrays);
+    h.u32(batch.acq_type);
+    h.f64(batch.time_base);
+    h.f64(batch.frequency);
+    h.u64(n > 0 ? batch.counter.first() : 0);
+    h.u32(quint32(n));
+    h.u32(batch.acquisition_ended ? Flag::acquisition_ended : 0);
+    h.u64(sequence);
+    h.u64(batch.acquisition);
+    QByteArray message(int(header_size + n * bytes_per_sample(arrays)), Qt::Uninitialized);
+    std::memcpy(message.data(), header.data(), header.size());
+    Writer w(message.data() + header_size);
     for (quint64 c : batch.counter)
         w.u64(c);
     if (arrays & Array::current)

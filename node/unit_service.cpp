@@ -6,7 +6,7 @@
 #include "link/sample_batch.h"
 #include "node/mqtt_connection.h"
 #include "node/node_config.h"
-#include "node/sample_layout.h"
+#include "node/sample_publisher.h"
 #include "node/topic_names.h"
 #include "record/recorder.h"
 
@@ -60,7 +60,7 @@ bool same_value(const QString &asked, const QString &answered)
 } // namespace
 
 Unit_service::Unit_service(const Link_address &address, const Node_config &config,
-    Mqtt_connection &mqtt, Recorder &recorder, QObject *parent)
+    Mqtt_connection &mqtt, Recorder &recorder, QThread *publishing_thread, QObject *parent)
     : QObject(parent), address(address), config(config), mqtt(mqtt), recorder(recorder),
       level(unit_topic_level(address)),
       thread(std::make_unique<Dcct_thread>(address, config.link_period_ms)),
@@ -81,7 +81,12 @@ Unit_service::Unit_service(const Link_address &address, const Node_config &confi
     // The recorder paces the link and takes every sample; the broker path has a mailbox of its
     // own that drops its oldest when the node cannot keep up, never holding the unit back.
     recorder.attach(link);
-    connect_sink(link, this, this);
+    publisher = std::make_unique<Sample_publisher>(
+        link, publishing_thread, mqtt, topic("samples"), config.publish_samples);
+    connect(publisher.get(), &Sample_publisher::spell_started, this,
+        &Unit_service::publishing_stalled, Qt::QueuedConnection);
+    connect(publisher.get(), &Sample_publisher::spell_ended, this, &Unit_service::tell_unpublished,
+        Qt::QueuedConnection);
 
     attempt_timer.setSingleShot(true);
     connect(&attempt_timer, &QTimer::timeout, this, &Unit_service::attempt);
@@ -448,63 +453,34 @@ void Unit_service::fail_pending(const QString &why)
 
 // --- samples --------------------------------------------------------------------------------
 
-void Unit_service::take_batch(const Sample_batch &batch)
+void Unit_service::publishing_stalled(bool broker_gone)
 {
-    if (!config.publish_samples || (batch.isEmpty() && !batch.acquisition_ended))
-        return;
-    const QByteArray message = encode_batch(batch, sequence++);
-    const Mqtt_connection::Outcome outcome = mqtt.publish_sample(topic("samples"), message);
-    if (outcome != Mqtt_connection::Outcome::sent) {
-        note_unpublished(batch.size(), outcome == Mqtt_connection::Outcome::offline);
-        ++unpublished_batches;
-        ++spell_batches;
-        return;
-    }
-    ++published_batches;
-    if (spell_batches > 0 || spell_samples > 0)
-        tell_unpublished();
-}
-
-void Unit_service::batches_dropped(const Dcct_thread *, const QString &, qint64 samples)
-{
-    note_unpublished(samples, false);
-}
-
-void Unit_service::note_unpublished(qint64 samples, bool broker_gone)
-{
-    if (spell_batches == 0 && spell_samples == 0) {
-        spell_since = QDateTime::currentDateTimeUtc();
-        qWarning().noquote() << QStringLiteral(
-            "unit %1 (%2): %3: batches are not published until it is back; "
-            "the recording has them")
-                                    .arg(unit_name(), address.text(),
-                                        broker_gone ? QStringLiteral("the broker is unreachable")
-                                                    : QStringLiteral("publishing fell behind"));
-    }
-    spell_broker_gone = spell_broker_gone || broker_gone;
-    spell_samples += samples;
-    unpublished_samples += samples;
+    qWarning().noquote() << QStringLiteral(
+        "unit %1 (%2): %3: batches are not published until it is back; the recording has them")
+                                .arg(unit_name(), address.text(),
+                                    broker_gone ? QStringLiteral("the broker is unreachable")
+                                                : QStringLiteral("publishing fell behind"));
 }
 
 void Unit_service::tell_unpublished()
 {
-    if (!mqtt.is_up() || (spell_batches == 0 && spell_samples == 0))
+    if (!mqtt.is_up())
         return;
-    const QString reason = spell_broker_gone ? QStringLiteral("the broker was unreachable")
+    const Sample_publisher::Spell spell = publisher->take_spell();
+    if (spell.empty())
+        return;
+    const QString reason = spell.broker_gone ? QStringLiteral("the broker was unreachable")
                                              : QStringLiteral("publishing fell behind");
     qWarning().noquote() << QStringLiteral("unit %1 (%2): %3 batches (%4 samples) not published "
                                            "since %5: %6; the recording has them")
                                 .arg(unit_name(), address.text())
-                                .arg(spell_batches)
-                                .arg(spell_samples)
-                                .arg(spell_since.toString(Qt::ISODateWithMs), reason);
+                                .arg(spell.batches)
+                                .arg(spell.samples)
+                                .arg(spell.since.toString(Qt::ISODateWithMs), reason);
     publish_event(QStringLiteral("batches_dropped"),
-        {{QStringLiteral("batches"), spell_batches}, {QStringLiteral("samples"), spell_samples},
-            {QStringLiteral("since"), spell_since.toString(Qt::ISODateWithMs)},
+        {{QStringLiteral("batches"), spell.batches}, {QStringLiteral("samples"), spell.samples},
+            {QStringLiteral("since"), spell.since.toString(Qt::ISODateWithMs)},
             {QStringLiteral("reason"), reason}, {QStringLiteral("recorded"), true}});
-    spell_batches = 0;
-    spell_samples = 0;
-    spell_broker_gone = false;
     publish_status();
 }
 
@@ -513,6 +489,7 @@ void Unit_service::tell_unpublished()
 QJsonObject Unit_service::status_object() const
 {
     const Dcct_data &d = last_record;
+    const Sample_publisher::Counts counts = publisher->counts();
     return {
         {QStringLiteral("node"), config.node_name},
         {QStringLiteral("unit"), level},
@@ -541,9 +518,9 @@ QJsonObject Unit_service::status_object() const
                 {QStringLiteral("bytes"), recording_bytes},
                 {QStringLiteral("open"), recording_open},
                 {QStringLiteral("problem"), recording_problem}}},
-        {QStringLiteral("published_batches"), published_batches},
-        {QStringLiteral("unpublished_batches"), unpublished_batches},
-        {QStringLiteral("unpublished_samples"), unpublished_samples},
+        {QStringLiteral("published_batches"), counts.published_batches},
+        {QStringLiteral("unpublished_batches"), counts.unpublished_batches},
+        {QStringLiteral("unpublished_samples"), counts.unpublished_samples},
         {QStringLiteral("time"), now_text()},
     };
 }

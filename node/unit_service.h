@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/batch_sink.h"
 #include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/link_address.h"
@@ -20,7 +19,9 @@
 
 class Dcct_thread;
 class Mqtt_connection;
+class QThread;
 class Recorder;
+class Sample_publisher;
 struct Node_config;
 
 // How a command ended, as its reply says it.
@@ -34,13 +35,14 @@ using Command_reply = std::function<void(const Command_outcome &)>;
 
 // One unit of the node: its link (tried again after waits that grow while it is lost), its
 // recording, and its topics: status, samples and events out, commands in.
-class Unit_service : public QObject, private Batch_sink
+class Unit_service : public QObject
 {
     Q_OBJECT
 
 public:
+    // The unit's batches are encoded and published in publishing_thread.
     Unit_service(const Link_address &address, const Node_config &config, Mqtt_connection &mqtt,
-        Recorder &recorder, QObject *parent = nullptr);
+        Recorder &recorder, QThread *publishing_thread, QObject *parent = nullptr);
     ~Unit_service() override;
 
     void start();
@@ -74,9 +76,6 @@ signals:
     void start_answered(Unit_service *unit, bool acquiring);
 
 private:
-    void take_batch(const Sample_batch &batch) override;
-    void batches_dropped(
-        const Dcct_thread *unit, const QString &unit_name, qint64 samples) override;
     void connection_changed(Connection_code code, bool connected);
     void status_arrived(const Dcct_data &record);
     void start_reported(const Dcct_data &record);
@@ -89,7 +88,7 @@ private:
     void perform_setting(const Node_command &command, const Command_reply &reply);
     void check_settings();
     void fail_pending(const QString &why);
-    void note_unpublished(qint64 samples, bool broker_gone);
+    void publishing_stalled(bool broker_gone);
     void tell_unpublished();
     QString topic(const char *leaf) const;
     QString unit_name() const;
@@ -102,6 +101,8 @@ private:
     Recorder &recorder;
     const QString level;
     std::unique_ptr<Dcct_thread> thread;
+    // After the link: gone before it.
+    std::unique_ptr<Sample_publisher> publisher;
     Reconnect_backoff backoff;
     QTimer attempt_timer;
     QTimer status_timer;
@@ -128,15 +129,6 @@ private:
     };
     QList<Pending_setting> settings_pending;
 
-    quint64 sequence = 0;
-    qint64 published_batches = 0;
-    qint64 unpublished_batches = 0;
-    qint64 unpublished_samples = 0;
-    // A spell of batches the broker path did not carry, told in one event when it ends.
-    qint64 spell_batches = 0;
-    qint64 spell_samples = 0;
-    bool spell_broker_gone = false;
-    QDateTime spell_since;
     QString recording_path;
     qint64 recording_bytes = 0;
     bool recording_open = false;

@@ -328,6 +328,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
         if (count == 0)
             return;
         graph->append(keys, values.constData(), count);
+        graph->set_sampling_hz(batch.frequency);
         keep_bound(graphs, graph);
     };
     append_channel(graphs.current, batch.current);
@@ -410,8 +411,18 @@ void Live_plot::report_fallen_behind(const QString &unit_name, qint64 samples)
         10000);
 }
 
+int Live_plot::replot_delay_ms() const
+{
+    const int columns = plot->axisRect() ? plot->axisRect()->width() : 0;
+    if (columns <= 0)
+        return replot_interval_ms;
+    const double ms_per_column = plot->xAxis->range().size() * 1000.0 / columns;
+    return int(
+        qBound(double(replot_interval_ms), ms_per_column, double(longest_replot_interval_ms)));
+}
+
 void Live_plot::request_replot()
 {
     if (!replot_timer.isActive())
-        replot_timer.start();
+        replot_timer.start(replot_delay_ms());
 }

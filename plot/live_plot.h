@@ -75,8 +75,12 @@ public:
 
     double start_time() const { return start_time_; }
     const Plot_memory_budget &memory_budget() const { return budget; }
-    // Redraws at the next display tick; many requests in between draw once.
+    // Redraws soon; many requests in between draw once. Soon is when the time axis has moved
+    // by a pixel column's worth of time, within the bounds below: samples come in at the
+    // speed of the wall clock, so a redraw sooner shows nearly the same picture.
     void request_replot();
+    // The wait for the next redraw now, in ms.
+    int replot_delay_ms() const;
     // The current axis widens by itself so that the newest readings of every trace stay in view.
     void set_follow_current(bool on);
     bool follows_current() const { return follow_current; }
@@ -84,6 +88,7 @@ public:
     QString out_of_view_text() const;
 
     static constexpr int replot_interval_ms = 30;
+    static constexpr int longest_replot_interval_ms = 100;
 
 private:
     static bool continues(const Unit_graphs &graphs, double time_base);

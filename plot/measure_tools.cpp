@@ -4,6 +4,7 @@
 #include "plot/measure_panel.h"
 #include "plot/range_statistics.h"
 #include "plot/spectrum_window.h"
+#include "plot/summary_graph.h"
 #include "plot/time_cursors.h"
 #include "settings/viewer_settings.h"
 
@@ -85,38 +86,21 @@ void Measure_tools::open_spectrum()
             QMessageBox::Ok);
         return;
     }
-    QVector<double> readings;
-    QVector<double> steps;
-    readings.reserve(qMin(count, Spectrum::most_samples));
-    steps.reserve(readings.capacity());
-    for (auto it = first; it != last && readings.size() < Spectrum::most_samples; ++it) {
-        if (it != first)
-            steps.append(it->key - (it - 1)->key);
-        readings.append(it->value);
+    // The readings and their times are copied here, where the trace may be appended to and
+    // dropped from; the rate and the transform are worked out on a worker thread.
+    Spectrum_readings readings;
+    readings.in_range = count;
+    const int taken = qMin(count, Spectrum::most_samples);
+    readings.values.resize(taken);
+    readings.keys.resize(taken);
+    for (int i = 0; i < taken; ++i) {
+        readings.values[i] = (first + i)->value;
+        readings.keys[i] = (first + i)->key;
     }
-    // The rate at which the unit took the readings, from their times (its counter's steps put
-    // on the time axis): the mean of the steps near the median, so that an outage inside the
-    // range does not move it. One step alone carries the rounding of a time since the epoch.
-    QVector<double> sorted = steps;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    double sum = 0.0;
-    int taken = 0;
-    for (double s : qAsConst(steps))
-        if (s <= 1.5 * median) {
-            sum += s;
-            ++taken;
-        }
-    const double step = taken > 0 ? sum / taken : 0.0;
-    if (!(step > 0.0)) {
-        QMessageBox::information(window, tr_window("Spectrum"),
-            tr_window("The range holds too few samples of %1 for a spectrum.").arg(graph->name()),
-            QMessageBox::Ok);
-        return;
-    }
-    const double sampling_hz = 1.0 / step;
+    if (auto *summary = qobject_cast<Summary_graph *>(graph))
+        readings.unit_hz = summary->sampling_hz();
     auto *spectrum_window
-        = new Spectrum_window(graph->name(), range_text, std::move(readings), sampling_hz, window);
+        = new Spectrum_window(graph->name(), range_text, std::move(readings), window);
     spectrum_window->show();
 }
 

@@ -2,9 +2,11 @@
 #include "plot/spectrum.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -31,6 +33,14 @@ struct Fftw_free
 {
     void operator()(void *memory) const { fftw_free(memory); }
 };
+
+// Only the transform itself may run on several threads at once; making and destroying plans
+// may not.
+QMutex &planner_lock()
+{
+    static QMutex lock;
+    return lock;
+}
 } // namespace
 
 QString Spectrum::window_name(Window window)
@@ -72,9 +82,16 @@ Spectrum Spectrum::of(QVector<double> readings, double sampling_hz, Window windo
         in[size_t(i)] = w * (std::isnan(readings[i]) ? mean : readings[i]);
     }
     // Estimated, not measured: a plan of its own for every length, made in microseconds.
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.get(), out.get(), FFTW_ESTIMATE);
+    fftw_plan plan = nullptr;
+    {
+        const QMutexLocker locked(&planner_lock());
+        plan = fftw_plan_dft_r2c_1d(n, in.get(), out.get(), FFTW_ESTIMATE);
+    }
     fftw_execute(plan);
-    fftw_destroy_plan(plan);
+    {
+        const QMutexLocker locked(&planner_lock());
+        fftw_destroy_plan(plan);
+    }
     spectrum.bin = sampling_hz / n;
     spectrum.frequencies_hz.resize(bins);
     spectrum.amplitudes_.resize(bins);
@@ -86,6 +103,27 @@ Spectrum Spectrum::of(QVector<double> readings, double sampling_hz, Window windo
         spectrum.amplitudes_[k] = single ? magnitude : 2.0 * magnitude;
     }
     return spectrum;
+}
+
+double Spectrum::sampling_hz_of_times(const QVector<double> &keys)
+{
+    if (keys.size() < 2)
+        return 0.0;
+    QVector<double> steps(keys.size() - 1);
+    for (int i = 1; i < keys.size(); ++i)
+        steps[i - 1] = keys[i] - keys[i - 1];
+    QVector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    double sum = 0.0;
+    int taken = 0;
+    for (double s : qAsConst(steps))
+        if (s <= 1.5 * median) {
+            sum += s;
+            ++taken;
+        }
+    const double step = taken > 0 ? sum / taken : 0.0;
+    return step > 0.0 ? 1.0 / step : 0.0;
 }
 
 int Spectrum::bin_nearest(double hz) const

@@ -13,12 +13,18 @@ public:
     enum class Window { hann, flat_top, rectangular };
     static QString window_name(Window window);
 
-    // The most readings one spectrum takes: a longer range is cut to its first this many, so
-    // that the transform stays a matter of milliseconds on the window's thread.
-    static constexpr int most_samples = 1 << 20;
+    // The most readings one spectrum takes: a longer range is cut to its first this many. The
+    // readings, the transform's input and its output then take 64 MiB each.
+    static constexpr int most_samples = 1 << 23;
 
     // Readings that are not numbers (breaks in the line) count as the mean of the others.
+    // Safe to call from any thread, also from several at once.
     static Spectrum of(QVector<double> readings, double sampling_hz, Window window);
+    // The rate at which readings were taken, from their times (a unit's counter steps put on
+    // the time axis): the mean of the steps near the median, so that an outage inside the range
+    // does not move it; one step alone carries the rounding of a time since the epoch. 0 when
+    // the times do not tell.
+    static double sampling_hz_of_times(const QVector<double> &keys);
 
     const QVector<double> &frequencies() const { return frequencies_hz; }
     const QVector<double> &amplitudes() const { return amplitudes_; }

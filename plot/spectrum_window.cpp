@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrentRun>
 
 namespace {
 QString tr_window(const char *text)
@@ -43,22 +44,29 @@ void report_failure(QWidget *parent, const QString &path, const QString &error)
             .arg(QDir::toNativeSeparators(path), error),
         QMessageBox::Ok);
 }
+// How far the readings' times may put their rate from the unit's before they are taken to be
+// of another acquisition, at another rate.
+constexpr double rate_agreement = 0.02;
 } // namespace
 
+double Spectrum_readings::sampling_hz() const
+{
+    const double of_times = Spectrum::sampling_hz_of_times(keys);
+    if (unit_hz > 0.0 && (keys.isEmpty() || std::abs(of_times / unit_hz - 1.0) <= rate_agreement))
+        return unit_hz;
+    return of_times;
+}
+
 Spectrum_window::Spectrum_window(const QString &trace_name, const QString &range_text,
-    QVector<double> readings, double sampling_hz, QWidget *parent)
-    : QWidget(parent, Qt::Window), trace(trace_name), readings(std::move(readings)),
-      sampling_hz(sampling_hz)
+    Spectrum_readings readings, QWidget *parent)
+    : QWidget(parent, Qt::Window), trace(trace_name), range_text(range_text),
+      readings(std::move(readings))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("spectrum_window"));
     setWindowTitle(tr_window("Spectrum of %1").arg(trace_name));
     auto *layout = new QVBoxLayout(this);
-    auto *what = new QLabel(tr_window("%1, %2 samples at %3 Hz, %4")
-                                .arg(trace_name)
-                                .arg(qMin(this->readings.size(), Spectrum::most_samples))
-                                .arg(number(sampling_hz), range_text),
-        this);
+    what = new QLabel(windowTitle(), this);
     what->setTextFormat(Qt::PlainText);
     layout->addWidget(what);
     spectrum_plot = new QCustomPlot(this);
@@ -89,13 +97,14 @@ Spectrum_window::Spectrum_window(const QString &trace_name, const QString &range
         [this](int index) { set_window(window_functions[qBound(0, index, 2)]); });
     row->addWidget(windows);
     row->addStretch();
-    auto *save_data = new QPushButton(tr_window("Save CSV..."), this);
-    auto *save_picture = new QPushButton(tr_window("Save Image..."), this);
+    save_data = new QPushButton(tr_window("Save CSV..."), this);
+    save_picture = new QPushButton(tr_window("Save Image..."), this);
     connect(save_data, &QPushButton::clicked, this, &Spectrum_window::save_csv);
     connect(save_picture, &QPushButton::clicked, this, &Spectrum_window::save_image);
     row->addWidget(save_data);
     row->addWidget(save_picture);
     layout->addLayout(row);
+    connect(&watcher, &QFutureWatcher<Result>::finished, this, &Spectrum_window::show_result);
     compute();
 }
 
@@ -108,13 +117,56 @@ void Spectrum_window::set_window(Spectrum::Window window)
     compute();
 }
 
+Spectrum_window::Result Spectrum_window::transform(
+    const Spectrum_readings &readings, Spectrum::Window window)
+{
+    Result result;
+    result.sampling_hz = readings.sampling_hz();
+    result.spectrum = Spectrum::of(readings.values, result.sampling_hz, window);
+    return result;
+}
+
 void Spectrum_window::compute()
 {
-    current = Spectrum::of(readings, sampling_hz, window_function);
+    // A transform still running for another window function is left to finish unseen: the
+    // watcher now reports only this one.
+    readout->setText(tr_window("Computing the spectrum..."));
+    save_data->setEnabled(false);
+    save_picture->setEnabled(false);
+    computing_ = true;
+    watcher.setFuture(QtConcurrent::run(&Spectrum_window::transform, readings, window_function));
+}
+
+void Spectrum_window::show_result()
+{
+    const Result result = watcher.result();
+    computing_ = false;
+    current = result.spectrum;
+    if (rate_hz == 0.0) {
+        // The rate is the same for every window function: the times need not be read again.
+        rate_hz = result.sampling_hz;
+        readings.keys = {};
+        readings.unit_hz = rate_hz;
+        const int used = readings.values.size();
+        what->setText(!(rate_hz > 0.0)
+                ? tr_window("The range holds too few samples of %1 for a spectrum.").arg(trace)
+                : readings.in_range > used
+                ? tr_window("%1, the first %2 of %3 samples at %4 Hz, %5")
+                      .arg(trace)
+                      .arg(used)
+                      .arg(readings.in_range)
+                      .arg(number(rate_hz), range_text)
+                : tr_window("%1, %2 samples at %3 Hz, %4")
+                      .arg(trace)
+                      .arg(used)
+                      .arg(number(rate_hz), range_text));
+    }
     spectrum_plot->graph(0)->setData(current.frequencies(), current.amplitudes(), true);
     spectrum_plot->rescaleAxes();
+    save_data->setEnabled(true);
+    save_picture->setEnabled(true);
     set_cursor_bin(cursor >= 0 ? qMin(cursor, current.amplitudes().size() - 1) : -1);
-    spectrum_plot->replot();
+    emit spectrum_shown();
 }
 
 void Spectrum_window::set_cursor_bin(int bin)
@@ -140,7 +192,8 @@ bool Spectrum_window::eventFilter(QObject *watched, QEvent *event)
     // A click puts the cursor; a press that moves before its release drags the axes.
     if (watched == spectrum_plot && event->type() == QEvent::MouseButtonPress)
         pressed_at = static_cast<QMouseEvent *>(event)->pos();
-    if (watched == spectrum_plot && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == spectrum_plot && event->type() == QEvent::MouseButtonRelease
+        && !current.amplitudes().isEmpty()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton
             && (mouse->pos() - pressed_at).manhattanLength() < QApplication::startDragDistance())

@@ -62,6 +62,10 @@ public:
     // The same over container indices first to last, one past.
     Range_statistics statistics_of_points(int first, int last) const;
 
+    // The rate at which the unit took the readings, in Hz; 0 when it is not known.
+    void set_sampling_hz(double hz) { sampling_hz_ = hz; }
+    double sampling_hz() const { return sampling_hz_; }
+
     // Off, the line is stroked through every vertex (to compare drawings).
     void set_vertex_thinning(bool on) { vertex_thinning = on; }
     // How far a vertex may lie from the line through its kept neighbours and still be left out.
@@ -107,6 +111,7 @@ private:
     Trace_storage *storage;
     int point_capacity = 0;
     bool vertex_thinning = true;
+    double sampling_hz_ = 0.0;
 
     // Blocks are numbered from the first point the trace ever held, so that dropping the oldest
     // points only moves where the live blocks start. Block i of level l covers the points

@@ -20,7 +20,9 @@ Time_cursors::Time_cursors(QCustomPlot *plot)
     if (!plot->layer(layer_name))
         plot->addLayer(layer_name, plot->layer("main"), QCustomPlot::limAbove);
     layer = plot->layer(layer_name);
-    layer->setMode(QCPLayer::lmBuffered);
+    // A buffer of its own costs every replot a clear and a composite of the whole plot (and
+    // one more for the layers above it), so the layer takes one only while the cursors show.
+    layer->setMode(QCPLayer::lmLogical);
     for (int which : {a, b}) {
         auto *line = new QCPItemStraightLine(plot);
         line->setLayer(layer);
@@ -55,7 +57,9 @@ void Time_cursors::set_shown(bool shown)
     for (const QPointer<QCPItemStraightLine> &line : lines)
         if (line)
             line->setVisible(on);
-    redraw();
+    layer->setMode(on ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
+    // The plot's buffers are laid out again for the layer's new mode.
+    plot->replot();
     emit shown_changed(on);
     emit moved();
 }

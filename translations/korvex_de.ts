@@ -1687,6 +1687,18 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <source>PDF File (*.pdf)</source>
         <translation>PDF-Datei (*.pdf)</translation>
     </message>
+    <message>
+        <source>Computing the spectrum...</source>
+        <translation>Das Spektrum wird berechnet...</translation>
+    </message>
+    <message>
+        <source>The range holds too few samples of %1 for a spectrum.</source>
+        <translation>Der Bereich enthält zu wenige Messwerte von %1 für ein Spektrum.</translation>
+    </message>
+    <message>
+        <source>%1, the first %2 of %3 samples at %4 Hz, %5</source>
+        <translation>%1, die ersten %2 von %3 Messwerten bei %4 Hz, %5</translation>
+    </message>
 </context>
 <context>
     <name>Tool_trust</name>

@@ -1687,6 +1687,18 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <source>PDF File (*.pdf)</source>
         <translation>Fichier PDF (*.pdf)</translation>
     </message>
+    <message>
+        <source>Computing the spectrum...</source>
+        <translation>Calcul du spectre...</translation>
+    </message>
+    <message>
+        <source>The range holds too few samples of %1 for a spectrum.</source>
+        <translation>La plage contient trop peu d’échantillons de %1 pour un spectre.</translation>
+    </message>
+    <message>
+        <source>%1, the first %2 of %3 samples at %4 Hz, %5</source>
+        <translation>%1, les %2 premiers de %3 échantillons à %4 Hz, %5</translation>
+    </message>
 </context>
 <context>
     <name>Tool_trust</name>

@@ -155,6 +155,7 @@ private slots:
     void node_killed_and_restarted();
     void broker_killed_and_restarted_mid_acquisition();
     void a_stalled_broker_costs_batches_only_on_the_publishing_side();
+    void a_command_is_answered_while_many_units_stream();
     void a_watcher_may_not_command();
     void tls_with_a_wrong_ca_is_refused();
 
@@ -407,6 +408,37 @@ void Test_node::a_stalled_broker_costs_batches_only_on_the_publishing_side()
     for (int i = 1; i < received.size(); ++i)
         gap = gap || received[i].sequence != received[i - 1].sequence + 1;
     QVERIFY(gap);
+}
+
+void Test_node::a_command_is_answered_while_many_units_stream()
+{
+    // Most units stream at full rate; one slow unit is watched batch by batch, another is
+    // commanded. The reply must not wait until the others' batches are through: it comes
+    // while the watched stream goes on.
+    constexpr int units = 8;
+    Site site;
+    QVERIFY(site.broker.start());
+    QVERIFY(site.watcher->start(site.broker.port(), QStringLiteral("korvex/test/+/status")));
+    QVERIFY(site.sim.start({"--units", QString::number(units), "--port", "0"}));
+    QVERIFY(site.node->start(site.configuration()));
+    const QString trickle_folder = site.dir.filePath(QStringLiteral("trickle"));
+    QVERIFY(QDir().mkpath(trickle_folder));
+    Watcher trickle(trickle_folder);
+    QVERIFY(trickle.start(site.broker.port(), site.unit_topic(1, "samples")));
+    for (int unit = 2; unit < units; ++unit)
+        acquire_at(site, unit, QStringLiteral("100000"));
+    acquire_at(site, 1, QStringLiteral("1000"));
+    acquire_at(site, 0, QStringLiteral("1000"));
+    QTRY_VERIFY_WITH_TIMEOUT(trickle.samples() > 0, Event_wait::ms);
+
+    const Command_answer stop = site.command(0, R"({"action":"stop"})");
+    const int at_reply = trickle.samples();
+    QCOMPARE(result_of(stop), QStringLiteral("done"));
+    QTRY_VERIFY_WITH_TIMEOUT(trickle.samples() > at_reply, Event_wait::ms);
+    for (int unit = 1; unit < units; ++unit)
+        QVERIFY(site.status(unit).value(QLatin1String("acquiring")).toBool());
+    QVERIFY(trickle.bad_lines().isEmpty());
+    QCOMPARE(site.node->stop(), 0);
 }
 
 void Test_node::a_watcher_may_not_command()

@@ -6,6 +6,7 @@
 #include "plot/summary_graph.h"
 #include "tests/support/event_waits.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QtTest>
@@ -39,6 +40,8 @@ private slots:
     void batch_of_any_length_data();
     void batch_of_any_length();
     void no_legend_box_and_no_epoch_before_the_first_trace();
+    void redraws_follow_the_time_axis_not_the_batches_data();
+    void redraws_follow_the_time_axis_not_the_batches();
     void readings_outside_the_current_axis_data();
     void readings_outside_the_current_axis();
 };
@@ -422,6 +425,72 @@ void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
     // The newest sample sits 10 s left of the right edge; the view keeps its width.
     QCOMPARE(plot.xAxis->range().upper, base + 62.5 + 10);
     QCOMPARE(plot.xAxis->range().size(), 60.0);
+}
+
+void TestLivePlot::redraws_follow_the_time_axis_not_the_batches_data()
+{
+    QTest::addColumn<double>("view_s");
+    QTest::addColumn<int>("expected_delay_ms");
+    // Over about 900 pixel columns: a minute puts some 65 ms in a column (0: between the
+    // bounds); ten seconds would redraw sooner than the shortest wait, an hour later than the
+    // longest.
+    // clang-format off
+    QTest::newRow("a minute")    << 60.0   << 0;
+    QTest::newRow("ten seconds") << 10.0   << Live_plot::replot_interval_ms;
+    QTest::newRow("an hour")     << 3600.0 << Live_plot::longest_replot_interval_ms;
+    // clang-format on
+}
+
+void TestLivePlot::redraws_follow_the_time_axis_not_the_batches()
+{
+    QFETCH(double, view_s);
+    QFETCH(int, expected_delay_ms);
+    QCustomPlot plot;
+    QStatusBar status;
+    Live_plot live(&plot, &status, 64 * Plot_settings::mebibyte);
+    live.setup_plot();
+    Unit_graphs graphs = live.add_unit_graphs();
+    live.start_unit_trace(graphs, "Line-4", 7, false);
+    plot.resize(1000, 400);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot, Event_wait::ms));
+    plot.replot();
+    const double base = live.start_time();
+    plot.xAxis->setRange(base, base + view_s);
+    // The axis rect is a little narrower than the plot: its own width decides.
+    const double columns = plot.axisRect()->width();
+    QCOMPARE(live.replot_delay_ms(),
+        int(qBound(double(Live_plot::replot_interval_ms), view_s * 1000.0 / columns,
+            double(Live_plot::longest_replot_interval_ms))));
+    if (expected_delay_ms == 0)
+        QVERIFY(live.replot_delay_ms() > Live_plot::replot_interval_ms
+            && live.replot_delay_ms() < Live_plot::longest_replot_interval_ms);
+    else
+        QCOMPARE(live.replot_delay_ms(), expected_delay_ms);
+
+    // Batches at every turn of the event loop: one redraw per wait at most, whatever their
+    // number, and the last batch is drawn.
+    int replots = 0;
+    int drawn = 0; // points of the current trace at the last redraw
+    connect(&plot, &QCustomPlot::afterReplot, [&] {
+        ++replots;
+        drawn = graphs.current->data()->size();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    int batches = 0;
+    double t = 0.0;
+    while (clock.elapsed() < 3 * Live_plot::longest_replot_interval_ms) {
+        live.append_batch(graphs, batch({t, t + 0.01}, {1, 2}, base));
+        t += 0.02;
+        ++batches;
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(batches > replots);
+    QVERIFY2(replots <= elapsed / live.replot_delay_ms() + 1,
+        qPrintable(QStringLiteral("%1 redraws in %2 ms").arg(replots).arg(elapsed)));
+    QTRY_COMPARE_WITH_TIMEOUT(drawn, 2 * batches, Event_wait::ms);
 }
 
 void TestLivePlot::a_clock_set_back_is_followed_by_the_view()

@@ -10,11 +10,15 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <memory>
 
 // The spectrum of a range: a known sine with harmonics, as mains ripple on a transformer's
 // reading, gives its peaks at their frequencies and heights.
@@ -26,6 +30,10 @@ private slots:
     void peaks_at_the_harmonics_data();
     void peaks_at_the_harmonics();
     void opened_from_the_plot_between_the_cursors();
+    void long_range_computed_off_the_window_thread();
+    void closed_while_computing();
+    void rate_from_the_unit_when_the_times_agree_data();
+    void rate_from_the_unit_when_the_times_agree();
 };
 
 namespace {
@@ -137,6 +145,7 @@ void TestSpectrum::opened_from_the_plot_between_the_cursors()
     QPointer<Spectrum_window> spectrum_window = window.findChild<Spectrum_window *>();
     QVERIFY(spectrum_window);
     QVERIFY(QTest::qWaitForWindowExposed(spectrum_window, Event_wait::ms));
+    QTRY_VERIFY_WITH_TIMEOUT(!spectrum_window->computing(), Event_wait::ms);
     const Spectrum &spectrum = spectrum_window->spectrum();
     QCOMPARE(spectrum.amplitudes().size(), 20000 / 2 + 1);
     // The unit's rate, from the samples' times.
@@ -177,6 +186,7 @@ void TestSpectrum::opened_from_the_plot_between_the_cursors()
         if (w->windowTitle().contains("K2"))
             of_outage = w;
     QVERIFY(of_outage);
+    QTRY_VERIFY_WITH_TIMEOUT(!of_outage->computing(), Event_wait::ms);
     // Within what the times of its stretches' ends, rounded at a time since the epoch, allow.
     const double rate = of_outage->spectrum().bin_hz() * 4000;
     const double ulp = std::nextafter(t0, 2 * t0) - t0;
@@ -206,6 +216,130 @@ void TestSpectrum::opened_from_the_plot_between_the_cursors()
         QVERIFY(answerer.boxes.isEmpty());
     }
     QVERIFY(!QImage(image).isNull());
+    spectrum_window->close();
+}
+
+namespace {
+// A window with one trace of readings at fs from t0, and its measuring tools.
+struct Plotted_trace
+{
+    Plotted_trace(const QVector<double> &values, double fs, double t0)
+    {
+        auto *layout = new QHBoxLayout(&window);
+        plot = new QCustomPlot(&window);
+        layout->addWidget(plot);
+        graph = new Summary_graph(plot->xAxis, plot->yAxis);
+        graph->setName("K1");
+        QVector<double> keys(values.size());
+        for (int i = 0; i < keys.size(); ++i)
+            keys[i] = t0 + double(i) / fs;
+        graph->append(keys.constData(), values.constData(), values.size());
+        plot->xAxis->setRange(t0, keys.last());
+        tools = std::make_unique<Measure_tools>(plot, &window);
+        window.resize(1000, 400);
+        window.show();
+    }
+    Spectrum_window *open_spectrum()
+    {
+        tools->spectrum_action()->trigger();
+        return window.findChild<Spectrum_window *>();
+    }
+
+    QWidget window;
+    QCustomPlot *plot;
+    Summary_graph *graph;
+    std::unique_ptr<Measure_tools> tools;
+};
+} // namespace
+
+void TestSpectrum::long_range_computed_off_the_window_thread()
+{
+    // More readings than one spectrum takes: the window says how many it left out.
+    constexpr double fs = 100'000.0;
+    const int n = Spectrum::most_samples + 3000;
+    Plotted_trace trace(ripple(n, fs, 0.0, {{50.0, 1.0}, {150.0, 0.1}}), fs, 1'700'000'000.0);
+    QVERIFY(QTest::qWaitForWindowExposed(&trace.window, Event_wait::ms));
+    Spectrum_window *spectrum_window = trace.open_spectrum();
+    QVERIFY(spectrum_window);
+    // The action came back before the transform did: the window's thread is free meanwhile,
+    // and only turns of its event loop can bring the result.
+    QVERIFY(spectrum_window->computing());
+    QVERIFY(spectrum_window->spectrum().amplitudes().isEmpty());
+    int turns = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    QSignalSpy shown(spectrum_window, &Spectrum_window::spectrum_shown);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() == 1, 4 * Event_wait::ms);
+    QVERIFY(!spectrum_window->computing());
+    QVERIFY(turns > 0);
+    const Spectrum &spectrum = spectrum_window->spectrum();
+    QCOMPARE(spectrum.amplitudes().size(), Spectrum::most_samples / 2 + 1);
+    QCOMPARE(peaks(spectrum, 0.005).first(), spectrum.bin_nearest(50.0));
+    QVERIFY(std::abs(spectrum.amplitudes()[spectrum.bin_nearest(150.0)] - 0.1) < 0.1 * 0.16);
+    const QString description = spectrum_window->description_label()->text();
+    QVERIFY2(description.contains(
+                 QString("the first %1 of %2 samples").arg(Spectrum::most_samples).arg(n)),
+        qPrintable(description));
+
+    // Another window function is computed off the thread too; the newest choice is shown.
+    spectrum_window->set_window(Spectrum::Window::rectangular);
+    QVERIFY(spectrum_window->computing());
+    spectrum_window->set_window(Spectrum::Window::flat_top);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() == 2, 4 * Event_wait::ms);
+    QTest::qWait(50); // a result for the window function left behind would show now
+    QCOMPARE(shown.count(), 2);
+    QVERIFY(std::abs(spectrum_window->spectrum().amplitudes()[spectrum.bin_nearest(150.0)] - 0.1)
+        < 0.1 * 2e-3);
+    spectrum_window->close();
+}
+
+void TestSpectrum::closed_while_computing()
+{
+    constexpr double fs = 100'000.0;
+    Plotted_trace trace(ripple(1 << 21, fs, 0.0, {{50.0, 1.0}}), fs, 1'700'000'000.0);
+    QVERIFY(QTest::qWaitForWindowExposed(&trace.window, Event_wait::ms));
+    QPointer<Spectrum_window> first = trace.open_spectrum();
+    QVERIFY(first && first->computing());
+    first->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!first, Event_wait::ms);
+    // The worker's result goes to nobody; a second window meanwhile gets its own.
+    QPointer<Spectrum_window> second = trace.open_spectrum();
+    QVERIFY(second);
+    QTRY_VERIFY_WITH_TIMEOUT(!second->computing(), 4 * Event_wait::ms);
+    QCOMPARE(peaks(second->spectrum(), 0.005).first(), second->spectrum().bin_nearest(50.0));
+    second->close();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void TestSpectrum::rate_from_the_unit_when_the_times_agree_data()
+{
+    QTest::addColumn<double>("unit_hz");
+    QTest::addColumn<double>("expected_hz");
+    // The times step 1/10 kHz. A unit's rate that fits them is taken as it stands; one that
+    // does not belongs to another acquisition, and the times tell.
+    // clang-format off
+    QTest::newRow("unknown")           << 0.0       << 10'000.0;
+    QTest::newRow("the unit's")        << 10'000.0  << 10'000.0;
+    QTest::newRow("within a per cent") << 10'050.0  << 10'050.0;
+    QTest::newRow("another rate")      << 100'000.0 << 10'000.0;
+    // clang-format on
+}
+
+void TestSpectrum::rate_from_the_unit_when_the_times_agree()
+{
+    QFETCH(double, unit_hz);
+    QFETCH(double, expected_hz);
+    Plotted_trace trace(ripple(20000, 10'000.0, 0.0, mains), 10'000.0, 1'700'000'000.0);
+    trace.graph->set_sampling_hz(unit_hz);
+    QVERIFY(QTest::qWaitForWindowExposed(&trace.window, Event_wait::ms));
+    Spectrum_window *spectrum_window = trace.open_spectrum();
+    QVERIFY(spectrum_window);
+    QTRY_VERIFY_WITH_TIMEOUT(!spectrum_window->computing(), Event_wait::ms);
+    // Times since the epoch carry their rounding: the rate from them lies within a millionth.
+    QVERIFY2(std::abs(spectrum_window->sampling_hz() - expected_hz) <= expected_hz * 1e-6,
+        qPrintable(QString::number(spectrum_window->sampling_hz(), 'g', 12)));
+    QCOMPARE(spectrum_window->spectrum().bin_hz(), spectrum_window->sampling_hz() / 20000);
     spectrum_window->close();
 }
 
