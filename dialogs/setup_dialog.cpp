@@ -675,8 +675,10 @@ void Setup_dialog::on_pushButton_apply_pturns_clicked()
 
 void Setup_dialog::on_pushButton_init_clicked()
 {
-    if (!ask(tr("This will Initialize the EEPROM. \n\r The actual calibration values "
-                "will be overridden. \n\r Proceed?")))
+    // The breaks stay outside the text: a translation file cannot hold the CR of the pair.
+    if (!ask(tr("This will Initialize the EEPROM. %1 The actual calibration values "
+                "will be overridden. %1 Proceed?")
+                 .arg(QStringLiteral("\n\r"))))
         return;
     send(Command_id::init_eeprom);
     finish(1, {Command_id::query_status});

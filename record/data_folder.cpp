@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/data_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -47,8 +48,9 @@ QString refusal(const QString &folder)
     const QByteArray type = storage.isValid() ? storage.fileSystemType() : QByteArray();
     if (!is_system_file_system(type) && !is_under_system_folder(existing))
         return QString();
-    return QStringLiteral("the folder %1 lies on a file system of the system's own (%2), not "
-                          "one for data; choose another recording folder")
+    return QCoreApplication::translate("Recorder",
+        "the folder %1 lies on a file system of the system's own (%2), not "
+        "one for data; choose another recording folder")
         .arg(QDir::toNativeSeparators(folder),
             type.isEmpty() ? QDir::toNativeSeparators(existing) : QString::fromLatin1(type));
 }

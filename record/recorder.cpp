@@ -6,6 +6,7 @@
 #include "link/sample_batch.h"
 #include "record/data_folder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -207,7 +208,7 @@ private:
             }
             if (!QDir().mkpath(folder)) {
                 give_up(batch.unit, unit,
-                    QStringLiteral("cannot create the folder %1")
+                    QCoreApplication::translate("Recorder", "cannot create the folder %1")
                         .arg(QDir::toNativeSeparators(folder)),
                     folder);
                 return false;
@@ -253,7 +254,7 @@ private:
         if (!storage_info.isValid() || storage_info.bytesAvailable() >= free_space_limit)
             return true;
         give_up(key, unit,
-            QStringLiteral("free space below %1 MB, recording stopped")
+            QCoreApplication::translate("Recorder", "free space below %1 MB, recording stopped")
                 .arg(free_space_limit / (1024 * 1024)),
             unit.file ? unit.file->path() : where, false);
         return false;
@@ -267,7 +268,8 @@ private:
                 continue;
             const QString path = unit.file->path();
             if (!QFileInfo::exists(path)) {
-                give_up(it.key(), unit, QStringLiteral("the file was removed"));
+                give_up(it.key(), unit,
+                    QCoreApplication::translate("Recorder", "the file was removed"));
                 continue;
             }
             if (!unit.file->flush()) {
@@ -306,13 +308,13 @@ private:
             return;
         unit.problem = reason;
         emit owner->warning(key,
-            QStringLiteral("Recording of %1 to %2 stopped: %3")
+            QCoreApplication::translate("Recorder", "Recording of %1 to %2 stopped: %3")
                 .arg(unit_name(key), QDir::toNativeSeparators(path), reason));
     }
 
     QString unit_name(const Dcct_thread *key) const
     {
-        return names.value(key, QStringLiteral("unit"));
+        return names.value(key, QCoreApplication::translate("Recorder", "unit"));
     }
 
     void emit_state(const Dcct_thread *key, const QString &path, bool open)

@@ -4,6 +4,7 @@
 #include "link/dcct_data.h"
 #include "link/sample_batch.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -158,7 +159,7 @@ bool Recording_file::create(const QString &path, const Recording_header &header,
     file = H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_EXCL, H5P_DEFAULT, access);
     H5Pclose(access);
     if (file < 0)
-        return fail(QStringLiteral("cannot create the file"));
+        return fail(QCoreApplication::translate("Recorder", "cannot create the file"));
 
     const double frequency = header.frequency_hz;
     const int acquisition_type = header.acquisition_type;
@@ -178,7 +179,7 @@ bool Recording_file::create(const QString &path, const Recording_header &header,
     }
     // Attributes and datasets exist before readers may come: nothing is created from now on.
     if (!ok || H5Fstart_swmr_write(file) < 0) {
-        fail(QStringLiteral("cannot set up the file"));
+        fail(QCoreApplication::translate("Recorder", "cannot set up the file"));
         const QString reason = error_text;
         close();
         QFile::remove(path);
@@ -249,7 +250,7 @@ bool Recording_file::append(const Sample_batch &batch)
     if (count == 0)
         return true;
     if (!room_for(count))
-        return fail(QStringLiteral("cannot write the samples"));
+        return fail(QCoreApplication::translate("Recorder", "cannot write the samples"));
     // A channel the batch lacks (it should not) is written as zeros, so all datasets keep one
     // length.
     auto channel = [count](const QVector<double> &values) {
@@ -262,12 +263,12 @@ bool Recording_file::append(const Sample_batch &batch)
         = {batch.time.constData(), batch.counter.constData(), batch.current.constData(),
             head.constData(), ext.constData(), adc.constData(), batch.status.constData()};
     if (batch.time.size() < count || batch.current.size() < count || batch.status.size() < count)
-        return fail(QStringLiteral("an incomplete batch"));
+        return fail(QCoreApplication::translate("Recorder", "an incomplete batch"));
     for (int index = 0; index < dataset_count; ++index) {
         if (datasets[index] < 0)
             continue;
         if (!extend_and_write(index, dataset_type(index), columns[index], count))
-            return fail(QStringLiteral("cannot write the samples"));
+            return fail(QCoreApplication::translate("Recorder", "cannot write the samples"));
     }
     written += count;
     return true;
@@ -279,7 +280,7 @@ bool Recording_file::flush()
         return false;
     if (H5Fflush(file, H5F_SCOPE_LOCAL) < 0) {
         library_failed = true;
-        return fail(QStringLiteral("cannot write the file"));
+        return fail(QCoreApplication::translate("Recorder", "cannot write the file"));
     }
     return true;
 }
@@ -330,7 +331,7 @@ bool Recording_file::close()
         : -1;
     if (H5Fclose(file) < 0) {
         ok = false;
-        fail(QStringLiteral("cannot close the file"));
+        fail(QCoreApplication::translate("Recorder", "cannot close the file"));
         // A file the library could not close stays open in it, and its clean-up at exit would
         // fail on it again: the rest goes nowhere.
         if (H5Iis_valid(file) > 0) {
@@ -344,6 +345,6 @@ bool Recording_file::close()
     }
     file = -1;
     if (!ok && error_text.isEmpty())
-        fail(QStringLiteral("cannot close the file"));
+        fail(QCoreApplication::translate("Recorder", "cannot close the file"));
     return ok;
 }

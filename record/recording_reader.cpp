@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/recording_reader.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <hdf5.h>
@@ -168,16 +169,19 @@ QString outside_storage(hid_t dataset)
 {
     Handle properties(H5Dget_create_plist(dataset), H5Pclose);
     if (!properties.valid())
-        return QStringLiteral("an unknown place");
+        return QCoreApplication::translate("Recording_reader", "an unknown place");
     switch (H5Pget_layout(properties)) {
     case H5D_COMPACT:
     case H5D_CONTIGUOUS:
     case H5D_CHUNKED:
-        return H5Pget_external_count(properties) > 0 ? QStringLiteral("external files") : QString();
+        return H5Pget_external_count(properties) > 0
+            ? QCoreApplication::translate("Recording_reader", "external files")
+            : QString();
     case H5D_VIRTUAL:
-        return QStringLiteral("other datasets (a virtual dataset)");
+        return QCoreApplication::translate(
+            "Recording_reader", "other datasets (a virtual dataset)");
     default:
-        return QStringLiteral("an unknown place");
+        return QCoreApplication::translate("Recording_reader", "an unknown place");
     }
 }
 
@@ -195,17 +199,20 @@ public:
         H5L_info_t link {};
         if (H5Lget_info(file, path.constData(), &link, H5P_DEFAULT) < 0
             || link.type != H5L_TYPE_HARD) {
-            problem = QStringLiteral("The dataset '%1' is a link to another file; it is not read.")
+            problem = QCoreApplication::translate(
+                "Recording_reader", "The dataset '%1' is a link to another file; it is not read.")
                           .arg(name);
             return;
         }
         dataset = H5Dopen2(file, path.constData(), H5P_DEFAULT);
         if (dataset < 0) {
-            problem = QStringLiteral("The dataset '%1' could not be opened.").arg(name);
+            problem = QCoreApplication::translate(
+                "Recording_reader", "The dataset '%1' could not be opened.")
+                          .arg(name);
             return;
         }
         if (const QString elsewhere = outside_storage(dataset); !elsewhere.isEmpty()) {
-            problem = QStringLiteral(
+            problem = QCoreApplication::translate("Recording_reader",
                 "The dataset '%1' keeps its samples outside the file, in %2; it is not read.")
                           .arg(name, elsewhere);
             return;
@@ -216,19 +223,24 @@ public:
         Handle type(H5Dget_type(dataset), H5Tclose);
         const H5T_class_t type_class = H5Tget_class(type);
         if (type_class != H5T_INTEGER && type_class != H5T_FLOAT) {
-            problem = QStringLiteral("The dataset '%1' holds no numbers.").arg(name);
+            problem = QCoreApplication::translate(
+                "Recording_reader", "The dataset '%1' holds no numbers.")
+                          .arg(name);
             return;
         }
         space = H5Dget_space(dataset);
         if (space < 0 || H5Sget_simple_extent_ndims(space) != 1) {
-            problem = QStringLiteral("The dataset '%1' is not a list of samples.").arg(name);
+            problem = QCoreApplication::translate(
+                "Recording_reader", "The dataset '%1' is not a list of samples.")
+                          .arg(name);
             return;
         }
         hsize_t dims = 0;
         H5Sget_simple_extent_dims(space, &dims, nullptr);
         length = dims;
         if (length > most_samples) {
-            problem = QStringLiteral("Only the first %1 of the %2 samples of '%3' are read.")
+            problem = QCoreApplication::translate(
+                "Recording_reader", "Only the first %1 of the %2 samples of '%3' are read.")
                           .arg(most_samples)
                           .arg(length)
                           .arg(name);
@@ -236,7 +248,7 @@ public:
         }
         const hsize_t stored = stored_length(file, file_size);
         if (stored < length) {
-            problem = QStringLiteral(
+            problem = QCoreApplication::translate("Recording_reader",
                 "The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.")
                           .arg(name)
                           .arg(stored)
@@ -271,7 +283,7 @@ public:
                 continue;
             }
             if (n == 1) {
-                problem = QStringLiteral(
+                problem = QCoreApplication::translate("Recording_reader",
                     "The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.")
                               .arg(name)
                               .arg(at)
@@ -406,15 +418,15 @@ Recording_reader::Result Recording_reader::open()
     };
     const QFileInfo info(path);
     if (!info.exists())
-        return fail(QStringLiteral("The file does not exist."));
+        return fail(QCoreApplication::translate("Recording_reader", "The file does not exist."));
     if (!info.isFile() || !info.isReadable())
-        return fail(QStringLiteral("The file cannot be read."));
+        return fail(QCoreApplication::translate("Recording_reader", "The file cannot be read."));
 
     // Failures are reported here, not printed by the library.
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     const QByteArray name = QFile::encodeName(path);
     if (H5Fis_hdf5(name.constData()) <= 0)
-        return fail(QStringLiteral("It is not an HDF5 file."));
+        return fail(QCoreApplication::translate("Recording_reader", "It is not an HDF5 file."));
 
     // A file still being written opens only for single-writer/multiple-reader access; a file in
     // an older format only without it.
@@ -433,18 +445,23 @@ Recording_reader::Result Recording_reader::open()
     }
     if (file_id < 0) {
         if (failure.truncated)
-            return fail(QStringLiteral("The file is truncated: it ends before the data it lists."));
+            return fail(QCoreApplication::translate(
+                "Recording_reader", "The file is truncated: it ends before the data it lists."));
         if (failure.detail.isEmpty())
-            return fail(QStringLiteral("The HDF5 library cannot open it."));
-        return fail(QStringLiteral("The HDF5 library cannot open it (%1).").arg(failure.detail));
+            return fail(QCoreApplication::translate(
+                "Recording_reader", "The HDF5 library cannot open it."));
+        return fail(
+            QCoreApplication::translate("Recording_reader", "The HDF5 library cannot open it (%1).")
+                .arg(failure.detail));
     }
     auto file = std::make_unique<Handle>(file_id, H5Fclose);
 
     Recording &recording = result.recording;
     recording.path = path;
     if (cut_short)
-        recording.notes << QStringLiteral("The file ends before the end it was written with; "
-                                          "what lies before the cut is read.");
+        recording.notes << QCoreApplication::translate("Recording_reader",
+            "The file ends before the end it was written with; "
+            "what lies before the cut is read.");
     recording.unit_name = attribute_text(*file, "unit_name");
     recording.address = attribute_text(*file, "address");
     recording.firmware = attribute_text(*file, "firmware");
@@ -461,7 +478,8 @@ Recording_reader::Result Recording_reader::open()
     const hsize_t file_size = hsize_t(qMax<qint64>(0, info.size()));
     auto time = std::make_unique<Dataset_reading>(*file, QStringLiteral("time"), swmr, file_size);
     if (!time->present)
-        return fail(QStringLiteral("It holds no dataset 'time': it is no recording."));
+        return fail(QCoreApplication::translate(
+            "Recording_reader", "It holds no dataset 'time': it is no recording."));
     if (!time->usable)
         return fail(time->problem);
     if (!time->problem.isEmpty())
@@ -481,8 +499,9 @@ Recording_reader::Result Recording_reader::open()
         opened->channels.push_back(std::move(channel));
     }
     if (!any_present)
-        return fail(QStringLiteral("It holds none of the datasets %1.")
-                        .arg(value_datasets().join(QLatin1String(", "))));
+        return fail(
+            QCoreApplication::translate("Recording_reader", "It holds none of the datasets %1.")
+                .arg(value_datasets().join(QLatin1String(", "))));
     if (recording.channels.isEmpty())
         return fail(recording.notes.join(QLatin1Char(' ')));
     opened->time = std::move(time);
@@ -606,8 +625,9 @@ Recording_reader::Result Recording_reader::read()
     for (const Recording_channel &channel : qAsConst(recording.channels)) {
         if (channel.values.size() != recording.time.size() && !time_noted
             && !noted.contains(QLatin1Char('\'') + channel.dataset + QLatin1Char('\'')))
-            recording.notes << QStringLiteral("The dataset '%1' holds %2 samples and 'time' %3; "
-                                              "the trace has %4.")
+            recording.notes << QCoreApplication::translate("Recording_reader",
+                "The dataset '%1' holds %2 samples and 'time' %3; "
+                "the trace has %4.")
                                    .arg(channel.dataset)
                                    .arg(channel.values.size())
                                    .arg(recording.time.size())

@@ -7,6 +7,18 @@
         <source>About</source>
         <translation>Über</translation>
     </message>
+    <message>
+        <source>&lt;p&gt;Operating software for KORVEX DCCT readout units: connection, configuration, live current and temperature traces, SD-card transfer.&lt;br&gt;Copyright &amp;copy; &amp;lt;date&amp;gt; Halvorn Instruments Ltd.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Bediensoftware für KORVEX-DCCT-Auswertegeräte: Verbindung, Konfiguration, Live-Kurven von Strom und Temperatur, Übertragung von der SD-Karte.&lt;br&gt;Copyright &amp;copy; &amp;lt;date&amp;gt; Halvorn Instruments Ltd.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&amp;lt;name&amp;gt; is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License for more details.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&amp;lt;name&amp;gt; ist freie Software: Sie können es unter den Bedingungen der GNU General Public License, wie von der Free Software Foundation veröffentlicht, weitergeben und/oder verändern, entweder gemäß Version 3 der Lizenz oder (nach Ihrer Wahl) jeder späteren Version. Es wird in der Hoffnung verbreitet, dass es nützlich sein wird, aber OHNE JEDE GEWÄHRLEISTUNG, sogar ohne die implizite Gewährleistung der MARKTFÄHIGKEIT oder EIGNUNG FÜR EINEN BESTIMMTEN ZWECK. Einzelheiten stehen in der GNU General Public License.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Third-party libraries:&lt;br&gt;Qt &amp;lt;qt-version&amp;gt; &amp;ndash; The Qt Company Ltd. and other contributors, under the GNU Lesser General Public License version 3 (LGPL-3.0)&lt;br&gt;QCustomPlot &amp;lt;qcp-version&amp;gt; &amp;ndash; Emanuel Eichhammer, under the GNU General Public License version 3 or later (GPL-3.0-or-later)&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Bibliotheken Dritter:&lt;br&gt;Qt &amp;lt;qt-version&amp;gt; &amp;ndash; The Qt Company Ltd. und weitere Mitwirkende, unter der GNU Lesser General Public License Version 3 (LGPL-3.0)&lt;br&gt;QCustomPlot &amp;lt;qcp-version&amp;gt; &amp;ndash; Emanuel Eichhammer, unter der GNU General Public License Version 3 oder später (GPL-3.0-or-later)&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>Acquisition_control</name>
@@ -367,7 +379,7 @@
         <translation>Temperatur °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
         <translation>Messwerte außerhalb der Stromachse: %1 (Strom automatisch skalieren im Menü des Diagramms)</translation>
     </message>
     <message>
@@ -383,7 +395,10 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation><numerusform>%n Gerät erfasst:</numerusform><numerusform>%n Geräte erfassen:</numerusform></translation>
+        <translation>
+            <numerusform>%n Gerät erfasst:</numerusform>
+            <numerusform>%n Geräte erfassen:</numerusform>
+        </translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -581,7 +596,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Aktualisierungen</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
+        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
         <translation>KORVEX Viewer wurde aus den Paketen des Systems installiert: Aktualisierungen kommen mit der Paketverwaltung des Systems.</translation>
     </message>
     <message>
@@ -920,6 +935,57 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     </message>
 </context>
 <context>
+    <name>Recorder</name>
+    <message>
+        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
+        <translation>der Ordner %1 liegt auf einem Dateisystem des Systems (%2), nicht auf einem für Daten; wählen Sie einen anderen Aufzeichnungsordner</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>free space below %1 MB, recording stopped</source>
+        <translation>freier Speicher unter %1 MB, Aufzeichnung beendet</translation>
+    </message>
+    <message>
+        <source>the file was removed</source>
+        <translation>die Datei wurde entfernt</translation>
+    </message>
+    <message>
+        <source>Recording of %1 to %2 stopped: %3</source>
+        <translation>Aufzeichnung von %1 nach %2 beendet: %3</translation>
+    </message>
+    <message>
+        <source>unit</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>cannot create the file</source>
+        <translation>die Datei kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>cannot set up the file</source>
+        <translation>die Datei kann nicht eingerichtet werden</translation>
+    </message>
+    <message>
+        <source>cannot write the samples</source>
+        <translation>die Messwerte können nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>an incomplete batch</source>
+        <translation>ein unvollständiger Block</translation>
+    </message>
+    <message>
+        <source>cannot write the file</source>
+        <translation>die Datei kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>cannot close the file</source>
+        <translation>die Datei kann nicht geschlossen werden</translation>
+    </message>
+</context>
+<context>
     <name>Recording_control</name>
     <message>
         <source>&amp;Recording</source>
@@ -993,6 +1059,93 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
 %2</source>
         <translation>%1 wurde geöffnet, soweit es lesbar ist:
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>Recording_reader</name>
+    <message>
+        <source>an unknown place</source>
+        <translation>einem unbekannten Ort</translation>
+    </message>
+    <message>
+        <source>external files</source>
+        <translation>externen Dateien</translation>
+    </message>
+    <message>
+        <source>other datasets (a virtual dataset)</source>
+        <translation>anderen Datensätzen (ein virtueller Datensatz)</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist ein Verweis auf eine andere Datei; er wird nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; could not be opened.</source>
+        <translation>Der Datensatz &apos;%1&apos; konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Der Datensatz &apos;%1&apos; hält seine Messwerte außerhalb der Datei, in %2; er wird nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; holds no numbers.</source>
+        <translation>Der Datensatz &apos;%1&apos; enthält keine Zahlen.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist keine Liste von Messwerten.</translation>
+    </message>
+    <message>
+        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
+        <translation>Nur die ersten %1 der %2 Messwerte von &apos;%3&apos; werden gelesen.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 gespeichert; der Rest fehlt in der Datei.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 lesbar; der Rest ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>Die Datei existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Die Datei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>It is not an HDF5 file.</source>
+        <translation>Sie ist keine HDF5-Datei.</translation>
+    </message>
+    <message>
+        <source>The file is truncated: it ends before the data it lists.</source>
+        <translation>Die Datei ist abgeschnitten: Sie endet vor den Daten, die sie aufführt.</translation>
+    </message>
+    <message>
+        <source>The HDF5 library cannot open it.</source>
+        <translation>Die HDF5-Bibliothek kann sie nicht öffnen.</translation>
+    </message>
+    <message>
+        <source>The HDF5 library cannot open it (%1).</source>
+        <translation>Die HDF5-Bibliothek kann sie nicht öffnen (%1).</translation>
+    </message>
+    <message>
+        <source>The file ends before the end it was written with; what lies before the cut is read.</source>
+        <translation>Die Datei endet vor dem Ende, mit dem sie geschrieben wurde; gelesen wird, was vor dem Schnitt liegt.</translation>
+    </message>
+    <message>
+        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
+        <translation>Sie enthält keinen Datensatz &apos;time&apos;: Sie ist keine Aufzeichnung.</translation>
+    </message>
+    <message>
+        <source>It holds none of the datasets %1.</source>
+        <translation>Sie enthält keinen der Datensätze %1.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
+        <translation>Der Datensatz &apos;%1&apos; enthält %2 Messwerte und &apos;time&apos; %3; die Kurve hat %4.</translation>
     </message>
 </context>
 <context>
@@ -1461,10 +1614,8 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Ip-Windungen</translation>
     </message>
     <message>
-        <source>This will Initialize the EEPROM. 
-<byte value="xd" /> The actual calibration values will be overridden. 
-<byte value="xd" /> Proceed?</source>
-        <translation type="unfinished" />
+        <source>This will Initialize the EEPROM. %1 The actual calibration values will be overridden. %1 Proceed?</source>
+        <translation>Damit wird das EEPROM initialisiert. %1 Die aktuellen Kalibrierwerte werden überschrieben. %1 Fortfahren?</translation>
     </message>
 </context>
 <context>
@@ -1550,6 +1701,29 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     </message>
 </context>
 <context>
+    <name>Tool_trust</name>
+    <message>
+        <source>%1 %2 cannot be looked at (%3)</source>
+        <translation>%1 %2 kann nicht geprüft werden (%3)</translation>
+    </message>
+    <message>
+        <source>%1 %2 belongs to another user</source>
+        <translation>%1 %2 gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>%1 %2 may be changed by other users</source>
+        <translation>%1 %2 kann von anderen Benutzern verändert werden</translation>
+    </message>
+    <message>
+        <source>the tool</source>
+        <translation>das Programm</translation>
+    </message>
+    <message>
+        <source>its folder</source>
+        <translation>sein Ordner</translation>
+    </message>
+</context>
+<context>
     <name>Trace_look</name>
     <message>
         <source>Trace Colour</source>
@@ -1575,10 +1749,6 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Aktualisierungen</translation>
     </message>
     <message>
-        <source>Cannot start maintancetool </source>
-        <translation>Das Wartungsprogramm kann nicht gestartet werden: </translation>
-    </message>
-    <message>
         <source>Error calling maintenancetool </source>
         <translation>Fehler beim Aufruf des Wartungsprogramms </translation>
     </message>
@@ -1591,8 +1761,48 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Es gibt Aktualisierungen. Jetzt aktualisieren (das Programm wird beendet)?</translation>
     </message>
     <message>
-        <source>The maintancetool is installed properly but an error occurs, check if you have access permission and if </source>
-        <translation>Das Wartungsprogramm ist richtig installiert, aber es tritt ein Fehler auf. Prüfen Sie die Zugriffsrechte und ob </translation>
+        <source>Halvorn repository</source>
+        <translation>Halvorn-Repository</translation>
+    </message>
+    <message>
+        <source>The process failed to start. Either the invoked program is missing, or you may have insufficient permissions to invoke the program.</source>
+        <translation>Der Prozess konnte nicht gestartet werden. Entweder fehlt das aufgerufene Programm, oder Ihnen fehlen die Rechte, es aufzurufen.</translation>
+    </message>
+    <message>
+        <source>The process crashed some time after starting successfully.</source>
+        <translation>Der Prozess ist einige Zeit nach erfolgreichem Start abgestürzt.</translation>
+    </message>
+    <message>
+        <source>Timeout.</source>
+        <translation>Zeitüberschreitung.</translation>
+    </message>
+    <message>
+        <source>An error occurred when attempting to read from the process. For example, the process may not be running.</source>
+        <translation>Beim Lesen vom Prozess ist ein Fehler aufgetreten. Vielleicht läuft der Prozess zum Beispiel nicht.</translation>
+    </message>
+    <message>
+        <source>An error occurred when attempting to write to the process. For example, the process may not be running, or it may have closed its input channel.</source>
+        <translation>Beim Schreiben an den Prozess ist ein Fehler aufgetreten. Vielleicht läuft der Prozess zum Beispiel nicht, oder er hat seinen Eingabekanal geschlossen.</translation>
+    </message>
+    <message>
+        <source>Unknown error, code error %1</source>
+        <translation>Unbekannter Fehler, Fehlercode %1</translation>
+    </message>
+    <message>
+        <source>Cannot start maintancetool %1, please reinstall the application with ONLINE or OFFLINE installer from %2 and if the issue persists contact the support.</source>
+        <translation>Das Wartungsprogramm %1 kann nicht gestartet werden. Bitte installieren Sie die Anwendung mit dem ONLINE- oder OFFLINE-Installationsprogramm aus dem %2 neu und wenden Sie sich an den Support, falls das Problem bleibt.</translation>
+    </message>
+    <message>
+        <source>The maintancetool is installed properly but an error occurs, check if you have access permission and if %1 is reachable (i.e. firewall or proxy is blocking it) and try again later; if the issue persists contact the support.</source>
+        <translation>Das Wartungsprogramm ist richtig installiert, aber es tritt ein Fehler auf. Prüfen Sie, ob Sie Zugriffsrechte haben und ob %1 erreichbar ist (blockiert etwa eine Firewall oder ein Proxy?), und versuchen Sie es später erneut; falls das Problem bleibt, wenden Sie sich an den Support.</translation>
+    </message>
+    <message>
+        <source>The maintenance tool is not run: %1, so anyone could have put it there. Reinstall the application in a folder of your own.</source>
+        <translation>Das Wartungsprogramm wird nicht ausgeführt: %1, also könnte es jeder dort abgelegt haben. Installieren Sie die Anwendung in einem eigenen Ordner neu.</translation>
+    </message>
+    <message>
+        <source>The update page %1 is not opened: only https: addresses are.</source>
+        <translation>Die Update-Seite %1 wird nicht geöffnet: Nur https:-Adressen werden geöffnet.</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,18 @@
         <source>About</source>
         <translation>À propos</translation>
     </message>
+    <message>
+        <source>&lt;p&gt;Operating software for KORVEX DCCT readout units: connection, configuration, live current and temperature traces, SD-card transfer.&lt;br&gt;Copyright &amp;copy; &amp;lt;date&amp;gt; Halvorn Instruments Ltd.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Logiciel d’exploitation des unités de lecture DCCT KORVEX : connexion, configuration, courbes en direct du courant et des températures, transfert depuis la carte SD.&lt;br&gt;Copyright &amp;copy; &amp;lt;date&amp;gt; Halvorn Instruments Ltd.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&amp;lt;name&amp;gt; is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License for more details.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&amp;lt;name&amp;gt; est un logiciel libre : vous pouvez le redistribuer et/ou le modifier selon les termes de la GNU General Public License telle que publiée par la Free Software Foundation, soit la version 3 de la licence, soit (à votre choix) toute version ultérieure. Il est distribué dans l’espoir qu’il sera utile, mais SANS AUCUNE GARANTIE, sans même la garantie implicite de QUALITÉ MARCHANDE ou d’ADÉQUATION À UN USAGE PARTICULIER. Consultez la GNU General Public License pour plus de détails.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Third-party libraries:&lt;br&gt;Qt &amp;lt;qt-version&amp;gt; &amp;ndash; The Qt Company Ltd. and other contributors, under the GNU Lesser General Public License version 3 (LGPL-3.0)&lt;br&gt;QCustomPlot &amp;lt;qcp-version&amp;gt; &amp;ndash; Emanuel Eichhammer, under the GNU General Public License version 3 or later (GPL-3.0-or-later)&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Bibliothèques tierces :&lt;br&gt;Qt &amp;lt;qt-version&amp;gt; &amp;ndash; The Qt Company Ltd. et d’autres contributeurs, sous la GNU Lesser General Public License version 3 (LGPL-3.0)&lt;br&gt;QCustomPlot &amp;lt;qcp-version&amp;gt; &amp;ndash; Emanuel Eichhammer, sous la GNU General Public License version 3 ou ultérieure (GPL-3.0-or-later)&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>Acquisition_control</name>
@@ -367,7 +379,7 @@
         <translation>Température °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
         <translation>Mesures hors de l’axe du courant : %1 (Échelle auto du courant dans le menu du graphique)</translation>
     </message>
     <message>
@@ -383,7 +395,10 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation><numerusform>%n appareil en acquisition :</numerusform><numerusform>%n appareils en acquisition :</numerusform></translation>
+        <translation>
+            <numerusform>%n appareil en acquisition :</numerusform>
+            <numerusform>%n appareils en acquisition :</numerusform>
+        </translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -581,7 +596,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Mises à jour</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
+        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
         <translation>KORVEX Viewer a été installé depuis les paquets du système : ses mises à jour viennent avec le gestionnaire de paquets du système.</translation>
     </message>
     <message>
@@ -920,6 +935,57 @@ Supprimer sa ligne met fin à la liaison.</translation>
     </message>
 </context>
 <context>
+    <name>Recorder</name>
+    <message>
+        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
+        <translation>le dossier %1 se trouve sur un système de fichiers propre au système (%2), non destiné aux données ; choisissez un autre dossier d’enregistrement</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>impossible de créer le dossier %1</translation>
+    </message>
+    <message>
+        <source>free space below %1 MB, recording stopped</source>
+        <translation>espace libre inférieur à %1 Mo, enregistrement arrêté</translation>
+    </message>
+    <message>
+        <source>the file was removed</source>
+        <translation>le fichier a été supprimé</translation>
+    </message>
+    <message>
+        <source>Recording of %1 to %2 stopped: %3</source>
+        <translation>Enregistrement de %1 dans %2 arrêté : %3</translation>
+    </message>
+    <message>
+        <source>unit</source>
+        <translation>appareil</translation>
+    </message>
+    <message>
+        <source>cannot create the file</source>
+        <translation>impossible de créer le fichier</translation>
+    </message>
+    <message>
+        <source>cannot set up the file</source>
+        <translation>impossible de préparer le fichier</translation>
+    </message>
+    <message>
+        <source>cannot write the samples</source>
+        <translation>impossible d’écrire les échantillons</translation>
+    </message>
+    <message>
+        <source>an incomplete batch</source>
+        <translation>un lot incomplet</translation>
+    </message>
+    <message>
+        <source>cannot write the file</source>
+        <translation>impossible d’écrire le fichier</translation>
+    </message>
+    <message>
+        <source>cannot close the file</source>
+        <translation>impossible de fermer le fichier</translation>
+    </message>
+</context>
+<context>
     <name>Recording_control</name>
     <message>
         <source>&amp;Recording</source>
@@ -993,6 +1059,93 @@ Supprimer sa ligne met fin à la liaison.</translation>
 %2</source>
         <translation>%1 a été ouvert dans la mesure où il est lisible :
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>Recording_reader</name>
+    <message>
+        <source>an unknown place</source>
+        <translation>un emplacement inconnu</translation>
+    </message>
+    <message>
+        <source>external files</source>
+        <translation>des fichiers externes</translation>
+    </message>
+    <message>
+        <source>other datasets (a virtual dataset)</source>
+        <translation>d’autres jeux de données (un jeu de données virtuel)</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
+        <translation>Le jeu de données &apos;%1&apos; est un lien vers un autre fichier ; il n’est pas lu.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; could not be opened.</source>
+        <translation>Le jeu de données &apos;%1&apos; n’a pas pu être ouvert.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Le jeu de données &apos;%1&apos; garde ses échantillons hors du fichier, dans %2 ; il n’est pas lu.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; holds no numbers.</source>
+        <translation>Le jeu de données &apos;%1&apos; ne contient pas de nombres.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
+        <translation>Le jeu de données &apos;%1&apos; n’est pas une liste d’échantillons.</translation>
+    </message>
+    <message>
+        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
+        <translation>Seuls les %1 premiers des %2 échantillons de &apos;%3&apos; sont lus.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Le jeu de données &apos;%1&apos; est enregistré jusqu’à l’échantillon %2 sur %3 ; le reste n’est pas dans le fichier.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Le jeu de données &apos;%1&apos; est lisible jusqu’à l’échantillon %2 sur %3 ; le reste est endommagé.</translation>
+    </message>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>Le fichier n’existe pas.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Le fichier ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>It is not an HDF5 file.</source>
+        <translation>Ce n’est pas un fichier HDF5.</translation>
+    </message>
+    <message>
+        <source>The file is truncated: it ends before the data it lists.</source>
+        <translation>Le fichier est tronqué : il se termine avant les données qu’il annonce.</translation>
+    </message>
+    <message>
+        <source>The HDF5 library cannot open it.</source>
+        <translation>La bibliothèque HDF5 ne peut pas l’ouvrir.</translation>
+    </message>
+    <message>
+        <source>The HDF5 library cannot open it (%1).</source>
+        <translation>La bibliothèque HDF5 ne peut pas l’ouvrir (%1).</translation>
+    </message>
+    <message>
+        <source>The file ends before the end it was written with; what lies before the cut is read.</source>
+        <translation>Le fichier se termine avant la fin avec laquelle il a été écrit ; ce qui précède la coupure est lu.</translation>
+    </message>
+    <message>
+        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
+        <translation>Il ne contient pas de jeu de données &apos;time&apos; : ce n’est pas un enregistrement.</translation>
+    </message>
+    <message>
+        <source>It holds none of the datasets %1.</source>
+        <translation>Il ne contient aucun des jeux de données %1.</translation>
+    </message>
+    <message>
+        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
+        <translation>Le jeu de données &apos;%1&apos; contient %2 échantillons et &apos;time&apos; %3 ; la courbe en a %4.</translation>
     </message>
 </context>
 <context>
@@ -1461,10 +1614,8 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Spires Ip</translation>
     </message>
     <message>
-        <source>This will Initialize the EEPROM. 
-<byte value="xd" /> The actual calibration values will be overridden. 
-<byte value="xd" /> Proceed?</source>
-        <translation type="unfinished" />
+        <source>This will Initialize the EEPROM. %1 The actual calibration values will be overridden. %1 Proceed?</source>
+        <translation>Cela va initialiser l’EEPROM. %1 Les valeurs d’étalonnage actuelles seront écrasées. %1 Continuer ?</translation>
     </message>
 </context>
 <context>
@@ -1550,6 +1701,29 @@ Supprimer sa ligne met fin à la liaison.</translation>
     </message>
 </context>
 <context>
+    <name>Tool_trust</name>
+    <message>
+        <source>%1 %2 cannot be looked at (%3)</source>
+        <translation>%1 %2 ne peut pas être examiné (%3)</translation>
+    </message>
+    <message>
+        <source>%1 %2 belongs to another user</source>
+        <translation>%1 %2 appartient à un autre utilisateur</translation>
+    </message>
+    <message>
+        <source>%1 %2 may be changed by other users</source>
+        <translation>%1 %2 peut être modifié par d’autres utilisateurs</translation>
+    </message>
+    <message>
+        <source>the tool</source>
+        <translation>l’outil</translation>
+    </message>
+    <message>
+        <source>its folder</source>
+        <translation>son dossier</translation>
+    </message>
+</context>
+<context>
     <name>Trace_look</name>
     <message>
         <source>Trace Colour</source>
@@ -1575,10 +1749,6 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Mises à jour</translation>
     </message>
     <message>
-        <source>Cannot start maintancetool </source>
-        <translation>Impossible de lancer l’outil de maintenance </translation>
-    </message>
-    <message>
         <source>Error calling maintenancetool </source>
         <translation>Erreur à l’appel de l’outil de maintenance </translation>
     </message>
@@ -1591,8 +1761,48 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Des mises à jour sont disponibles. Mettre à jour maintenant (l’application sera fermée) ?</translation>
     </message>
     <message>
-        <source>The maintancetool is installed properly but an error occurs, check if you have access permission and if </source>
-        <translation>L’outil de maintenance est bien installé mais une erreur survient ; vérifiez vos droits d’accès et si </translation>
+        <source>Halvorn repository</source>
+        <translation>dépôt Halvorn</translation>
+    </message>
+    <message>
+        <source>The process failed to start. Either the invoked program is missing, or you may have insufficient permissions to invoke the program.</source>
+        <translation>Le processus n’a pas pu démarrer. Soit le programme appelé est absent, soit vous n’avez pas les droits suffisants pour l’appeler.</translation>
+    </message>
+    <message>
+        <source>The process crashed some time after starting successfully.</source>
+        <translation>Le processus s’est arrêté brutalement quelque temps après avoir démarré.</translation>
+    </message>
+    <message>
+        <source>Timeout.</source>
+        <translation>Délai dépassé.</translation>
+    </message>
+    <message>
+        <source>An error occurred when attempting to read from the process. For example, the process may not be running.</source>
+        <translation>Une erreur s’est produite en lisant depuis le processus. Par exemple, le processus ne tourne peut-être pas.</translation>
+    </message>
+    <message>
+        <source>An error occurred when attempting to write to the process. For example, the process may not be running, or it may have closed its input channel.</source>
+        <translation>Une erreur s’est produite en écrivant vers le processus. Par exemple, le processus ne tourne peut-être pas, ou il a fermé son canal d’entrée.</translation>
+    </message>
+    <message>
+        <source>Unknown error, code error %1</source>
+        <translation>Erreur inconnue, code d’erreur %1</translation>
+    </message>
+    <message>
+        <source>Cannot start maintancetool %1, please reinstall the application with ONLINE or OFFLINE installer from %2 and if the issue persists contact the support.</source>
+        <translation>Impossible de lancer l’outil de maintenance %1 ; veuillez réinstaller l’application avec l’installateur ONLINE ou OFFLINE du %2 et, si le problème persiste, contactez le support.</translation>
+    </message>
+    <message>
+        <source>The maintancetool is installed properly but an error occurs, check if you have access permission and if %1 is reachable (i.e. firewall or proxy is blocking it) and try again later; if the issue persists contact the support.</source>
+        <translation>L’outil de maintenance est correctement installé mais une erreur se produit ; vérifiez que vous avez les droits d’accès et que %1 est joignable (un pare-feu ou un proxy le bloque peut-être) puis réessayez plus tard ; si le problème persiste, contactez le support.</translation>
+    </message>
+    <message>
+        <source>The maintenance tool is not run: %1, so anyone could have put it there. Reinstall the application in a folder of your own.</source>
+        <translation>L’outil de maintenance n’est pas lancé : %1, donc n’importe qui a pu le placer là. Réinstallez l’application dans un dossier à vous.</translation>
+    </message>
+    <message>
+        <source>The update page %1 is not opened: only https: addresses are.</source>
+        <translation>La page de mise à jour %1 n’est pas ouverte : seules les adresses https: le sont.</translation>
     </message>
 </context>
 </TS>

@@ -30,32 +30,38 @@ bool is_web_page(const QUrl &url)
 QString repository_link(const QUrl &url)
 {
     if (!is_web_page(url))
-        return QStringLiteral("Halvorn repository");
-    return QStringLiteral("<a href=\"%1\">Halvorn repository</a>")
-        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped());
+        return Updates::tr("Halvorn repository");
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+            Updates::tr("Halvorn repository").toHtmlEscaped());
 }
 
-QString process_error_reason(int error)
+QString process_error_text(int error)
 {
     switch (error) {
     case QProcess::FailedToStart:
-        return QStringLiteral(
-            " The process failed to start. Either the invoked program is missing, "
-            "or you may have insufficient permissions to invoke the program.");
+        return Updates::tr("The process failed to start. Either the invoked program is missing, "
+                           "or you may have insufficient permissions to invoke the program.");
     case QProcess::Crashed:
-        return QStringLiteral(" The process crashed some time after starting successfully.");
+        return Updates::tr("The process crashed some time after starting successfully.");
     case QProcess::Timedout:
-        return QStringLiteral(" Timeout.");
+        return Updates::tr("Timeout.");
     case QProcess::ReadError:
-        return QStringLiteral(" An error occurred when attempting to read from the process. "
-                              "For example, the process may not be running.");
+        return Updates::tr("An error occurred when attempting to read from the process. "
+                           "For example, the process may not be running.");
     case QProcess::WriteError:
-        return QStringLiteral(" An error occurred when attempting to write to the process. "
-                              "For example, the process may not be running, or it may have closed "
-                              "its input channel.");
+        return Updates::tr("An error occurred when attempting to write to the process. "
+                           "For example, the process may not be running, or it may have closed "
+                           "its input channel.");
     default:
-        return QStringLiteral(" Unknown error, code error ") + QString::number(error);
+        return Updates::tr("Unknown error, code error %1").arg(error);
     }
+}
+
+// The reason follows the sentence before it with a blank of its own.
+QString process_error_reason(int error)
+{
+    return QLatin1Char(' ') + process_error_text(error);
 }
 
 } // namespace
@@ -97,11 +103,11 @@ void Updates::checkUpdates(bool isAutomaticUpdatesEnabled, bool isAtStartup)
     if (!isAutomaticUpdatesEnabled)
         return;
     if (tool_path.isEmpty()) {
-        show_critical(tr("Cannot start maintancetool ") + tool_path.toHtmlEscaped()
-                + QStringLiteral(", please reinstall the application with ONLINE or OFFLINE "
-                                 "installer from ")
-                + repository_link(Viewer_settings().repository_page())
-                + QStringLiteral(" and if the issue persists contact the support."),
+        show_critical(tr("Cannot start maintancetool %1, please reinstall the application with "
+                         "ONLINE or OFFLINE installer from %2 and if the issue persists contact "
+                         "the support.")
+                          .arg(tool_path.toHtmlEscaped(),
+                              repository_link(Viewer_settings().repository_page())),
             Qt::RichText);
         return;
     }
@@ -145,11 +151,10 @@ void Updates::offer_update()
         return;
     }
     show_critical(tr("The maintancetool is installed properly but an error occurs, check if you "
-                     "have access permission and if ")
-            + repository_link(Viewer_settings().repository_root_page())
-            + QStringLiteral(
-                " is reachable (i.e. firewall or proxy is blocking it) and try again later; "
-                "if the issue persists contact the support."),
+                     "have access permission and if %1 is reachable (i.e. firewall or proxy is "
+                     "blocking it) and try again later; if the issue persists contact the "
+                     "support.")
+                      .arg(repository_link(Viewer_settings().repository_root_page())),
         Qt::RichText);
 }
 
@@ -158,8 +163,8 @@ bool Updates::tool_may_run()
     const QString refusal = Tool_trust::refusal(tool_path);
     if (refusal.isEmpty())
         return true;
-    show_critical(QStringLiteral("The maintenance tool is not run: %1, so anyone could have put "
-                                 "it there. Reinstall the application in a folder of your own.")
+    show_critical(tr("The maintenance tool is not run: %1, so anyone could have put "
+                     "it there. Reinstall the application in a folder of your own.")
                       .arg(refusal),
         Qt::PlainText);
     return false;
@@ -172,7 +177,7 @@ void Updates::open_repository_page()
         QDesktopServices::openUrl(page);
         return;
     }
-    show_critical(QStringLiteral("The update page %1 is not opened: only https: addresses are.")
+    show_critical(tr("The update page %1 is not opened: only https: addresses are.")
                       .arg(page.toDisplayString()),
         Qt::PlainText);
 }

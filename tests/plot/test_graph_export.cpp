@@ -10,9 +10,11 @@
 
 #include "tests/support/closed_folder.h"
 #include "tests/support/fifo_target.h"
+#include "translations/translations.h"
 
 #include <QProgressDialog>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -145,6 +147,7 @@ class TestGraphExport : public QObject
 private slots:
     void initTestCase();
     void graph_text_file_byte_for_byte();
+    void files_keep_their_form_in_the_operators_language();
     void graph_text_file_of_an_empty_graph();
     void time_text_drops_the_fraction();
     void proposed_names_data();
@@ -221,6 +224,66 @@ void TestGraphExport::graph_text_file_byte_for_byte()
                    "Tue Nov 14 23:13:20 2023\t-12.3457\t36.6\n\r"
                    "Tue Nov 14 23:13:20 2023\t1.23457e+06\t1e-300\n\r"
                    "Tue Nov 14 23:13:21 2023\t1.5e-05\t100\n\r"));
+}
+
+// The menus speak the operator's language, the files do not: the same graph saved with the
+// program's translations in place and without them gives the same bytes.
+void TestGraphExport::files_keep_their_form_in_the_operators_language()
+{
+    Live_plot_fixture f;
+    f.start_view();
+    const auto row = f.add_row();
+    const double keys[] = {T + 0.2, T + 0.9, T + 1.5};
+    const double currents[] = {-12.345678, 1234567.0, 0.000015};
+    for (int i = 0; i < 3; ++i) {
+        row.current->addData(keys[i], currents[i]);
+        row.ext->addData(keys[i], 20.5);
+        row.head->addData(keys[i], 36.6);
+    }
+    f.start_trace(row, "Line-4", 6);
+    QVERIFY(f.show());
+    select_whole(row.head);
+    select_whole(row.current);
+
+    struct Export
+    {
+        const char *menu_entry;
+        QString path;
+    };
+    const auto save_all = [&](const QString &suffix) {
+        const Export exports[] = {{"Save to File", dir.filePath("graph" + suffix + ".txt")},
+            {"Save Data...", dir.filePath("data" + suffix + ".csv")}};
+        for (const Export &e : exports) {
+            Save_dialog_answerer answerer(e.path);
+            if (!run_menu_entry(f, QCoreApplication::translate("Plot_interaction", e.menu_entry))
+                || !answerer.boxes.isEmpty())
+                return false;
+        }
+        return true;
+    };
+
+    install_translations(QLocale());
+    const auto english_again = qScopeGuard([] { install_translations(QLocale::c()); });
+    if (QLocale().language() == QLocale::German)
+        QCOMPARE(QCoreApplication::translate("Plot_interaction", "Save to File"),
+            QString("In Datei speichern"));
+    QVERIFY(save_all("-translated"));
+    install_translations(QLocale::c());
+    QCOMPARE(
+        QCoreApplication::translate("Plot_interaction", "Save to File"), QString("Save to File"));
+    QVERIFY(save_all("-english"));
+
+    QCOMPARE(file_bytes(dir.filePath("graph-translated.txt")),
+        QByteArray("Line-4\tLine-4 Head.T\t\n\r"
+                   "Tue Nov 14 23:13:20 2023\t-12.3457\t36.6\n\r"
+                   "Tue Nov 14 23:13:20 2023\t1.23457e+06\t36.6\n\r"
+                   "Tue Nov 14 23:13:21 2023\t1.5e-05\t36.6\n\r"));
+    const QByteArray csv = file_bytes(dir.filePath("data-translated.csv"));
+    QVERIFY(csv.startsWith("time,seconds since epoch,Line-4,"));
+    QVERIFY(!csv.contains("36,6") && csv.contains("36.6"));
+    QCOMPARE(csv, file_bytes(dir.filePath("data-english.csv")));
+    QCOMPARE(file_bytes(dir.filePath("graph-translated.txt")),
+        file_bytes(dir.filePath("graph-english.txt")));
 }
 
 void TestGraphExport::graph_text_file_of_an_empty_graph()
