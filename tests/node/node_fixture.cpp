@@ -6,9 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
@@ -24,13 +24,6 @@ int free_port()
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
-}
-
-bool port_answers(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(1000);
 }
 
 QString read_text(const QString &path)
@@ -94,6 +87,20 @@ Broker_process::~Broker_process()
 
 bool Broker_process::start()
 {
+    // A port found free may be taken by another run before the broker binds it: the broker then
+    // ends, and a first start tries another port. A restart keeps its port, which its clients know.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (start_on_port())
+            return true;
+        if (has_run || process.state() == QProcess::Running)
+            return false;
+        listen_port = free_port();
+    }
+    return false;
+}
+
+bool Broker_process::start_on_port()
+{
     // Started by root the broker would become the user "mosquitto", who cannot read the test's
     // private folder: it stays whoever runs the test.
     const passwd *user = getpwuid(getuid());
@@ -107,17 +114,23 @@ bool Broker_process::start()
         + extra;
     if (!write_text(dir.filePath(QStringLiteral("broker.conf")), configuration))
         return false;
+    // The log is appended across restarts: only what this start writes tells whether it runs.
+    const qint64 log_start = QFileInfo(dir.filePath(QStringLiteral("broker.log"))).size();
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(dir.filePath(QStringLiteral("broker.log")), QIODevice::Append);
     process.start(QStringLiteral("mosquitto"), {"-c", dir.filePath(QStringLiteral("broker.conf"))});
     if (!process.waitForStarted())
         return false;
+    // The broker says it runs once its listeners are open; a port that answers could be another
+    // run's broker, so the broker's own word is what counts.
     QDeadlineTimer deadline(Event_wait::ms);
     while (!deadline.hasExpired()) {
         if (process.state() != QProcess::Running)
             return false;
-        if (port_answers(listen_port))
+        if (log().mid(int(log_start)).contains(QLatin1String(" running"))) {
+            has_run = true;
             return true;
+        }
         QThread::msleep(20);
     }
     return false;

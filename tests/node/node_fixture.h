@@ -29,9 +29,12 @@ public:
     QString log() const;
 
 private:
+    bool start_on_port();
+
     QTemporaryDir dir;
     QProcess process;
     int listen_port = 0;
+    bool has_run = false;
     QString extra;
 };
 
