@@ -417,8 +417,8 @@ void MainWindow::set_connection_state(Connection_code error, bool is_conn)
         return;
     // A link that was up and goes away without the operator is a loss.
     const Unit_row &u = device_table->row(r);
-    const bool was_up
-        = u.link_up && u.takes_reports && !u.start_pending && !u.reconnecting && thread->greeted;
+    const bool was_up = u.link->link_up() && u.link->takes_reports() && !u.reconnection->seeking()
+        && thread->greeted;
     const QString unit = device_table->name_and_address(r);
     device_table->set_connection_state(r, error, is_conn);
     if (was_up && !is_conn) {
@@ -538,7 +538,7 @@ void MainWindow::close_when_stopped(const QList<Dcct_thread *> &stopping)
     connect(poll, &QTimer::timeout, this, [this, poll, waited, waiting, longest_ms] {
         const bool answered = std::all_of(waited.begin(), waited.end(), [this](const auto &t) {
             const int r = device_table->row_of_thread(t.data());
-            return r < 0 || !t->is_connected || !device_table->row(r).acq_stop_pending;
+            return r < 0 || !t->is_connected || !device_table->row(r).acquisition->stop_asked();
         });
         if (!answered && waiting->elapsed() < longest_ms)
             return;
