@@ -13,7 +13,7 @@ class QWidget;
 // and its monitor, each only while the row is connected.
 class Row_dialogs
 {
-    Q_DECLARE_TR_FUNCTIONS(Device_table)
+    Q_DECLARE_TR_FUNCTIONS(Row_dialogs)
 
 public:
     Row_dialogs(Device_table &table, QWidget *window) : table(table), window(window) { }
