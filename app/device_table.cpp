@@ -104,6 +104,16 @@ int Device_table::row_of_thread(const QObject *thread) const
     return -1;
 }
 
+Row_handle Device_table::handle(int r) const
+{
+    return rows[size_t(r)]->thread;
+}
+
+int Device_table::row_of(const Row_handle &handle) const
+{
+    return handle ? row_of_thread(handle.data()) : -1;
+}
+
 int Device_table::row_of_monitor(const QObject *monitor) const
 {
     for (size_t i = 0; i < rows.size(); ++i)
@@ -307,13 +317,14 @@ void Device_table::show_disconnected(int r)
 void Device_table::change_address(int r)
 {
     Dcct_thread *thread = row(r).thread;
+    const Row_handle handle = this->handle(r);
     // Nothing changes until the operator confirms a new address: the unit acquires on, a lost
     // link is still sought.
     connection_dialog->set_address(thread->address);
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
     // The dialog ran an event loop: the row may have moved or gone.
-    r = row_of_thread(thread);
+    r = row_of(handle);
     if (r < 0)
         return;
     Link_address address = connection_dialog->address();
@@ -322,7 +333,7 @@ void Device_table::change_address(int r)
         address = Link_address::ethernet(address.host(), thread->address.tcp_port());
     if (refuse_if_used(address, thread))
         return;
-    r = row_of_thread(thread);
+    r = row_of(handle);
     if (r < 0)
         return;
     if (row(r).reconnection->seeking()) {
@@ -461,11 +472,11 @@ void Device_table::set_connection_state(int r, Connection_code error, bool is_co
     }
     if (!text.isEmpty()) {
         show_face(r);
-        const QPointer<Dcct_thread> thread = u.thread;
+        const Row_handle handle = this->handle(r);
         // Two units may carry one name: the address tells which, as in the loss boxes.
         critical(tr("Critical Error"), QStringLiteral("%1: %2").arg(unit_and_address(r), text));
         // The box ran an event loop: the row may have moved or gone.
-        r = row_of_thread(thread);
+        r = row_of(handle);
         if (r < 0 || !row(r).link->takes_reports())
             return;
     }

@@ -37,8 +37,10 @@ protected:
 
 // The table of units: one row per unit with its buttons, thread, dialogs and traces, and the
 // last row with Add New (and Acquire All from two units on). It adds, connects, shows and
-// removes rows; starting and stopping acquisitions is the acquisition control's, trying a lost
-// link again the reconnection's.
+// removes rows, and runs each row's link state; starting and stopping acquisitions is the
+// acquisition control's, trying a lost link again the reconnection's, opening a row's dialogs
+// Row_dialogs'. Its remembered rows are restored in device_table_restore.cpp, what it makes of
+// a unit that comes back after a loss is in device_table_returns.cpp.
 class Device_table final : public QObject, private Reconnection_rows
 {
     Q_OBJECT
@@ -52,6 +54,11 @@ public:
     Unit_row &row(int index) override { return *rows[size_t(index)]; }
     int row_of_button(const QObject *button) const;
     int row_of_thread(const QObject *thread) const override;
+    // A row as it is found again after anything that runs an event loop (a modal box or
+    // dialog): by then it may have moved or gone, and its index says nothing.
+    Row_handle handle(int r) const;
+    // The row's index now, or -1 once it has gone.
+    int row_of(const Row_handle &handle) const;
     // The unit's name and address, or the address alone before it has told its name.
     QString name_and_address(int r) const { return unit_and_address(r); }
     int row_of_monitor(const QObject *monitor) const;

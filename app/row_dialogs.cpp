@@ -28,7 +28,7 @@ void Row_dialogs::open_setup(int r)
         return;
     // The row may be removed while the dialog is open: its thread is then retired and deleted.
     Dcct_thread *thread = table.row(r).thread;
-    const QPointer<Dcct_thread> still_there = thread;
+    const Row_handle handle = table.handle(r);
     const Dcct_data record = thread->snapshot();
     if (record.acquiring) {
         show_critical(window, tr("Acquiring"), tr("KORVEX is acquiring data"));
@@ -47,7 +47,7 @@ void Row_dialogs::open_setup(int r)
     dialog->exec();
     QObject::disconnect(status);
     QObject::disconnect(file);
-    if (still_there)
+    if (table.row_of(handle) >= 0)
         thread->status_polling = true;
     setup_thread = nullptr;
     dialog->deleteLater();

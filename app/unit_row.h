@@ -21,6 +21,9 @@ class QMessageBox;
 class QPushButton;
 class QTimer;
 
+// A row as it is found again after a modal box or dialog: its thread, which goes with the row.
+using Row_handle = QPointer<Dcct_thread>;
+
 // Everything one row of the device table owns: its buttons, its device thread, its dialogs and
 // its traces, so that a row is added and removed in one place.
 struct Unit_row
