@@ -47,10 +47,12 @@ Button_face status_face(const Reconnection_state &reconnection, Unit_status stat
 Button_face acquisition_face(const Link_state &link, const Reconnection_state &reconnection,
     const Acquisition_state &acquisition)
 {
-    // An acquisition to be resumed shows STOP ACQ while the link is down: pressing it cancels
-    // the resume. A row that let its run go, or lost its link, no longer draws what it shows.
+    // An acquisition to be resumed shows STOP ACQ while the link is down (pressing it cancels
+    // the resume), and while the start that resumes it is on its way. A row that let its run go,
+    // or lost its link, no longer draws what it shows.
     const bool held = link.phase() == Link_state::Phase::connecting || link.link_up();
-    if (reconnection.resumes() || (acquisition.drawing() && held))
+    const bool resuming = reconnection.plan() == Reconnection_state::Plan::go_on;
+    if (reconnection.resumes() || (held && (acquisition.drawing() || resuming)))
         return {Row_face::tr("STOP ACQ"), Qt::blue};
     return {Row_face::tr("Acquire"), Qt::black};
 }

@@ -450,26 +450,31 @@ void TestRowStates::faces_data()
     QTest::addColumn<Link_phase>("link");
     QTest::addColumn<bool>("drawing");
     QTest::addColumn<Seek>("seeking");
+    QTest::addColumn<Plan>("plan");
     QTest::addColumn<Unit_status>("status");
     QTest::addColumn<QString>("connect");
     QTest::addColumn<QString>("status_face");
     QTest::addColumn<QString>("acquisition");
     using L = Link_phase;
     using S = Seek;
+    using P = Plan;
     using U = Unit_status;
     // clang-format off
-    QTest::newRow("new row")                    << L::not_started    << false << S::idle              << U::none     << "Connect"           << "Status"             << "Acquire";
-    QTest::newRow("connected, scope")           << L::answered       << false << S::idle              << U::scope    << "Disconnect (blue)" << "Scope"              << "Acquire";
-    QTest::newRow("connected, data log")        << L::answered       << false << S::idle              << U::data_log << "Disconnect (blue)" << "Data Log"           << "Acquire";
-    QTest::newRow("connected, alarm")           << L::answered       << false << S::idle              << U::alarm    << "Disconnect (blue)" << "Alarm (blue)"       << "Acquire";
-    QTest::newRow("connected, error")           << L::answered       << false << S::idle              << U::error    << "Disconnect (blue)" << "Error (red)"        << "Acquire";
-    QTest::newRow("acquiring")                  << L::answered       << true  << S::idle              << U::scope    << "Disconnect (blue)" << "Scope"              << "STOP ACQ (blue)";
-    QTest::newRow("let go while drawing")       << L::let_go         << true  << S::idle              << U::none     << "Connect"           << "Status"             << "Acquire";
-    QTest::newRow("lost while drawing")         << L::down           << true  << S::idle              << U::none     << "Connect"           << "Status"             << "Acquire";
-    QTest::newRow("next run waits")             << L::next_run_waits << false << S::idle              << U::none     << "Connecting..."     << "Status"             << "Acquire";
-    QTest::newRow("seeking, attempt running")   << L::connecting     << false << S::seeking           << U::none     << "Disconnect (blue)" << "Reconnecting (red)" << "Acquire";
-    QTest::newRow("seeking to resume")          << L::down           << false << S::seeking_to_resume << U::scope    << "Disconnect (blue)" << "Reconnecting (red)" << "STOP ACQ (blue)";
-    QTest::newRow("seeking, attempt greeted")   << L::answered       << false << S::seeking           << U::error    << "Disconnect (blue)" << "Reconnecting (red)" << "Acquire";
+    QTest::newRow("new row")                    << L::not_started    << false << S::idle              << P::as_found << U::none     << "Connect"           << "Status"             << "Acquire";
+    QTest::newRow("connected, scope")           << L::answered       << false << S::idle              << P::as_found << U::scope    << "Disconnect (blue)" << "Scope"              << "Acquire";
+    QTest::newRow("connected, data log")        << L::answered       << false << S::idle              << P::as_found << U::data_log << "Disconnect (blue)" << "Data Log"           << "Acquire";
+    QTest::newRow("connected, alarm")           << L::answered       << false << S::idle              << P::as_found << U::alarm    << "Disconnect (blue)" << "Alarm (blue)"       << "Acquire";
+    QTest::newRow("connected, error")           << L::answered       << false << S::idle              << P::as_found << U::error    << "Disconnect (blue)" << "Error (red)"        << "Acquire";
+    QTest::newRow("acquiring")                  << L::answered       << true  << S::idle              << P::as_found << U::scope    << "Disconnect (blue)" << "Scope"              << "STOP ACQ (blue)";
+    QTest::newRow("let go while drawing")       << L::let_go         << true  << S::idle              << P::as_found << U::none     << "Connect"           << "Status"             << "Acquire";
+    QTest::newRow("lost while drawing")         << L::down           << true  << S::idle              << P::as_found << U::none     << "Connect"           << "Status"             << "Acquire";
+    QTest::newRow("next run waits")             << L::next_run_waits << false << S::idle              << P::as_found << U::none     << "Connecting..."     << "Status"             << "Acquire";
+    QTest::newRow("seeking, attempt running")   << L::connecting     << false << S::seeking           << P::as_found << U::none     << "Disconnect (blue)" << "Reconnecting (red)" << "Acquire";
+    QTest::newRow("seeking to resume")          << L::down           << false << S::seeking_to_resume << P::as_found << U::scope    << "Disconnect (blue)" << "Reconnecting (red)" << "STOP ACQ (blue)";
+    QTest::newRow("seeking, attempt greeted")   << L::answered       << false << S::seeking           << P::as_found << U::error    << "Disconnect (blue)" << "Reconnecting (red)" << "Acquire";
+    QTest::newRow("resumed start on its way")   << L::answered       << false << S::idle              << P::go_on    << U::scope    << "Disconnect (blue)" << "Scope"              << "STOP ACQ (blue)";
+    QTest::newRow("let go in a resumed start")  << L::let_go         << false << S::idle              << P::go_on    << U::none     << "Connect"           << "Status"             << "Acquire";
+    QTest::newRow("another unit answered")      << L::answered       << false << S::idle              << P::fresh    << U::scope    << "Disconnect (blue)" << "Scope"              << "Acquire";
     // clang-format on
 }
 
@@ -478,11 +483,12 @@ void TestRowStates::faces()
     QFETCH(Link_phase, link);
     QFETCH(bool, drawing);
     QFETCH(Seek, seeking);
+    QFETCH(Plan, plan);
     QFETCH(Unit_status, status);
     QFETCH(QString, connect);
     QFETCH(QString, status_face);
     QFETCH(QString, acquisition);
-    const Row_face face = Row_face::of(link_in(link), reconnection_in(seeking, Plan::as_found),
+    const Row_face face = Row_face::of(link_in(link), reconnection_in(seeking, plan),
         acquisition_in(Request::none, drawing), status);
     QCOMPARE(face_text(face.connect), connect);
     QCOMPARE(face_text(face.status), status_face);
