@@ -8,7 +8,9 @@ void Link_state::reported(bool connected_code, bool is_conn, bool timed_out, boo
             phase_ = Phase::open;
         return;
     }
-    // A run that has not reached its unit yet keeps trying after a time-out.
+    // Closed is the run's last word, and a failure ends its trying: whatever it was doing, it is
+    // not connecting any more. Only a run that has not reached its unit yet keeps trying after
+    // a time-out.
     if (timed_out && phase_ == Phase::connecting && run_alive)
         return;
     phase_ = Phase::down;
