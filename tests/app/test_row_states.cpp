@@ -5,12 +5,14 @@
 #include "tests/app/window_driver.h"
 #include "tests/link/sim_process.h"
 #include "tests/support/event_waits.h"
+#include "tests/support/link_relay.h"
 #include "tests/support/modal_box_answerer.h"
 
 #include <QDialog>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace window_driver;
 
@@ -281,6 +283,7 @@ private slots:
     void presses_in_a_window();
     void a_row_removed_while_its_error_box_is_open();
     void a_row_removed_while_its_setup_dialog_is_open();
+    void a_resumed_start_the_unit_refuses_leaves_acquire();
 
 private:
     Sim_process sim;
@@ -658,6 +661,51 @@ void TestRowStates::a_row_removed_while_its_setup_dialog_is_open()
     QTRY_VERIFY_WITH_TIMEOUT(!thread, Event_wait::ms);
     QCOMPARE(button(window, 0, Column::address)->text(), QString("10.0.0.9"));
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
+}
+
+void TestRowStates::a_resumed_start_the_unit_refuses_leaves_acquire()
+{
+    QSettings store(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
+    store.setValue(QStringLiteral("reconnectFirstDelayMs"), 50);
+    store.setValue(QStringLiteral("reconnectLongestDelayMs"), 400);
+    auto unit = std::make_unique<Sim_process>();
+    QVERIFY(unit->start({"--control", "--port", "0"}));
+    Link_relay relay;
+    QVERIFY(relay.up(unit->units[0].address, quint16(unit->units[0].port.toUInt())));
+    MainWindow window;
+    window.show();
+    add_row(window, {false, QStringLiteral("127.0.0.1")}, QString::number(relay.port()));
+    QVERIFY(connect_row(window, 0));
+    Dcct_thread *thread = window.dcct_threads().first();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        cell_text(window, 0, Column::name) != QLatin1String("-") && thread->all_performed(),
+        Event_wait::ms);
+    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
+    QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
+    button(window, 0, Column::acquisition)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+
+    relay.down();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::status)->text(), QString("Reconnecting"), 10000);
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"));
+    // Switched off and on meanwhile, it comes back idle, and refuses the start that resumes.
+    unit->kill();
+    unit = std::make_unique<Sim_process>();
+    QVERIFY(unit->start({"--control", "--port", "0"}));
+    QVERIFY(unit->order("0 refuse-settings on"));
+    Modal_box_answerer boxes;
+    relay.point_at(unit->units[0].address, quint16(unit->units[0].port.toUInt()));
+    QVERIFY(relay.up(unit->units[0].address, quint16(unit->units[0].port.toUInt())));
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), 20000);
+    QCOMPARE(boxes.boxes.first().title, QString("Acquisition Error"));
+    // The unit does not acquire: the button offers to start it, not to stop it.
+    QVERIFY(!thread->snapshot().acquiring);
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
+    QCOMPARE(button(window, 0, Column::connect)->text(), QString("Disconnect"));
+    store.remove(QStringLiteral("reconnectFirstDelayMs"));
+    store.remove(QStringLiteral("reconnectLongestDelayMs"));
 }
 
 QTEST_MAIN(TestRowStates)
