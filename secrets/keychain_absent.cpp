@@ -12,20 +12,21 @@ Keychain_store::Keychain_store(QString service, QObject *parent)
 void Keychain_store::read(const QString &key)
 {
     QTimer::singleShot(0, this, [this, key] {
-        emit read_done(key, Keychain_outcome::unavailable, {}, tr("no secret store"));
+        emit read_done(
+            key, Keychain_outcome::unavailable, {}, Keychain_store::tr("no secret store"));
     });
 }
 
 void Keychain_store::write(const QString &key, const QString &)
 {
     QTimer::singleShot(0, this, [this, key] {
-        emit write_done(key, Keychain_outcome::unavailable, tr("no secret store"));
+        emit write_done(key, Keychain_outcome::unavailable, Keychain_store::tr("no secret store"));
     });
 }
 
 void Keychain_store::remove(const QString &key)
 {
     QTimer::singleShot(0, this, [this, key] {
-        emit remove_done(key, Keychain_outcome::unavailable, tr("no secret store"));
+        emit remove_done(key, Keychain_outcome::unavailable, Keychain_store::tr("no secret store"));
     });
 }

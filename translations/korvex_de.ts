@@ -60,6 +60,89 @@
     </message>
 </context>
 <context>
+    <name>Broker_unit_picker</name>
+    <message>
+        <source>node offline</source>
+        <translation>Knoten offline</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>verbunden</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>verbindet</translation>
+    </message>
+    <message>
+        <source>lost</source>
+        <translation>verloren</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>verbindet erneut</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Units at %1</source>
+        <translation>Geräte bei %1</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Model / head</source>
+        <translation>Modell / Kopf</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Erfassung läuft</translation>
+    </message>
+    <message>
+        <source>Units the broker's nodes announce</source>
+        <translation>Geräte, die die Knoten des Brokers melden</translation>
+    </message>
+    <message>
+        <source>Asking the broker at %1 for its units...</source>
+        <translation>Der Broker bei %1 wird nach seinen Geräten gefragt...</translation>
+    </message>
+    <message>
+        <source>Cannot list the units at %1: %2</source>
+        <translation>Die Geräte bei %1 können nicht aufgelistet werden: %2</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>The broker at %1 answers; no node there announces a unit yet.</source>
+        <translation>Der Broker bei %1 antwortet; noch meldet dort kein Knoten ein Gerät.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unit(s) announced at %1.</source>
+        <translation><numerusform>%n Gerät bei %1 gemeldet.</numerusform><numerusform>%n Geräte bei %1 gemeldet.</numerusform></translation>
+    </message>
+</context>
+<context>
     <name>ChangeLog</name>
     <message>
         <source>Changelog</source>
@@ -334,6 +417,17 @@
     </message>
 </context>
 <context>
+    <name>Keychain_store</name>
+    <message>
+        <source>no secret store</source>
+        <translation>kein Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>the secret store did not answer</source>
+        <translation>der Schlüsselbund hat nicht geantwortet</translation>
+    </message>
+</context>
+<context>
     <name>Link_reconnection</name>
     <message>
         <source>Critical Error</source>
@@ -401,6 +495,37 @@
     <message>
         <source>%1: the plot fell behind and dropped %2 samples; the recording keeps every sample</source>
         <translation>%1: das Diagramm kam nicht nach und ließ %2 Messwerte aus; die Aufzeichnung enthält jeden Messwert</translation>
+    </message>
+</context>
+<context>
+    <name>Login_file</name>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>others may open %1</source>
+        <translation>andere dürfen %1 öffnen</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file</source>
+        <translation>%1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>others may read %1</source>
+        <translation>andere dürfen %1 lesen</translation>
+    </message>
+    <message>
+        <source>%1 is too large</source>
+        <translation>%1 ist zu groß</translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>cannot make %1</source>
+        <translation>%1 kann nicht angelegt werden</translation>
     </message>
 </context>
 <context>
@@ -819,6 +944,66 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     <message>
         <source>Missing</source>
         <translation>Fehlt</translation>
+    </message>
+    <message>
+        <source>Broker</source>
+        <translation>Broker</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>TLS, CA file:</source>
+        <translation>TLS, CA-Datei:</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Choose the CA file</source>
+        <translation>Die CA-Datei wählen</translation>
+    </message>
+    <message>
+        <source>Give the broker's address.</source>
+        <translation>Die Adresse des Brokers angeben.</translation>
+    </message>
+    <message>
+        <source>"%1" is not a host name or an IP address.</source>
+        <translation>„%1“ ist weder ein Hostname noch eine IP-Adresse.</translation>
+    </message>
+    <message>
+        <source>The port is a whole number from 1 to 65535.</source>
+        <translation>Der Port ist eine ganze Zahl von 1 bis 65535.</translation>
+    </message>
+    <message>
+        <source>Choose the CA file for TLS.</source>
+        <translation>Die CA-Datei für TLS wählen.</translation>
+    </message>
+    <message>
+        <source>The CA file %1 is not a file this program can read.</source>
+        <translation>Die CA-Datei %1 ist keine Datei, die dieses Programm lesen kann.</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>CA-Datei</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt);;All files (*)</source>
+        <translation>Zertifikate (*.pem *.crt);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
