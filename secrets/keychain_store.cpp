@@ -2,8 +2,10 @@
 #include "secrets/keychain_store.h"
 
 #include <QTimer>
+#include <QtGlobal>
 
-#if __has_include(<qt6keychain/keychain.h>)
+// Each Qt has a build of its own, in a folder of its name.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <qt6keychain/keychain.h>
 #else
 #include <qt5keychain/keychain.h>
