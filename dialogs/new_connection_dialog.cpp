@@ -99,6 +99,8 @@ New_connection_dialog::~New_connection_dialog()
 void New_connection_dialog::setConnection(
     bool isEthernet, const QString &ipAddress, const QString &portName)
 {
+    // The units picked for the row before are not this row's.
+    picked.clear();
     ui->groupBox_Ethernet->setChecked(isEthernet);
     ui->groupBox_Serial->setChecked(!isEthernet);
     if (isEthernet) {
@@ -140,6 +142,7 @@ void New_connection_dialog::set_address(const Link_address &address)
         return;
     }
     const Broker_endpoint endpoint = address.broker_endpoint();
+    picked.clear();
     ui->groupBox_Broker->setChecked(true);
     ui->lineEdit_broker_host->setText(endpoint.host);
     ui->lineEdit_broker_port->setText(QString::number(endpoint.port));
