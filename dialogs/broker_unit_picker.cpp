@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/broker_unit_picker.h"
 
+#include "link/connection_code.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -81,6 +84,11 @@ Broker_unit_picker::Broker_unit_picker(
     connect(&directory, &Broker_directory::state_changed, this, &Broker_unit_picker::broker_state);
     connect(&directory, &Broker_directory::units_changed, this, &Broker_unit_picker::refill);
     state_label->setText(tr("Asking the broker at %1 for its units...").arg(endpoint.text()));
+    // A broker that refuses the connection, or a host that drops it, says nothing itself.
+    answer_wait = new QTimer(this);
+    answer_wait->setSingleShot(true);
+    connect(answer_wait, &QTimer::timeout, this, &Broker_unit_picker::no_answer);
+    answer_wait->start(answer_wait_ms);
     directory.start(endpoint, password);
 }
 
@@ -99,8 +107,15 @@ QString Broker_unit_picker::state_text() const
     return state_label->text();
 }
 
+void Broker_unit_picker::no_answer()
+{
+    if (!directory.is_up())
+        broker_state(false, connection_error_text(Connection_code::broker_unreachable));
+}
+
 void Broker_unit_picker::broker_state(bool up, const QString &why)
 {
+    answer_wait->stop();
     if (!up) {
         // The broker's answer or its silence ends the wait; the directory keeps trying, and a
         // later login clears this.

@@ -9,6 +9,7 @@
 class QDialogButtonBox;
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QTreeWidget;
 
 // Lists the units the nodes at one broker announce, as they come in, and lets the operator
@@ -20,6 +21,10 @@ class Broker_unit_picker : public QDialog
     Q_OBJECT
 
 public:
+    // A broker that has not let the directory in by then is told as unreachable; the directory
+    // goes on trying, and the list fills once it answers.
+    static constexpr int answer_wait_ms = 5000;
+
     // The columns of the list.
     enum Column { node, unit, model, address, link, acquiring, column_count };
 
@@ -36,6 +41,7 @@ private:
     void broker_state(bool up, const QString &why);
     void refill();
     void selection_changed();
+    void no_answer();
 
     Broker_endpoint endpoint;
     Broker_directory directory;
@@ -44,4 +50,5 @@ private:
     QProgressBar *waiting = nullptr;
     QTreeWidget *list = nullptr;
     QDialogButtonBox *buttons = nullptr;
+    QTimer *answer_wait = nullptr;
 };
