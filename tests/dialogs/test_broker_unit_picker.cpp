@@ -39,7 +39,8 @@ private:
     }
     static QPushButton *ok_of(Broker_unit_picker &picker)
     {
-        return picker.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        auto *box = picker.findChild<QDialogButtonBox *>();
+        return box ? box->button(QDialogButtonBox::Ok) : nullptr;
     }
 
     Broker_process broker;
@@ -98,9 +99,12 @@ void TestBrokerUnitPicker::announced_units_are_listed_and_picked()
     Broker_unit_picker picker(endpoint(), operator_password);
     picker.show();
     QTreeWidget *list = list_of(picker);
+    QVERIFY(list);
+    QPushButton *ok = ok_of(picker);
+    QVERIFY(ok);
     QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, Event_wait::ms);
     QVERIFY(!picker.findChild<QProgressBar *>()->isVisible());
-    QVERIFY(!ok_of(picker)->isEnabled());
+    QVERIFY(!ok->isEnabled());
     QMap<QString, QTreeWidgetItem *> by_name;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         by_name.insert(
@@ -117,8 +121,8 @@ void TestBrokerUnitPicker::announced_units_are_listed_and_picked()
 
     hall->setSelected(true);
     by_name["Bench"]->setSelected(true);
-    QVERIFY(ok_of(picker)->isEnabled());
-    ok_of(picker)->click();
+    QVERIFY(ok->isEnabled());
+    ok->click();
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QStringList picked;
     for (const Announced_unit &unit : picker.picked_units())
@@ -132,6 +136,9 @@ void TestBrokerUnitPicker::a_unit_announced_later_joins_the_list()
     Broker_unit_picker picker(endpoint(), operator_password);
     picker.show();
     QTreeWidget *list = list_of(picker);
+    QVERIFY(list);
+    QPushButton *ok = ok_of(picker);
+    QVERIFY(ok);
     QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, Event_wait::ms);
     list->topLevelItem(0)->setSelected(true);
     const QString chosen = list->topLevelItem(0)->text(Broker_unit_picker::unit);
@@ -151,13 +158,15 @@ void TestBrokerUnitPicker::a_refused_login_is_told()
 {
     Broker_unit_picker picker(endpoint(), QStringLiteral("wrong"));
     picker.show();
+    QPushButton *ok = ok_of(picker);
+    QVERIFY(ok);
     // Waiting, visibly, until the broker answers.
     QTRY_VERIFY_WITH_TIMEOUT(
         picker.state_text().startsWith("Cannot list the units at"), Event_wait::ms);
     QVERIFY2(picker.state_text().contains("login"), qPrintable(picker.state_text()));
     QVERIFY(!picker.findChild<QProgressBar *>()->isVisible());
     QCOMPARE(list_of(picker)->topLevelItemCount(), 0);
-    QVERIFY(!ok_of(picker)->isEnabled());
+    QVERIFY(!ok->isEnabled());
     QVERIFY(!picker.state_text().contains("wrong"));
 }
 
@@ -170,11 +179,13 @@ void TestBrokerUnitPicker::an_unreachable_broker_is_told()
     gone.kill();
     Broker_unit_picker picker(at, operator_password);
     picker.show();
+    QPushButton *ok = ok_of(picker);
+    QVERIFY(ok);
     QVERIFY(picker.state_text().startsWith("Asking the broker at 127.0.0.1:"));
     QTRY_VERIFY_WITH_TIMEOUT(
         picker.state_text().startsWith("Cannot list the units at"), Event_wait::ms);
     QVERIFY2(picker.state_text().contains("unreachable"), qPrintable(picker.state_text()));
-    QVERIFY(!ok_of(picker)->isEnabled());
+    QVERIFY(!ok->isEnabled());
 }
 
 void TestBrokerUnitPicker::the_connection_dialog_hands_the_picked_units_over()
@@ -192,15 +203,15 @@ void TestBrokerUnitPicker::the_connection_dialog_hands_the_picked_units_over()
     auto *picker = dialog.findChild<Broker_unit_picker *>();
     QVERIFY(picker);
     QTreeWidget *list = list_of(*picker);
+    QVERIFY(list);
+    QPushButton *ok = ok_of(*picker);
+    QVERIFY(ok);
     QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, Event_wait::ms);
-    QTreeWidgetItem *pick = nullptr;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(Broker_unit_picker::unit) == "Hall A")
-            pick = list->topLevelItem(i);
-    }
-    QVERIFY(pick);
-    pick->setSelected(true);
-    ok_of(*picker)->click();
+    const QList<QTreeWidgetItem *> pick
+        = list->findItems("Hall A", Qt::MatchExactly, Broker_unit_picker::unit);
+    QCOMPARE(pick.size(), 1);
+    pick.first()->setSelected(true);
+    ok->click();
     QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, Event_wait::ms);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const Link_address expected = Link_address::broker(
