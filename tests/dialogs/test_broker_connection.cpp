@@ -16,7 +16,7 @@
 // The connection dialog's third way, a broker: the three ways stay exclusive, what is typed is
 // checked before the broker is asked (a refusal says what is wrong and keeps the dialog), a
 // broker address presets the fields, and after OK the list of announced units opens.
-class TestBrokerConnection : public QObject
+class Test_broker_connection : public QObject
 {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ private:
     }
 };
 
-void TestBrokerConnection::three_ways_stay_exclusive()
+void Test_broker_connection::three_ways_stay_exclusive()
 {
     New_connection_dialog dialog;
     auto *ethernet = child<QGroupBox>(dialog, "groupBox_Ethernet");
@@ -66,7 +66,7 @@ void TestBrokerConnection::three_ways_stay_exclusive()
     QVERIFY(dialog.isEthernet());
 }
 
-void TestBrokerConnection::typed_broker_is_checked_data()
+void Test_broker_connection::typed_broker_is_checked_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
@@ -100,7 +100,7 @@ void TestBrokerConnection::typed_broker_is_checked_data()
     // clang-format on
 }
 
-void TestBrokerConnection::typed_broker_is_checked()
+void Test_broker_connection::typed_broker_is_checked()
 {
     QFETCH(QString, host);
     QFETCH(QString, port);
@@ -157,7 +157,7 @@ void TestBrokerConnection::typed_broker_is_checked()
     picker->reject();
 }
 
-void TestBrokerConnection::preset_broker_address()
+void Test_broker_connection::preset_broker_address()
 {
     Broker_endpoint endpoint;
     endpoint.host = "broker.lab";
@@ -185,7 +185,7 @@ void TestBrokerConnection::preset_broker_address()
     QCOMPARE(dialog.addresses(), QList<Link_address> {Link_address::ethernet("10.1.2.3")});
 }
 
-void TestBrokerConnection::cancelled_list_keeps_the_dialog()
+void Test_broker_connection::cancelled_list_keeps_the_dialog()
 {
     New_connection_dialog dialog;
     dialog.show();
@@ -208,5 +208,5 @@ void TestBrokerConnection::cancelled_list_keeps_the_dialog()
     QVERIFY(dialog.findChild<Broker_unit_picker *>());
 }
 
-QTEST_MAIN(TestBrokerConnection)
+QTEST_MAIN(Test_broker_connection)
 #include "test_broker_connection.moc"

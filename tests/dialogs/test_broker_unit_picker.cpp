@@ -17,7 +17,7 @@
 // The list of units a broker's nodes announce, against a real broker that holds the nodes'
 // retained online words and statuses: what it shows, what the operator picks, and what it says
 // while the broker has not answered, when it refuses the login and when it cannot be reached.
-class TestBrokerUnitPicker : public QObject
+class Test_broker_unit_picker : public QObject
 {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ bool run(const QString &program, const QStringList &arguments)
 }
 } // namespace
 
-Broker_endpoint TestBrokerUnitPicker::endpoint(const QString &username) const
+Broker_endpoint Test_broker_unit_picker::endpoint(const QString &username) const
 {
     Broker_endpoint at;
     at.host = QStringLiteral("127.0.0.1");
@@ -68,14 +68,14 @@ Broker_endpoint TestBrokerUnitPicker::endpoint(const QString &username) const
     return at;
 }
 
-bool TestBrokerUnitPicker::announce(const QString &topic, const QByteArray &payload) const
+bool Test_broker_unit_picker::announce(const QString &topic, const QByteArray &payload) const
 {
     return run(QStringLiteral("mosquitto_pub"),
         {"-h", "127.0.0.1", "-p", QString::number(broker.port()), "-u", "operator", "-P",
             operator_password, "-q", "1", "-r", "-t", topic, "-m", QString::fromUtf8(payload)});
 }
 
-void TestBrokerUnitPicker::initTestCase()
+void Test_broker_unit_picker::initTestCase()
 {
     const QString passwords = broker.path(QStringLiteral("passwords"));
     QVERIFY(run(QStringLiteral("mosquitto_passwd"),
@@ -94,7 +94,7 @@ void TestBrokerUnitPicker::initTestCase()
         R"({"name":"Ring","firmware":"2.1","head":"DCCT-500","serial":"S3","address":"10.0.0.9","link":"connected","acquiring":false})"));
 }
 
-void TestBrokerUnitPicker::announced_units_are_listed_and_picked()
+void Test_broker_unit_picker::announced_units_are_listed_and_picked()
 {
     Broker_unit_picker picker(endpoint(), operator_password);
     picker.show();
@@ -131,7 +131,7 @@ void TestBrokerUnitPicker::announced_units_are_listed_and_picked()
     QCOMPARE(picked, (QStringList {"korvex/node-a/%2Fdev%2FttyUSB0", "korvex/node-a/10.0.0.7"}));
 }
 
-void TestBrokerUnitPicker::a_unit_announced_later_joins_the_list()
+void Test_broker_unit_picker::a_unit_announced_later_joins_the_list()
 {
     Broker_unit_picker picker(endpoint(), operator_password);
     picker.show();
@@ -154,7 +154,7 @@ void TestBrokerUnitPicker::a_unit_announced_later_joins_the_list()
     QVERIFY(announce("korvex/node-c/online", ""));
 }
 
-void TestBrokerUnitPicker::a_refused_login_is_told()
+void Test_broker_unit_picker::a_refused_login_is_told()
 {
     Broker_unit_picker picker(endpoint(), QStringLiteral("wrong"));
     picker.show();
@@ -170,7 +170,7 @@ void TestBrokerUnitPicker::a_refused_login_is_told()
     QVERIFY(!picker.state_text().contains("wrong"));
 }
 
-void TestBrokerUnitPicker::an_unreachable_broker_is_told()
+void Test_broker_unit_picker::an_unreachable_broker_is_told()
 {
     Broker_process gone;
     QVERIFY(gone.start());
@@ -188,7 +188,7 @@ void TestBrokerUnitPicker::an_unreachable_broker_is_told()
     QVERIFY(!ok->isEnabled());
 }
 
-void TestBrokerUnitPicker::the_connection_dialog_hands_the_picked_units_over()
+void Test_broker_unit_picker::the_connection_dialog_hands_the_picked_units_over()
 {
     New_connection_dialog dialog;
     dialog.show();
@@ -223,5 +223,5 @@ void TestBrokerUnitPicker::the_connection_dialog_hands_the_picked_units_over()
     QCOMPARE(dialog.broker_password(), operator_password);
 }
 
-QTEST_MAIN(TestBrokerUnitPicker)
+QTEST_MAIN(Test_broker_unit_picker)
 #include "test_broker_unit_picker.moc"

@@ -16,7 +16,7 @@
 // The user-only file that keeps broker passwords where no secret store answers: what it lets
 // others see, that passwords come back as written, and that a file or folder it cannot trust
 // is neither read nor written over.
-class TestLoginFile : public QObject
+class Test_login_file : public QObject
 {
     Q_OBJECT
 
@@ -82,7 +82,7 @@ QByteArray contents_of(const QString &path)
 
 } // namespace
 
-void TestLoginFile::passwords_come_back()
+void Test_login_file::passwords_come_back()
 {
     QTemporaryDir place;
     Login_store store(Login_store::Where::file_only, place.filePath("logins"));
@@ -113,7 +113,7 @@ void TestLoginFile::passwords_come_back()
     QVERIFY(read(store, second).found);
 }
 
-void TestLoginFile::only_the_user_may_open_it()
+void Test_login_file::only_the_user_may_open_it()
 {
     QTemporaryDir place;
     // A permissive umask must not open the file or the folder to others.
@@ -130,7 +130,7 @@ void TestLoginFile::only_the_user_may_open_it()
         QStringList {QFileInfo(store.file_name()).fileName()});
 }
 
-void TestLoginFile::untrusted_places_are_refused_data()
+void Test_login_file::untrusted_places_are_refused_data()
 {
     QTest::addColumn<QString>("place");
     // clang-format off
@@ -143,7 +143,7 @@ void TestLoginFile::untrusted_places_are_refused_data()
     // clang-format on
 }
 
-void TestLoginFile::untrusted_places_are_refused()
+void Test_login_file::untrusted_places_are_refused()
 {
     QFETCH(QString, place);
     QTemporaryDir root;
@@ -185,7 +185,7 @@ void TestLoginFile::untrusted_places_are_refused()
         QCOMPARE(contents_of(file), kept);
 }
 
-void TestLoginFile::kept_apart_from_the_settings()
+void Test_login_file::kept_apart_from_the_settings()
 {
     // A folder of its own beside the settings file, not the settings file.
     const QString settings_file = Viewer_settings().file_name();
@@ -198,5 +198,5 @@ void TestLoginFile::kept_apart_from_the_settings()
     QCOMPARE(mode_of(folder) & 07777, mode_t(0700));
 }
 
-QTEST_GUILESS_MAIN(TestLoginFile)
+QTEST_GUILESS_MAIN(Test_login_file)
 #include "test_login_file.moc"

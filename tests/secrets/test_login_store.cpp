@@ -12,7 +12,7 @@
 
 // The login store as the viewer uses it: the desktop's secret store where one answers (a real
 // one, on a session bus of the test's own), the user-only file where none does.
-class TestLoginStore : public QObject
+class Test_login_store : public QObject
 {
     Q_OBJECT
 
@@ -68,14 +68,14 @@ QByteArray contents_of(const QString &path)
 
 } // namespace
 
-void TestLoginStore::initTestCase()
+void Test_login_store::initTestCase()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     secret_service = bus.isConnected() && bus.interface()
         && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
 }
 
-void TestLoginStore::kept_in_the_secret_store()
+void Test_login_store::kept_in_the_secret_store()
 {
     if (!secret_service)
         QSKIP("no secret service on the session bus (the keyring daemon is not installed)");
@@ -98,7 +98,7 @@ void TestLoginStore::kept_in_the_secret_store()
     QCOMPARE(gone.why, QString());
 }
 
-void TestLoginStore::a_password_from_the_file_moves_to_the_secret_store()
+void Test_login_store::a_password_from_the_file_moves_to_the_secret_store()
 {
     if (!secret_service)
         QSKIP("no secret service on the session bus (the keyring daemon is not installed)");
@@ -116,7 +116,7 @@ void TestLoginStore::a_password_from_the_file_moves_to_the_secret_store()
     QVERIFY(!contents_of(file_only.file_name()).contains("from the file"));
 }
 
-void TestLoginStore::without_a_secret_store_the_file_keeps_it()
+void Test_login_store::without_a_secret_store_the_file_keeps_it()
 {
     if (secret_service)
         QSKIP("a secret service answers here; its absence is the other run's case");
@@ -133,5 +133,5 @@ void TestLoginStore::without_a_secret_store_the_file_keeps_it()
     QCOMPARE(answer.password, QString("in the file"));
 }
 
-QTEST_GUILESS_MAIN(TestLoginStore)
+QTEST_GUILESS_MAIN(Test_login_store)
 #include "test_login_store.moc"
