@@ -238,12 +238,14 @@ void Test_remote_unit_link::the_record_follows_the_retained_status()
     QVERIFY(watched.record().korvex_f_ver != QStringLiteral("-"));
     QVERIFY(!watched.record().acquiring);
 
-    // A setting the node carries out, then another client's change seen in the status.
+    // A setting the node carries out, with a report owed as the setup dialog asks: everything
+    // counts as performed only once the node's reply is in the record.
     watched.link->enqueue_command(Command_id::set_korvex_name, QStringLiteral("Remote-7"));
+    watched.link->owe_status_report();
     QTRY_VERIFY_WITH_TIMEOUT(watched.link->all_performed(), Event_wait::ms);
     QVERIFY(watched.refusals.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        watched.record().korvex_name, QStringLiteral("Remote-7"), Event_wait::ms);
+    QCOMPARE(watched.record().korvex_name, QStringLiteral("Remote-7"));
+    // Then another client's change, seen in the status.
     const Command_answer other = send_command(site.broker.port(),
         QStringLiteral("korvex/test/") + site.level() + QStringLiteral("/command"),
         R"({"action":"set","name":"set_korvex_name","value":"Other-3"})");
