@@ -6,8 +6,11 @@
 // thread's event-loop lag (p99, max) and CPU per unit, and the ratios of remote to direct, next
 // to the targets. Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/remote-viewers --seconds 20
-// The viewers are this program again, started with --role; a viewer's settings and recordings
-// live in a temporary folder of its own, never the operator's.
+// --seconds sets how long each phase is measured (20 s unless told; about a minute in all at
+// 10), --viewers, --units and --rate change the set-up. The viewers are this program again,
+// started with --role and told by line on standard input when to measure; each measures from
+// the moment its traces begin, as the direct viewer does. A viewer's settings and recordings
+// live in a temporary folder of its own, never the operator's. Progress goes to standard error.
 
 #include "app/main_window.h"
 #include "bench/baseline_parser.h"
@@ -24,6 +27,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -58,6 +63,16 @@ double percentile(std::vector<double> values, double fraction)
 
 // --- a viewer ---------------------------------------------------------------------------------
 
+// The time the calling thread has waited runnable for a CPU, in ms: with five processes
+// drawing on a shared machine a late beat may be the scheduler's, not the viewer's.
+double run_queue_ms()
+{
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return 0.0;
+    return schedstat.readAll().simplified().split(' ').value(1).toDouble() / 1e6;
+}
+
 // The GUI thread's event-loop lag, as bench/gui_stream measures it: how late a 10 ms beat
 // comes; and the thread's CPU over the same time.
 class Gui_meter
@@ -67,9 +82,17 @@ public:
     {
         heartbeat.setTimerType(Qt::PreciseTimer);
         QObject::connect(&heartbeat, &QTimer::timeout, [this] {
-            lags_ms.push_back(std::max(0.0, beat.nsecsElapsed() / 1e6 - beat_ms));
+            const double lag = std::max(0.0, beat.nsecsElapsed() / 1e6 - beat_ms);
+            lags_ms.push_back(lag);
+            const double waited = run_queue_ms();
+            if (lag > late_ms) {
+                ++late;
+                late_for_cpu += waited - waited_before >= lag / 2 ? 1 : 0;
+            }
+            waited_before = waited;
             beat.restart();
         });
+        waited_before = run_queue_ms();
         cpu_start = thread_cpu_now();
         run.start();
         beat.start();
@@ -85,11 +108,16 @@ public:
     {
         return {{"seconds", seconds}, {"lag_p99_ms", percentile(lags_ms, 0.99)},
             {"lag_max_ms", percentile(lags_ms, 1.0)}, {"beats", int(lags_ms.size())},
-            {"cpu_per_unit", seconds > 0 ? cpu_seconds / seconds / units : 0.0}};
+            {"cpu_per_unit", seconds > 0 ? cpu_seconds / seconds / units : 0.0}, {"late", late},
+            {"late_for_cpu", late_for_cpu}};
     }
+    static constexpr double late_ms = 5.0;
 
 private:
     static constexpr int beat_ms = 10;
+    double waited_before = 0.0;
+    int late = 0;
+    int late_for_cpu = 0; // late beats that mostly waited runnable for a CPU
     QTimer heartbeat;
     QElapsedTimer beat;
     QElapsedTimer run;
@@ -98,6 +126,16 @@ private:
     double cpu_seconds = 0.0;
     double seconds = 0.0;
 };
+
+// The traces a row's acquisition type gives it: the current and the temperatures it carries.
+int traces(MainWindow &window, int row)
+{
+    const auto *plot = window.findChild<QCustomPlot *>(QStringLiteral("customPlot"));
+    int drawn = 0;
+    for (int trace = 0; trace < 4; ++trace)
+        drawn += plot->graph(4 * row + trace)->dataCount() > 0 ? 1 : 0;
+    return drawn;
+}
 
 qint64 plotted(MainWindow &window, int row)
 {
@@ -130,6 +168,7 @@ void wait_for_plot_to_settle(MainWindow &window, int quiet_ms, int longest_ms)
     std::vector<qint64> before;
     for (;;) {
         std::vector<qint64> now;
+        now.reserve(size_t(window.row_count()));
         for (int row = 0; row < window.row_count(); ++row)
             now.push_back(plotted(window, row));
         if (now == before || waited.elapsed() > longest_ms)
@@ -209,21 +248,38 @@ int remote_viewer(int broker_port, const QStringList &levels, double seconds)
     // The node is told to acquire by the program that runs the benchmark; the rows follow it.
     if (!orders.wait_for(QStringLiteral("go"), 120000))
         return fail(QStringLiteral("no order to go"));
-    if (!wait_for([&] { return acquisition_faces(window, "STOP ACQ"); }, 60000))
-        return fail(QStringLiteral("not every row shows the acquisition"));
+    QElapsedTimer since_go;
+    since_go.start();
+    if (!wait_for(
+            [&] { return all_rows(window, [&](int row) { return plotted(window, row) > 0; }); },
+            60000))
+        return fail(QStringLiteral("not every row began its trace"));
+    const double traces_after_s = since_go.elapsed() / 1000.0;
+    // The rows' buttons follow the node's status, which may come after the first batches.
+    double faces_after_s = -1.0;
+    QTimer faces;
+    QObject::connect(&faces, &QTimer::timeout, [&] {
+        if (faces_after_s < 0 && acquisition_faces(window, "STOP ACQ"))
+            faces_after_s = since_go.elapsed() / 1000.0;
+    });
+    faces.start(50);
     Gui_meter meter;
     meter.start();
     run_events_for(int(seconds * 1000));
     meter.stop();
+    faces.stop();
     say("measured");
     if (!orders.wait_for(QStringLiteral("report"), 120000))
         return fail(QStringLiteral("no order to report"));
     wait_for([&] { return acquisition_faces(window, "Acquire"); }, 30000);
     wait_for_plot_to_settle(window, 1000, 30000);
     QJsonObject figures = meter.figures(window.row_count());
+    figures.insert(QStringLiteral("traces_after_s"), traces_after_s);
+    figures.insert(QStringLiteral("faces_after_s"), faces_after_s);
     QJsonArray units;
     for (int row = 0; row < window.row_count(); ++row)
         units.append(QJsonObject {{"level", levels[row]}, {"plotted", plotted(window, row)},
+            {"traces", traces(window, row)},
             {"name", window_driver::cell_text(window, row, Column::name)}});
     figures.insert(QStringLiteral("units"), units);
     say("figures " + QJsonDocument(figures).toJson(QJsonDocument::Compact));
@@ -244,7 +300,6 @@ int direct_viewer(const QStringList &units, int rate_hz, double seconds)
             return fail(QStringLiteral("%1 did not connect").arg(unit));
         Dcct_thread *thread = window.dcct_threads().at(row);
         thread->enqueue_command(Command_id::set_frequency, QString::number(rate_hz));
-        thread->enqueue_command(Command_id::set_acq_type, QStringLiteral("000"));
         thread->enqueue_command(Command_id::query_status);
         // Counters have no gaps: the highest one received is the samples the unit sent.
         auto counter = std::make_shared<qint64>(0);
@@ -266,7 +321,10 @@ int direct_viewer(const QStringList &units, int rate_hz, double seconds)
         10000);
     for (int row = 0; row < window.row_count(); ++row)
         window_driver::button(window, row, Column::acquisition)->click();
-    if (!wait_for([&] { return acquisition_faces(window, "STOP ACQ"); }, 30000))
+    // Measured from the traces' beginning, as the remote viewers are.
+    if (!wait_for(
+            [&] { return all_rows(window, [&](int row) { return plotted(window, row) > 0; }); },
+            30000))
         return fail(QStringLiteral("not every unit started"));
     Gui_meter meter;
     meter.start();
@@ -280,7 +338,7 @@ int direct_viewer(const QStringList &units, int rate_hz, double seconds)
     QJsonArray rows;
     for (int row = 0; row < window.row_count(); ++row)
         rows.append(QJsonObject {{"level", units[row]}, {"plotted", plotted(window, row)},
-            {"sent", *highest[size_t(row)]}});
+            {"traces", traces(window, row)}, {"sent", *highest[size_t(row)]}});
     figures.insert(QStringLiteral("units"), rows);
     say("figures " + QJsonDocument(figures).toJson(QJsonDocument::Compact));
     return 0;
@@ -300,6 +358,7 @@ public:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(), arguments);
+        process.waitForStarted();
     }
     ~Viewer_process()
     {
@@ -324,13 +383,22 @@ public:
                     return {};
                 }
             }
-            if (process.state() != QProcess::Running && !process.canReadLine())
+            if (process.state() != QProcess::Running && !process.canReadLine()) {
+                std::fprintf(stderr, "viewer ended (%s, exit code %d) before it said %s\n",
+                    process.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                    process.exitCode(), qPrintable(word));
                 return {};
+            }
             process.waitForReadyRead(200);
         }
         return {};
     }
-    void order(const QByteArray &line) { process.write(line + '\n'); }
+    // Written at once: the viewers are told together, not as each one's answer is awaited.
+    void order(const QByteArray &line)
+    {
+        process.write(line + '\n');
+        process.waitForBytesWritten(5000);
+    }
 
 private:
     QProcess process;
@@ -353,6 +421,19 @@ bool command_done(int broker_port, const QString &level, const QByteArray &paylo
         broker_port, QStringLiteral("%1/%2/command").arg(topic_prefix, level), payload, {}, 30.0);
     return QJsonDocument::fromJson(answer.text.toUtf8()).object().value("result").toString()
         == QLatin1String("done");
+}
+
+// The command to every unit at the same time; true when each carried it out.
+bool command_done_for_all(int broker_port, const QStringList &levels, const QByteArray &payload)
+{
+    std::vector<std::future<bool>> answers;
+    for (const QString &level : levels)
+        answers.push_back(std::async(
+            std::launch::async, [=] { return command_done(broker_port, level, payload); }));
+    bool all = true;
+    for (auto &answer : answers)
+        all = answer.get() && all;
+    return all;
 }
 
 QString figure(double value, int decimals = 2)
@@ -381,6 +462,11 @@ struct Run_options
 int run_benchmark(const Run_options &o)
 {
     QTextStream out(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    auto mark = [&](const char *what) {
+        std::fprintf(stderr, "%.1f s: %s\n", clock.elapsed() / 1000.0, what);
+    };
     QTemporaryDir dir;
     Broker_process broker;
     Sim_process sim;
@@ -410,6 +496,7 @@ int run_benchmark(const Run_options &o)
 
     // Remote: every viewer has every unit as a row, acquiring at once.
     std::vector<std::unique_ptr<Viewer_process>> viewers;
+    viewers.reserve(size_t(o.viewers));
     for (int v = 0; v < o.viewers; ++v)
         viewers.push_back(
             std::make_unique<Viewer_process>(dir.filePath(QStringLiteral("viewer-%1").arg(v)),
@@ -420,11 +507,12 @@ int run_benchmark(const Run_options &o)
             out << "a viewer did not connect its remote rows\n";
             return 1;
         }
-    for (const QString &level : levels)
-        if (!command_done(broker.port(), level, R"({"action":"acquire"})")) {
-            out << "the node did not start " << level << "\n";
-            return 1;
-        }
+    // Every unit at once, so that the traces are as long in every viewer.
+    if (!command_done_for_all(broker.port(), levels, R"({"action":"acquire"})")) {
+        out << "the node did not start its units\n";
+        return 1;
+    }
+    mark("the node acquires; the viewers measure");
     for (auto &viewer : viewers)
         viewer->order("go");
     for (auto &viewer : viewers)
@@ -433,9 +521,10 @@ int run_benchmark(const Run_options &o)
             out << "a viewer did not measure\n";
             return 1;
         }
-    for (const QString &level : levels)
-        if (!command_done(broker.port(), level, R"({"action":"stop"})"))
-            out << "the node did not stop " << level << "\n";
+    mark("measured; the node stops");
+    if (!command_done_for_all(broker.port(), levels, R"({"action":"stop"})"))
+        out << "the node did not stop every unit\n";
+    mark("stopped; the viewers count their points");
     std::vector<QJsonObject> remote;
     for (auto &viewer : viewers) {
         viewer->order("report");
@@ -450,10 +539,11 @@ int run_benchmark(const Run_options &o)
     // Each unit's recording carries its name (the simulated units' names differ).
     QMap<QString, qint64> recorded; // by the unit's name
     for (const QString &file : recording_files(recordings)) {
-        const QString name = QFileInfo(file).completeBaseName().section(QLatin1Char('_'), 0, -3);
+        const QString name = QFileInfo(file).completeBaseName().section(QLatin1Char('_'), 0, -2);
         recorded[name] += read_recording(file).counter.size();
     }
 
+    mark("the same units directly in one viewer");
     // Direct: the same units in one viewer of their own.
     Viewer_process direct_process(dir.filePath(QStringLiteral("viewer-direct")),
         {"--role", "direct", "--levels", levels.join(','), "--rate", QString::number(o.rate_hz),
@@ -476,7 +566,7 @@ int run_benchmark(const Run_options &o)
             continue;
         }
         out << " viewer " << v << ":\n";
-        for (const QJsonValue &u : f.value("units").toArray()) {
+        for (const auto &u : f.value("units").toArray()) {
             const QJsonObject unit = u.toObject();
             const qint64 drawn = qint64(unit.value("plotted").toDouble());
             const qint64 of = recorded.value(unit.value("name").toString(), 0);
@@ -488,10 +578,19 @@ int run_benchmark(const Run_options &o)
         const double p99 = f.value("lag_p99_ms").toDouble();
         const double max = f.value("lag_max_ms").toDouble();
         const double cpu = f.value("cpu_per_unit").toDouble();
+        out << "  traces began " << figure(f.value("traces_after_s").toDouble(), 1)
+            << " s after the viewer was told the node acquires; the rows' buttons showed STOP ACQ "
+               "after "
+            << (f.value("faces_after_s").toDouble() < 0
+                       ? QStringLiteral("more than the measured time")
+                       : figure(f.value("faces_after_s").toDouble(), 1) + QStringLiteral(" s"))
+            << "\n";
         out << "  GUI lag p99 " << figure(p99) << " ms (target < " << lag_p99_target_ms << ": "
             << meets(p99 < lag_p99_target_ms) << "), max " << figure(max, 1) << " ms (target < "
             << lag_max_target_ms << ": " << meets(max < lag_max_target_ms) << "), "
-            << f.value("beats").toInt() << " beats\n"
+            << f.value("beats").toInt() << " beats, " << f.value("late").toInt() << " over "
+            << Gui_meter::late_ms << " ms late, " << f.value("late_for_cpu").toInt()
+            << " of them mostly waiting for a CPU\n"
             << "  GUI CPU per unit " << figure(cpu, 4) << " s/s, remote/direct "
             << figure(direct_cpu > 0 ? cpu / direct_cpu : 0.0)
             << "x (target <= " << cpu_ratio_target << ": "
@@ -506,7 +605,7 @@ int run_benchmark(const Run_options &o)
         out << "  no figures\n";
         return 1;
     }
-    for (const QJsonValue &u : direct.value("units").toArray()) {
+    for (const auto &u : direct.value("units").toArray()) {
         const QJsonObject unit = u.toObject();
         const qint64 drawn = qint64(unit.value("plotted").toDouble());
         const qint64 sent = qint64(unit.value("sent").toDouble());
@@ -515,7 +614,9 @@ int run_benchmark(const Run_options &o)
     }
     out << "  GUI lag p99 " << figure(direct_p99) << " ms, max "
         << figure(direct.value("lag_max_ms").toDouble(), 1) << " ms, "
-        << direct.value("beats").toInt() << " beats; GUI CPU per unit " << figure(direct_cpu, 4)
+        << direct.value("beats").toInt() << " beats, " << direct.value("late").toInt() << " over "
+        << Gui_meter::late_ms << " ms late, " << direct.value("late_for_cpu").toInt()
+        << " of them mostly waiting for a CPU; GUI CPU per unit " << figure(direct_cpu, 4)
         << " s/s\n";
     return remote.size() == size_t(o.viewers) ? 0 : 1;
 }
