@@ -588,10 +588,6 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Alarm</translation>
     </message>
     <message>
-        <source>Stopping the acquisitions...</source>
-        <translation>Die Erfassungen werden gestoppt...</translation>
-    </message>
-    <message>
         <source>Updates</source>
         <translation>Aktualisierungen</translation>
     </message>
@@ -932,6 +928,13 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     <message>
         <source>N/A</source>
         <translation>k. A.</translation>
+    </message>
+</context>
+<context>
+    <name>Quit_guard</name>
+    <message>
+        <source>Stopping the acquisitions...</source>
+        <translation>Die Erfassungen werden gestoppt...</translation>
     </message>
 </context>
 <context>
