@@ -360,13 +360,14 @@ void MainWindow::button_cancel_clicked()
             this, tr("Acquisition"), tr("Not allow in multiple acquisition in progress"));
         return;
     }
-    Dcct_thread *thread = device_table->row(r).thread;
+    const Dcct_thread *thread = device_table->row(r).thread;
     if (thread->is_connected) {
+        const Row_handle handle = device_table->handle(r);
         if (!Loss_questions::confirm_row_removal(
                 this, device_table->name_and_address(r), thread->snapshot().acquiring))
             return;
         // The question ran an event loop: the row may have moved, or gone.
-        r = device_table->row_of_thread(thread);
+        r = device_table->row_of(handle);
         if (r < 0)
             return;
     }
@@ -415,10 +416,11 @@ void MainWindow::set_connection_state(Connection_code error, bool is_conn)
     int r = device_table->row_of_thread(thread);
     if (r < 0)
         return;
+    const Row_handle handle = device_table->handle(r);
     // A link that was up and goes away without the operator is a loss.
     const Unit_row &u = device_table->row(r);
-    const bool was_up
-        = u.link_up && u.takes_reports && !u.start_pending && !u.reconnecting && thread->greeted;
+    const bool was_up = u.link->link_up() && u.link->takes_reports() && !u.reconnection->seeking()
+        && thread->greeted;
     const QString unit = device_table->name_and_address(r);
     device_table->set_connection_state(r, error, is_conn);
     if (was_up && !is_conn) {
@@ -426,7 +428,7 @@ void MainWindow::set_connection_state(Connection_code error, bool is_conn)
         events->link_lost(unit, why.isEmpty() ? tr("Connection Lost") : why);
     }
     // A box shown for the error ran an event loop; the row may have moved or gone.
-    r = device_table->row_of_thread(thread);
+    r = device_table->row_of(handle);
     if (r >= 0)
         acquisition->connection_changed(r, is_conn);
 }

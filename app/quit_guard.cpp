@@ -26,12 +26,12 @@ bool Quit_guard::may_close()
     if (quit_agreed)
         return true;
     QStringList units;
-    QList<Dcct_thread *> acquiring;
+    QList<Row_handle> acquiring;
     for (int r = 0; r < table.row_count(); ++r) {
         Dcct_thread *thread = table.row(r).thread;
         if (thread->is_connected && thread->snapshot().acquiring) {
             units.append(table.name_and_address(r));
-            acquiring.append(thread);
+            acquiring.append(table.handle(r));
         }
     }
     if (acquiring.isEmpty())
@@ -43,12 +43,13 @@ bool Quit_guard::may_close()
     return false;
 }
 
-void Quit_guard::close_when_stopped(const QList<Dcct_thread *> &stopping)
+void Quit_guard::close_when_stopped(const QList<Row_handle> &stopping)
 {
     QList<QPointer<Dcct_thread>> waited;
     int longest_ms = 0;
-    for (Dcct_thread *thread : stopping) {
-        const int r = table.row_of_thread(thread);
+    for (const Row_handle &thread : stopping) {
+        // The question ran an event loop: a row may have gone meanwhile.
+        const int r = table.row_of(thread);
         if (r < 0)
             continue;
         acquisition.stop_acquisition(r);
@@ -63,7 +64,7 @@ void Quit_guard::close_when_stopped(const QList<Dcct_thread *> &stopping)
     connect(poll, &QTimer::timeout, this, [this, poll, waited, waiting, longest_ms] {
         const bool answered = std::all_of(waited.begin(), waited.end(), [this](const auto &t) {
             const int r = table.row_of_thread(t.data());
-            return r < 0 || !t->is_connected || !table.row(r).acq_stop_pending;
+            return r < 0 || !t->is_connected || !table.row(r).acquisition->stop_asked();
         });
         if (!answered && waiting->elapsed() < longest_ms)
             return;

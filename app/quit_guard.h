@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/unit_row.h"
+
 #include <QList>
 #include <QObject>
 
@@ -25,7 +27,7 @@ public:
     bool may_close();
 
 private:
-    void close_when_stopped(const QList<Dcct_thread *> &stopping);
+    void close_when_stopped(const QList<Row_handle> &stopping);
 
     QWidget *window;
     Device_table &table;
