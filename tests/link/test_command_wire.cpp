@@ -2,6 +2,7 @@
 // The command channel on a scripted wire: replies and sample lines that arrive in exactly the
 // pieces given, and a peer that goes away in the middle of a line.
 #include "link/command.h"
+#include "tests/link/filed_lines.h"
 #include "tests/link/scripted_transport.h"
 
 #include <QtTest>
@@ -100,8 +101,8 @@ void TestCommandWire::amid_stream_keeps_every_whole_sample()
     QCOMPARE(channel.command.send_amid_stream(
                  QStringLiteral("acq:OFF"), true, Command::Reply_line::acknowledgement),
         reply_class);
-    QCOMPARE(channel.command.stream_counter, counters);
-    QCOMPARE(channel.command.stream_current.size(), counters.size());
+    QCOMPARE(filed_counters(channel.command), counters);
+    QCOMPARE(channel.command.stream().current.size(), counters.size());
     QCOMPARE(channel.command.stream_splitter.pending(), left_unsplit);
     QCOMPARE(channel.transport.wire.waits_when_closed, 0);
 }
