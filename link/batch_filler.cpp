@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -28,6 +29,22 @@ T *grown(QVector<T> &column, int size)
 {
     column.resize(size);
     return column.data();
+}
+
+// True when column holds memory no one else shares. The count is read with acquire order, so
+// what the last other holder did with the memory comes before what is written to it next.
+template<typename T>
+bool only_holder(QVector<T> &column)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QArrayData *data = column.data_ptr().d_ptr();
+    return data && data->ref_.loadAcquire() == 1;
+#else
+    // The vector's one member is the pointer to its shared data.
+    static_assert(std::is_standard_layout<QVector<T>>::value, "QVector is its data pointer");
+    const QArrayData *data = *reinterpret_cast<QArrayData *const *>(&column);
+    return data->ref.atomic.loadAcquire() == 1;
+#endif
 }
 
 template<typename T>
@@ -102,6 +119,12 @@ void Batch_filler::make_room()
                                       : nullptr;
 }
 
+void Batch_filler::recycle(const Sample_batch &published)
+{
+    older = std::move(newer);
+    newer = published;
+}
+
 void Batch_filler::reserve_for_batch()
 {
     // A new batch is likely to grow about as large as the last one: room for that many lines
@@ -111,17 +134,31 @@ void Batch_filler::reserve_for_batch()
         return;
     const int lines = std::min(last_size + last_size / 2 + first_room, reserve_limit);
     Sample_batch &batch = *target;
-    batch.counter.reserve(lines);
-    batch.time.reserve(lines);
-    batch.seconds.reserve(lines);
-    batch.current.reserve(lines);
-    batch.status.reserve(lines);
+    const auto prepare = [&](auto Sample_batch::*column) {
+        auto &to = batch.*column;
+        // The memory of a column every receiver has let go of is in use already: taking it
+        // spares the new pages a fresh column would be given.
+        for (Sample_batch *spare : {&older, &newer}) {
+            auto &from = spare->*column;
+            if (to.isEmpty() && only_holder(from)) {
+                to.swap(from);
+                to.clear();
+                break;
+            }
+        }
+        to.reserve(lines);
+    };
+    prepare(&Sample_batch::counter);
+    prepare(&Sample_batch::time);
+    prepare(&Sample_batch::seconds);
+    prepare(&Sample_batch::current);
+    prepare(&Sample_batch::status);
     if (files_channel(Channel::head))
-        batch.head_temp.reserve(lines);
+        prepare(&Sample_batch::head_temp);
     if (files_channel(Channel::ext))
-        batch.ext_temp.reserve(lines);
+        prepare(&Sample_batch::ext_temp);
     if (files_channel(Channel::adc))
-        batch.adc_temp.reserve(lines);
+        prepare(&Sample_batch::adc_temp);
 }
 
 void Batch_filler::settle()

@@ -38,6 +38,9 @@ public:
     void take_lines() { filed = 0; }
     // Removes the lines filed since the last take from the batch.
     void drop_lines();
+    // A batch just published: once its receivers let go of its columns, the next batch takes
+    // their memory instead of new memory.
+    void recycle(const Sample_batch &published);
 
 private:
     void make_room();
@@ -49,6 +52,9 @@ private:
     }
 
     Sample_batch *target;
+    // The last two batches published, whose columns may be taken over.
+    Sample_batch older;
+    Sample_batch newer;
     quint32 layout_next = 0;
     quint32 layout_filed = 0;
     int filed = 0;

@@ -67,6 +67,8 @@ public:
     // The owner has taken the lines filed: they stay in the batch, and the next ones count
     // anew.
     void take_stream_lines() { filer.take_lines(); }
+    // A batch of the stream just published; see Batch_filler::recycle.
+    void recycle_batch(const Sample_batch &published) { filer.recycle(published); }
     // Status word of the last sample line filed.
     quint32 stream_status() const { return filer.last_status; }
 

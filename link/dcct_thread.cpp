@@ -668,6 +668,8 @@ void Dcct_thread::publish_batch(bool even_if_unconsumed)
         ++*waiting_receipts;
     emit samples_published(samples);
     emit status_updated(report);
+    if (command)
+        command->recycle_batch(samples);
     if (!waiting_receipts)
         return;
     // The receipt is queued to the pacing receiver's thread behind the batch: when it runs, the

@@ -64,11 +64,65 @@ const char *after_field(const char *at, const char *end)
     return at == end ? end : at + 1;
 }
 
+// Reads the form the unit writes: an optional minus sign, digits, an optional point with
+// digits and an optional exponent. With at most 15 digits and a power of ten within 22, the
+// integer the digits make and that power are exact doubles, so the one multiplication or
+// division rounds as a full conversion does. Returns where the number stops, or nullptr when
+// it is not in that form.
+const char *read_plain_decimal(const char *pos, const char *end, double &value)
+{
+    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int most_digits = 15;
+    constexpr int most_power = 22;
+    const bool negative = pos != end && *pos == '-';
+    const char *p = negative ? pos + 1 : pos;
+    quint64 digits = 0;
+    int count = 0;
+    for (; p != end && is_decimal_digit(*p); ++p, ++count)
+        digits = digits * 10 + quint64(*p - '0');
+    if (count == 0)
+        return nullptr;
+    int fraction = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        for (; p != end && is_decimal_digit(*p); ++p, ++fraction)
+            digits = digits * 10 + quint64(*p - '0');
+        if (fraction == 0)
+            return nullptr;
+    }
+    int power = -fraction;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative_exponent = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        int exponent = 0;
+        int exponent_digits = 0;
+        for (; p != end && is_decimal_digit(*p) && exponent_digits < 4; ++p, ++exponent_digits)
+            exponent = exponent * 10 + (*p - '0');
+        if (exponent_digits == 0)
+            return nullptr;
+        power += negative_exponent ? -exponent : exponent;
+    }
+    if (count + fraction > most_digits || power > most_power || power < -most_power
+        || !ends_field(p, end))
+        return nullptr;
+    const double magnitude = power >= 0 ? double(digits) * powers_of_ten[power]
+                                        : double(digits) / powers_of_ten[-power];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
 // Reads the decimal field at pos and moves pos past it; a field that is no number is skipped
 // all the same and gives false.
 bool read_field(const char *&pos, const char *end, double &value)
 {
     const char *number = pos != end && *pos == '+' ? pos + 1 : pos;
+    if (const char *stop = read_plain_decimal(number, end, value)) {
+        pos = after_field(stop, end);
+        return true;
+    }
     const auto result = std::from_chars(number, end, value);
     if (result.ec == std::errc() && result.ptr != number && ends_field(result.ptr, end)
         && std::isfinite(value)) {
