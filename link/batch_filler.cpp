@@ -34,15 +34,14 @@ T *grown(QVector<T> &column, int size)
 // True when column holds memory no one else shares. The count is read with acquire order, so
 // what the last other holder did with the memory comes before what is written to it next.
 template<typename T>
-bool only_holder(QVector<T> &column)
+bool only_holder(const QVector<T> &column)
 {
+    // The vector's first member is the pointer to its shared data.
+    static_assert(std::is_standard_layout<QVector<T>>::value, "QVector starts with its data");
+    const QArrayData *data = *reinterpret_cast<const QArrayData *const *>(&column);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QArrayData *data = column.data_ptr().d_ptr();
     return data && data->ref_.loadAcquire() == 1;
 #else
-    // The vector's one member is the pointer to its shared data.
-    static_assert(std::is_standard_layout<QVector<T>>::value, "QVector is its data pointer");
-    const QArrayData *data = *reinterpret_cast<QArrayData *const *>(&column);
     return data->ref.atomic.loadAcquire() == 1;
 #endif
 }
@@ -190,7 +189,7 @@ void Batch_filler::drop_lines()
     Sample_batch &batch = *target;
     const int count = lines();
     const auto drop = [count](auto &column) {
-        column.resize(std::max(0, column.size() - count));
+        column.resize(std::max(0, int(column.size()) - count));
     };
     drop(batch.counter);
     drop(batch.time);
