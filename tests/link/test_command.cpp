@@ -73,7 +73,7 @@ void add_transport_rows(const char *name, const std::function<void(QTestData &)>
 
 } // namespace
 
-class TestCommand : public QObject
+class Test_command : public QObject
 {
     Q_OBJECT
 
@@ -99,7 +99,7 @@ private slots:
     void send_listing_stops_at_the_size_limit();
 };
 
-void TestCommand::send_classifies_replies_data()
+void Test_command::send_classifies_replies_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("stale");
@@ -129,7 +129,7 @@ void TestCommand::send_classifies_replies_data()
     add("stale partial line discarded", "1 00 2.5\r2 00", {"ACK\r"}, Reply_class::ack, "ACK\r");
 }
 
-void TestCommand::send_classifies_replies()
+void Test_command::send_classifies_replies()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArray, stale);
@@ -148,7 +148,7 @@ void TestCommand::send_classifies_replies()
     QCOMPARE(link.peer->requests(), QByteArrayList {"freq:?"});
 }
 
-void TestCommand::query_sets_aside_a_stray_acknowledgement_data()
+void Test_command::query_sets_aside_a_stray_acknowledgement_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArrayList>("answer");
@@ -172,7 +172,7 @@ void TestCommand::query_sets_aside_a_stray_acknowledgement_data()
 
 // A query is answered with data, so a line that is only "ACK" beside its answer is the repeated
 // acknowledgement of an earlier setting, however the reads cut the two.
-void TestCommand::query_sets_aside_a_stray_acknowledgement()
+void Test_command::query_sets_aside_a_stray_acknowledgement()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArrayList, answer);
@@ -187,7 +187,7 @@ void TestCommand::query_sets_aside_a_stray_acknowledgement()
     QCOMPARE(link.command->reply, reply);
 }
 
-void TestCommand::send_refuses_multi_line_requests_data()
+void Test_command::send_refuses_multi_line_requests_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QString>("request");
@@ -200,7 +200,7 @@ void TestCommand::send_refuses_multi_line_requests_data()
     });
 }
 
-void TestCommand::send_refuses_multi_line_requests()
+void Test_command::send_refuses_multi_line_requests()
 {
     QFETCH(bool, tcp);
     QFETCH(QString, request);
@@ -216,7 +216,7 @@ void TestCommand::send_refuses_multi_line_requests()
     QCOMPARE(link.peer->requests(), QByteArrayList {"status:?"});
 }
 
-void TestCommand::send_writes_one_line()
+void Test_command::send_writes_one_line()
 {
     QByteArray wire;
     Link link;
@@ -227,7 +227,7 @@ void TestCommand::send_writes_one_line()
     QCOMPARE(link.peer->requests(), (QByteArrayList {"acq:ON", " "}));
 }
 
-void TestCommand::amid_stream_files_samples_around_the_reply_data()
+void Test_command::amid_stream_files_samples_around_the_reply_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<bool>("stream_running");
@@ -263,7 +263,7 @@ void TestCommand::amid_stream_files_samples_around_the_reply_data()
         Reply_class::data, "KORVEX-1", {5}, "");
 }
 
-void TestCommand::amid_stream_files_samples_around_the_reply()
+void Test_command::amid_stream_files_samples_around_the_reply()
 {
     QFETCH(bool, tcp);
     QFETCH(bool, stream_running);
@@ -297,7 +297,7 @@ void TestCommand::amid_stream_files_samples_around_the_reply()
     QCOMPARE(link.command->stream_splitter.pending() + link.device()->readAll(), left_in_buffer);
 }
 
-void TestCommand::amid_stream_without_reply_times_out()
+void Test_command::amid_stream_without_reply_times_out()
 {
     Link link;
     QVERIFY(link.open(true, [](const QByteArray &) {
@@ -310,7 +310,7 @@ void TestCommand::amid_stream_without_reply_times_out()
     QCOMPARE(filed_counters(*link.command), (QVector<double> {1, 2}));
 }
 
-void TestCommand::amid_stream_keeps_the_reply_in_a_burst_data()
+void Test_command::amid_stream_keeps_the_reply_in_a_burst_data()
 {
     QTest::addColumn<bool>("tcp");
     add_transport_rows("20 000 lines, ACK, 40 000 lines in one write", [](QTestData &) {});
@@ -318,7 +318,7 @@ void TestCommand::amid_stream_keeps_the_reply_in_a_burst_data()
 
 // A reader that stalls at a high rate finds far more than one read piece of stream around the
 // acknowledgement; the acknowledgement must survive the splitting of the pieces before it.
-void TestCommand::amid_stream_keeps_the_reply_in_a_burst()
+void Test_command::amid_stream_keeps_the_reply_in_a_burst()
 {
     QFETCH(bool, tcp);
     const auto lines = [](int first, int last) {
@@ -344,7 +344,7 @@ void TestCommand::amid_stream_keeps_the_reply_in_a_burst()
     QCOMPARE(filed_counters(*link.command).last(), 60000.0);
 }
 
-void TestCommand::read_stream_keeps_split_lines_data()
+void Test_command::read_stream_keeps_split_lines_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArrayList>("reads");
@@ -369,7 +369,7 @@ void TestCommand::read_stream_keeps_split_lines_data()
     add("unterminated rest waits", {"1 00 1.5\r2 00 2.5"}, {1}, {1.5}, 0);
 }
 
-void TestCommand::read_stream_keeps_split_lines()
+void Test_command::read_stream_keeps_split_lines()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArrayList, reads);
@@ -395,7 +395,7 @@ void TestCommand::read_stream_keeps_split_lines()
     QCOMPARE(link.command->stream_status(), status);
 }
 
-void TestCommand::read_stream_files_optional_channels()
+void Test_command::read_stream_files_optional_channels()
 {
     Link link;
     QVERIFY(link.open(true, {}));
@@ -418,7 +418,7 @@ void TestCommand::read_stream_files_optional_channels()
     QVERIFY(link.command->stream().ext_temp.isEmpty());
 }
 
-void TestCommand::read_stream_drops_overlong_garbage()
+void Test_command::read_stream_drops_overlong_garbage()
 {
     Link link;
     QVERIFY(link.open(true, {}));
@@ -433,7 +433,7 @@ void TestCommand::read_stream_drops_overlong_garbage()
     QCOMPARE(filed_counters(*link.command), QVector<double> {9});
 }
 
-void TestCommand::send_listing_data()
+void Test_command::send_listing_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArrayList>("answer");
@@ -459,7 +459,7 @@ void TestCommand::send_listing_data()
     add("silence is no end", {"x\n"}, false, "");
 }
 
-void TestCommand::send_listing()
+void Test_command::send_listing()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArrayList, answer);
@@ -475,7 +475,7 @@ void TestCommand::send_listing()
     QCOMPARE(link.peer->requests(), QByteArrayList {"SD:READ:A.TXT"});
 }
 
-void TestCommand::send_listing_stops_at_the_size_limit()
+void Test_command::send_listing_stops_at_the_size_limit()
 {
     Link link;
     QVERIFY(link.open(true, [](const QByteArray &) {
@@ -486,5 +486,5 @@ void TestCommand::send_listing_stops_at_the_size_limit()
     QVERIFY(link.command->chunks.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestCommand)
+QTEST_GUILESS_MAIN(Test_command)
 #include "test_command.moc"

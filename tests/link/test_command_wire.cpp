@@ -29,7 +29,7 @@ struct Channel
 
 } // namespace
 
-class TestCommandWire : public QObject
+class Test_command_wire : public QObject
 {
     Q_OBJECT
 
@@ -41,7 +41,7 @@ private slots:
     void stream_lines_cut_at_any_byte_file_alike();
 };
 
-void TestCommandWire::send_takes_the_reply_in_any_pieces_data()
+void Test_command_wire::send_takes_the_reply_in_any_pieces_data()
 {
     QTest::addColumn<QByteArrayList>("answer");
     QTest::addColumn<int>("reply_class");
@@ -59,7 +59,7 @@ void TestCommandWire::send_takes_the_reply_in_any_pieces_data()
     add("peer goes away mid-line", {"AC", gone}, Reply_class::none, "AC");
 }
 
-void TestCommandWire::send_takes_the_reply_in_any_pieces()
+void Test_command_wire::send_takes_the_reply_in_any_pieces()
 {
     QFETCH(QByteArrayList, answer);
     QFETCH(int, reply_class);
@@ -76,7 +76,7 @@ void TestCommandWire::send_takes_the_reply_in_any_pieces()
     }
 }
 
-void TestCommandWire::amid_stream_keeps_every_whole_sample_data()
+void Test_command_wire::amid_stream_keeps_every_whole_sample_data()
 {
     QTest::addColumn<QByteArrayList>("answer");
     QTest::addColumn<int>("reply_class");
@@ -94,7 +94,7 @@ void TestCommandWire::amid_stream_keeps_every_whole_sample_data()
     add("peer goes away mid-reply", {"1 00 1.5\rAC", gone}, Reply_class::none, {1}, "AC");
 }
 
-void TestCommandWire::amid_stream_keeps_every_whole_sample()
+void Test_command_wire::amid_stream_keeps_every_whole_sample()
 {
     QFETCH(QByteArrayList, answer);
     QFETCH(int, reply_class);
@@ -147,7 +147,7 @@ bool same_bits(const QVector<double> &a, const QVector<double> &b)
 
 // The lines are filed straight from each read: wherever a read ends, in a number, between the
 // "\r" and the next line, inside garbage or a NUL byte, the columns come out the same.
-void TestCommandWire::stream_lines_cut_at_any_byte_file_alike()
+void Test_command_wire::stream_lines_cut_at_any_byte_file_alike()
 {
     const QByteArray stream = QByteArrayLiteral("7 1F -0.5 30.25 22.5 1e-3\r"
                                                 "8 00 2.5e+01 -0 x 25.125\r"
@@ -191,5 +191,5 @@ void TestCommandWire::stream_lines_cut_at_any_byte_file_alike()
     check(bytes, "one byte per read");
 }
 
-QTEST_GUILESS_MAIN(TestCommandWire)
+QTEST_GUILESS_MAIN(Test_command_wire)
 #include "test_command_wire.moc"
