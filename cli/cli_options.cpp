@@ -74,9 +74,9 @@ bool check_broker_options(const QCommandLineParser &parser, const QCommandLineOp
         return false;
     options.ca_file = parser.value(ca);
     if (options.broker.tls == options.ca_file.isEmpty()) {
-        error = options.broker.tls
-            ? QStringLiteral("mqtts:// needs --ca FILE, the CA that signed the broker's certificate.")
-            : QStringLiteral("--ca FILE goes with an mqtts:// URL.");
+        error = options.broker.tls ? QStringLiteral(
+                    "mqtts:// needs --ca FILE, the CA that signed the broker's certificate.")
+                                   : QStringLiteral("--ca FILE goes with an mqtts:// URL.");
         return false;
     }
     return read_password(parser, password_file, options, error);
@@ -155,8 +155,8 @@ bool parse_cli_options(const QStringList &arguments, Cli_options &options, QStri
     const QCommandLineOption ca("ca", "mqtts://: the CA that signed the broker.", "FILE");
     const QCommandLineOption password_file(
         "password-file", "--broker: the file with the broker password.", "FILE");
-    parser.addOptions({tcp, serial, port, timeout, period, seconds, out, broker, unit, ca,
-        password_file});
+    parser.addOptions(
+        {tcp, serial, port, timeout, period, seconds, out, broker, unit, ca, password_file});
     parser.addPositionalArgument(
         "action", "info | run | acquire | sd-list | sd-read | watch (--broker only)");
 
@@ -171,8 +171,8 @@ bool parse_cli_options(const QStringList &arguments, Cli_options &options, QStri
     if (parser.isSet("version"))
         parser.showVersion(); // exits
     if (int(parser.isSet(tcp)) + int(parser.isSet(serial)) + int(parser.isSet(broker)) != 1) {
-        error = QStringLiteral(
-            "Give exactly one of --tcp ADDRESS, --serial PORT and --broker URL.");
+        error
+            = QStringLiteral("Give exactly one of --tcp ADDRESS, --serial PORT and --broker URL.");
         return false;
     }
     options.through_broker = parser.isSet(broker);

@@ -41,7 +41,8 @@ bool read_password_file(const QString &path, QString &password, QString &why)
         return false;
     }
     // The file checked is the one opened, whatever the path names meanwhile.
-    struct stat info {};
+    struct stat info
+    { };
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         why = QStringLiteral("the password file %1 is not a regular file").arg(path);
         return false;

@@ -20,7 +20,8 @@ void on_signal(int)
 
 void handle(int signal_number, void (*handler)(int))
 {
-    struct sigaction action {};
+    struct sigaction action
+    { };
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

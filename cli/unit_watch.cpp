@@ -49,7 +49,7 @@ QString status_summary(const QByteArray &status_json)
     const QJsonObject alarm = status.value(QLatin1String("alarm")).toObject();
     if (alarm.value(QLatin1String("active")).toBool())
         parts << (alarm.value(QLatin1String("over")).toBool() ? QStringLiteral("alarm: over")
-                                                                : QStringLiteral("alarm: under"));
+                                                              : QStringLiteral("alarm: under"));
     const QJsonObject recording = status.value(QLatin1String("recording")).toObject();
     const QString file = recording.value(QLatin1String("file")).toString();
     if (recording.value(QLatin1String("open")).toBool())
@@ -90,8 +90,7 @@ bool Unit_watch::start(QString &why)
     settings.client_id = QStringLiteral("korvex-cli-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).left(18);
     print(QStringLiteral("watching %1 at %2 on %3:%4")
-              .arg(options.unit, options.broker.topic_prefix,
-                  options.broker.host)
+              .arg(options.unit, options.broker.topic_prefix, options.broker.host)
               .arg(options.broker.port));
     return connection->start(settings, why);
 }
@@ -156,10 +155,8 @@ void Unit_watch::status_message(const QString &unit_level, const QByteArray &pay
 {
     // The level names the unit for good; a name is taken from the first status that gives it.
     if (level.isEmpty()) {
-        const QString name = QJsonDocument::fromJson(payload)
-                                 .object()
-                                 .value(QLatin1String("name"))
-                                 .toString();
+        const QString name
+            = QJsonDocument::fromJson(payload).object().value(QLatin1String("name")).toString();
         if (unit_level != options.unit && name != options.unit)
             return;
         level = unit_level;
