@@ -2,6 +2,7 @@
 #include "cli/unit_watch.h"
 
 #include "cli/terminal_text.h"
+#include "cli/unit_finder.h"
 #include "mqtt/mqtt_connection.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-#include <QUuid>
 
 namespace {
 
@@ -87,8 +87,7 @@ bool Unit_watch::start(QString &why)
     settings.username = options.broker.username;
     settings.password = options.password;
     // Its own client id: a watch never knocks a viewer or another watch off the broker.
-    settings.client_id = QStringLiteral("korvex-cli-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(18);
+    settings.client_id = own_client_id();
     print(QStringLiteral("watching %1 at %2 on %3:%4")
               .arg(options.unit, options.broker.topic_prefix, options.broker.host)
               .arg(options.broker.port));
