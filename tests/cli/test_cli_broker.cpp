@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -96,6 +97,29 @@ struct Site
         write_file(path, password.toUtf8() + '\n', QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
+    // The unit's link is up at the node once a setting goes through.
+    bool set_frequency(int hertz) const
+    {
+        return command(QStringLiteral(R"({"action":"set","name":"set_frequency","value":"%1"})")
+                           .arg(hertz)
+                           .toUtf8())
+            == QLatin1String("done");
+    }
+    // The node's one recording, once it holds samples samples.
+    Recorded_samples node_recording(int samples) const
+    {
+        const QStringList files = recording_files(recordings());
+        if (files.size() != 1)
+            return {};
+        Recorded_samples recorded = read_recording(files.first());
+        recorded.ok = recorded.ok && recorded.counter.size() == samples;
+        return recorded;
+    }
+    QStringList operator_cli(const QStringList &action) const
+    {
+        return QStringList {"--broker", url(QStringLiteral("operator")), "--unit", level()}
+        + action;
+    }
     QString command(const QByteArray &payload) const
     {
         const Command_answer answer
@@ -107,6 +131,13 @@ struct Site
             .toString();
     }
 };
+
+QProcessEnvironment with_password(const QString &password)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVEX_BROKER_PASSWORD"), password);
+    return environment;
+}
 
 // korvex-cli running while the test goes on; its standard output read as it comes.
 class Cli_process
@@ -172,6 +203,11 @@ private slots:
     void bad_arguments_are_refused();
     void watch_follows_the_unit_the_node_and_the_broker();
     void watch_ends_when_the_login_is_refused();
+    void acquire_records_what_the_node_records_data();
+    void acquire_records_what_the_node_records();
+    void node_offline_during_acquire_is_no_success();
+    void run_and_info_as_far_as_the_node_goes();
+    void a_watcher_may_not_acquire();
 };
 
 void Test_cli_broker::bad_arguments_are_refused_data()
@@ -274,6 +310,113 @@ void Test_cli_broker::watch_ends_when_the_login_is_refused()
     const QString text = watch.errors();
     QVERIFY2(text.contains(QLatin1String("refused the login")), qPrintable(text));
     QVERIFY(!text.contains(QLatin1String("wrong")));
+}
+
+void Test_cli_broker::acquire_records_what_the_node_records_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("recording file") << QStringLiteral("h5");
+    QTest::newRow("tab-separated") << QStringLiteral("tsv");
+}
+
+void Test_cli_broker::acquire_records_what_the_node_records()
+{
+    QFETCH(QString, suffix);
+    Site site;
+    QVERIFY(site.start());
+    const int rate = 1000;
+    QTRY_VERIFY_WITH_TIMEOUT(site.set_frequency(rate), Event_wait::ms);
+    const QString file = site.dir.filePath(QStringLiteral("trace.") + suffix);
+    Cli_process cli(site.operator_cli({"acquire", "--seconds", "1.5", "--out", file}),
+        with_password(operator_password));
+    QCOMPARE(cli.finish(), 0);
+
+    QVector<quint64> counter;
+    QVector<double> current;
+    QVector<double> seconds;
+    if (suffix == QLatin1String("h5")) {
+        const Recorded_samples recorded = read_recording(file);
+        QVERIFY(recorded.ok);
+        counter = recorded.counter;
+        current = recorded.current;
+    } else {
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QByteArrayList lines = text.readAll().split('\n');
+        QCOMPARE(lines.first(), QByteArray("time_s\tcurrent_A"));
+        for (const QByteArray &line : lines.mid(1, lines.size() - 2)) {
+            const QByteArrayList fields = line.split('\t');
+            QCOMPARE(fields.size(), 2);
+            seconds.append(fields[0].toDouble());
+            current.append(fields[1].toDouble());
+        }
+    }
+    QVERIFY(current.size() > rate);
+    QVERIFY(cli.errors().contains(QStringLiteral("%1 samples").arg(current.size())));
+
+    // Every sample the node recorded, in order, with the same value and time.
+    Recorded_samples node;
+    QTRY_VERIFY_WITH_TIMEOUT((node = site.node_recording(current.size())).ok, Event_wait::ms);
+    for (int i = 0; i < current.size(); ++i) {
+        QCOMPARE(current[i], node.current[i]);
+        if (!counter.isEmpty())
+            QCOMPARE(counter[i], node.counter[i]);
+        else
+            QCOMPARE(seconds[i], node.counter[i] == 1 ? 0.0 : double(node.counter[i]) / rate);
+    }
+    QCOMPARE(site.node.stop(), 0);
+}
+
+void Test_cli_broker::node_offline_during_acquire_is_no_success()
+{
+    Site site;
+    QVERIFY(site.start());
+    QTRY_VERIFY_WITH_TIMEOUT(site.set_frequency(1000), Event_wait::ms);
+    const QString file = site.dir.filePath(QStringLiteral("trace.tsv"));
+    Cli_process cli(site.operator_cli({"acquire", "--seconds", "600", "--out", file}),
+        with_password(operator_password));
+    // Samples come; then the node dies and its last will comes instead.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, Event_wait::ms);
+    site.node.kill();
+    QCOMPARE(cli.finish(), 2);
+    const QString said = cli.errors();
+    QVERIFY2(said.contains(QLatin1String("offline")), qPrintable(said));
+}
+
+void Test_cli_broker::run_and_info_as_far_as_the_node_goes()
+{
+    Site site;
+    QVERIFY(site.start());
+    QTRY_VERIFY_WITH_TIMEOUT(site.set_frequency(1000), Event_wait::ms);
+    Cli_process set(site.operator_cli({"run", "6=500"}), with_password(operator_password));
+    QCOMPARE(set.finish(), 0);
+    // By its name, from the status the node published after the change.
+    Cli_process info(
+        {"--broker", site.url(QStringLiteral("watcher")), "--unit", "KORVEX-01", "info"},
+        with_password(watcher_password));
+    QCOMPARE(info.finish(), 0);
+    const QJsonObject record
+        = QJsonDocument::fromJson(info.lines().join(QLatin1Char('\n')).toUtf8()).object();
+    QCOMPARE(record.value(QLatin1String("frequency")).toString().toDouble(), 500.0);
+    QCOMPARE(record.value(QLatin1String("korvex_name")).toString(), QStringLiteral("KORVEX-01"));
+
+    // The unit keeps no such rate: the node says so, and so does the exit status.
+    Cli_process refused(site.operator_cli({"run", "6=-5"}), with_password(operator_password));
+    QCOMPARE(refused.finish(), 9);
+    QVERIFY(refused.errors().contains(QLatin1String("refused")));
+}
+
+void Test_cli_broker::a_watcher_may_not_acquire()
+{
+    Site site;
+    QVERIFY(site.start());
+    QTRY_VERIFY_WITH_TIMEOUT(site.set_frequency(1000), Event_wait::ms);
+    Cli_process cli(
+        {"--broker", site.url(QStringLiteral("watcher")), "--unit", site.level(), "acquire",
+            "--seconds", "1", "--out", site.dir.filePath(QStringLiteral("trace.tsv"))},
+        with_password(watcher_password));
+    QCOMPARE(cli.finish(), 3);
+    QVERIFY(recording_files(site.recordings()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(Test_cli_broker)
