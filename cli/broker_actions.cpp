@@ -73,6 +73,8 @@ int refused(const Link_session &session)
 int action_run(Link_session &session, const Cli_options &options)
 {
     const Link_session::Outcome outcome = session.perform(options.commands);
+    // A refusal is told before its command counts as done: let it arrive.
+    QCoreApplication::sendPostedEvents();
     if (outcome == Link_session::Outcome::link_failed)
         return say(Exit_status::connection_failed, "connection failed: " + session.failure());
     if (outcome != Link_session::Outcome::done)

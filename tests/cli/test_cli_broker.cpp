@@ -2,7 +2,7 @@
 // korvex-cli through a node's broker: a real broker with logins and an ACL, a real korvex-node
 // and the simulator.
 #include "tests/link/sim_process.h"
-#include "tests/node/node_fixture.h"
+#include "tests/support/node_fixture.h"
 #include "tests/support/event_waits.h"
 
 #include <QDir>
@@ -343,10 +343,12 @@ void Test_cli_broker::acquire_records_what_the_node_records()
         QFile text(file);
         QVERIFY(text.open(QIODevice::ReadOnly));
         const QByteArrayList lines = text.readAll().split('\n');
-        QCOMPARE(lines.first(), QByteArray("time_s\tcurrent_A"));
+        // The unit's channels follow, as in a direct acquire.
+        QVERIFY(lines.first().startsWith("time_s\tcurrent_A"));
+        const int columns = lines.first().count('\t') + 1;
         for (const QByteArray &line : lines.mid(1, lines.size() - 2)) {
             const QByteArrayList fields = line.split('\t');
-            QCOMPARE(fields.size(), 2);
+            QCOMPARE(fields.size(), columns);
             seconds.append(fields[0].toDouble());
             current.append(fields[1].toDouble());
         }
