@@ -181,11 +181,19 @@ int action_acquire(Link_session &session, const Cli_options &options)
         return say(Exit_status::start_refused, "the acquisition did not start");
     }
 
+    // SIGINT and SIGTERM end the acquisition early, as a shorter --seconds would have.
+    Stop_signals stop_signals;
+    bool interrupted = false;
+    QObject::connect(
+        &stop_signals, &Stop_signals::stop_asked, &session, [&] { interrupted = true; });
     QElapsedTimer running;
     running.start();
     const qint64 duration_ms = qint64(options.seconds * 1000.0);
-    const bool kept_up
-        = session.wait_until([&] { return running.elapsed() >= duration_ms; }, duration_ms + 1000);
+    const bool kept_up = session.wait_until(
+        [&] { return interrupted || running.elapsed() >= duration_ms; }, duration_ms + 1000);
+    if (interrupted)
+        say(Exit_status::ok,
+            QStringLiteral("stopped after %1 s, as asked").arg(running.elapsed() / 1000.0));
     bool ended = false;
     if (kept_up) {
         thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));

@@ -2,8 +2,8 @@
 // korvex-cli through a node's broker: a real broker with logins and an ACL, a real korvex-node
 // and the simulator.
 #include "tests/link/sim_process.h"
-#include "tests/support/node_fixture.h"
 #include "tests/support/event_waits.h"
+#include "tests/support/node_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,12 +65,13 @@ struct Site
         return broker.start();
     }
 
-    bool start()
+    bool start(const QString &node_extra = {})
     {
-        return start_broker() && sim.start({"--units", "1", "--port", "0"}) && start_node();
+        return start_broker() && sim.start({"--units", "1", "--port", "0"})
+            && start_node(node_extra);
     }
 
-    bool start_node()
+    bool start_node(const QString &extra = {})
     {
         const QString credentials = dir.filePath(QStringLiteral("credentials"));
         return write_file(credentials, "username = node\npassword = node-secret\n",
@@ -81,7 +82,8 @@ struct Site
                                "reconnect_first_ms = 200\nreconnect_longest_ms = 2000\n"
                                "status_interval_s = 2\nunit = %4:%5\n")
                     .arg(broker.port())
-                    .arg(credentials, recordings(), sim.units[0].address, sim.units[0].port));
+                    .arg(credentials, recordings(), sim.units[0].address, sim.units[0].port)
+                + extra);
     }
 
     QString level() const { return sim.units[0].address + QLatin1Char(':') + sim.units[0].port; }
@@ -206,6 +208,7 @@ private slots:
     void acquire_records_what_the_node_records_data();
     void acquire_records_what_the_node_records();
     void node_offline_during_acquire_is_no_success();
+    void batches_the_broker_lost_are_no_success();
     void run_and_info_as_far_as_the_node_goes();
     void a_watcher_may_not_acquire();
 };
@@ -383,6 +386,28 @@ void Test_cli_broker::node_offline_during_acquire_is_no_success()
     QCOMPARE(cli.finish(), 2);
     const QString said = cli.errors();
     QVERIFY2(said.contains(QLatin1String("offline")), qPrintable(said));
+}
+
+void Test_cli_broker::batches_the_broker_lost_are_no_success()
+{
+    Site site;
+    QVERIFY(site.start(QStringLiteral("publish_queue_kb = 64\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(site.set_frequency(100000), Event_wait::ms);
+    const QString file = site.dir.filePath(QStringLiteral("trace.tsv"));
+    Cli_process cli(site.operator_cli({"acquire", "--seconds", "600", "--out", file}),
+        with_password(operator_password));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 100000, Event_wait::ms);
+    // The broker stops reading: the node's queue fills and it drops batches from publishing.
+    QVERIFY(::kill(pid_t(site.broker.pid()), SIGSTOP) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        site.node.log_has(QStringLiteral("publishing fell behind")), Event_wait::ms);
+    QVERIFY(::kill(pid_t(site.broker.pid()), SIGCONT) == 0);
+    const qint64 before = QFileInfo(file).size();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > before + 100000, Event_wait::ms);
+    ::kill(pid_t(cli.pid()), SIGINT);
+    QCOMPARE(cli.finish(), 8);
+    const QString said = cli.errors();
+    QVERIFY2(said.contains(QLatin1String("did not come through the broker")), qPrintable(said));
 }
 
 void Test_cli_broker::run_and_info_as_far_as_the_node_goes()
