@@ -83,9 +83,8 @@ int action_run(Link_session &session, const Cli_options &options)
     return session.refused().isEmpty() ? Exit_status::ok : refused(session);
 }
 
-// Every batch the broker delivers: written to a tab-separated file when there is one, and
-// checked for samples that never came (a counter that jumps, or batches the link says it
-// could not deliver).
+// Every batch the broker delivers, written to a tab-separated file when there is one, and the
+// samples the link says never came (batches the node could not publish).
 class Remote_feed : public Batch_sink
 {
 public:
@@ -93,14 +92,6 @@ public:
 
     void take_batch(const Sample_batch &batch) override
     {
-        if (batch.acquisition != acquisition)
-            next_counter = -1;
-        acquisition = batch.acquisition;
-        if (!batch.isEmpty()) {
-            if (next_counter >= 0 && qint64(batch.counter.first()) > next_counter)
-                gap_samples += qint64(batch.counter.first()) - next_counter;
-            next_counter = qint64(batch.counter.last()) + 1;
-        }
         if (out && !writer) {
             writer = std::make_unique<Sample_writer>(out, batch.acq_type);
             write_failed = !writer->write_header();
@@ -116,15 +107,12 @@ public:
         told_samples += dropped;
     }
 
-    qint64 missing() const { return qMax(gap_samples, told_samples); }
+    qint64 missing() const { return told_samples; }
     bool failed() const { return write_failed || (writer && writer->failed()); }
 
     QIODevice *out;
     std::unique_ptr<Sample_writer> writer;
     bool write_failed = false;
-    quint64 acquisition = 0;
-    qint64 next_counter = -1;
-    qint64 gap_samples = 0;
     qint64 told_samples = 0;
     qint64 samples = 0;
     bool ended = false;
