@@ -40,6 +40,9 @@ Found_unit find_unit(const Cli_options &options, int timeout_ms)
             else
                 result.why = QStringLiteral("the broker is unreachable: ") + why;
         });
+    QObject::connect(&connection, &Mqtt_connection::problem, &loop, [&](const QString &text) {
+        result.why = QStringLiteral("the broker is unreachable: ") + text;
+    });
     QObject::connect(&connection, &Mqtt_connection::connection_refused, &loop, [&](int code) {
         result.login_refused = true;
         result.why = QStringLiteral("the broker refused the login (reason code 0x%1)")

@@ -69,6 +69,9 @@ Unit_watch::Unit_watch(const Cli_options &options, QTextStream &out)
             QStringLiteral("the broker refused the login (reason code 0x%1)")
                 .arg(code, 2, 16, QLatin1Char('0')));
     });
+    // A broker that fails the TLS check, say, never gets as far as a lost connection.
+    connect(connection.get(), &Mqtt_connection::problem, this,
+        [this](const QString &text) { broker_state(false, text); });
     connect(connection.get(), &Mqtt_connection::message_arrived, this,
         [this](const QString &topic, const QByteArray &payload) { message(topic, payload); });
 }

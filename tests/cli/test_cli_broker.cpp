@@ -24,9 +24,10 @@ namespace {
 const QString operator_password = QStringLiteral("operator-secret");
 const QString watcher_password = QStringLiteral("watcher-secret");
 
-bool run(const QString &program, const QStringList &arguments)
+bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
 {
     QProcess process;
+    process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     return process.waitForFinished(Event_wait::ms) && process.exitStatus() == QProcess::NormalExit
@@ -63,6 +64,36 @@ struct Site
         broker.add_configuration(
             QStringLiteral("password_file %1\nacl_file %2\n").arg(passwords, acl));
         return broker.start();
+    }
+
+    // A CA, a broker certificate it signed for 127.0.0.1, and a CA that signed nothing here;
+    // the broker's listener speaks TLS with them.
+    bool make_tls_broker()
+    {
+        const QString folder = broker.path(QString());
+        const QString openssl = QStringLiteral("openssl");
+        const bool made = run(openssl,
+                              {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key",
+                                  "-out", "ca.crt", "-days", "2", "-subj", "/CN=korvex test CA"},
+                              folder)
+            && run(openssl,
+                {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                    "server.csr", "-subj", "/CN=127.0.0.1"},
+                folder)
+            && write_file(broker.path(QStringLiteral("san.ext")), "subjectAltName=IP:127.0.0.1\n",
+                QFile::ReadOwner | QFile::WriteOwner)
+            && run(openssl,
+                {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "san.ext"},
+                folder)
+            && run(openssl,
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "other.key", "-out",
+                    "other.crt", "-days", "2", "-subj", "/CN=someone else"},
+                folder);
+        broker.add_configuration(
+            QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n")
+                .arg(broker.path("ca.crt"), broker.path("server.crt"), broker.path("server.key")));
+        return made;
     }
 
     bool start(const QString &node_extra = {})
@@ -205,6 +236,7 @@ private slots:
     void bad_arguments_are_refused();
     void watch_follows_the_unit_the_node_and_the_broker();
     void watch_ends_when_the_login_is_refused();
+    void watch_over_tls_checks_the_broker();
     void acquire_records_what_the_node_records_data();
     void acquire_records_what_the_node_records();
     void node_offline_during_acquire_is_no_success();
@@ -313,6 +345,34 @@ void Test_cli_broker::watch_ends_when_the_login_is_refused()
     const QString text = watch.errors();
     QVERIFY2(text.contains(QLatin1String("refused the login")), qPrintable(text));
     QVERIFY(!text.contains(QLatin1String("wrong")));
+}
+
+void Test_cli_broker::watch_over_tls_checks_the_broker()
+{
+    Site site;
+    QVERIFY(site.make_tls_broker());
+    QVERIFY(site.start(QStringLiteral("broker_ca_file = %1\n").arg(site.broker.path("ca.crt"))));
+    const QString url
+        = QStringLiteral("mqtts://watcher@127.0.0.1:%1/korvex/test").arg(site.broker.port());
+    const QString password = site.password_file(watcher_password);
+    Cli_process trusted({"--broker", url, "--ca", site.broker.path("ca.crt"), "--password-file",
+        password, "watch", site.level()});
+    int at = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        trusted.find(site.level() + QStringLiteral(" link connected"), at), Event_wait::ms);
+
+    // A broker that CA did not sign is never logged in to, and the watch says why it waits.
+    Cli_process other({"--broker", url, "--ca", site.broker.path("other.crt"), "--password-file",
+        password, "watch", site.level()});
+    int refused = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        other.find(QStringLiteral("the broker is unreachable"), refused), Event_wait::ms);
+    int connected = 0;
+    QVERIFY(!other.find(QStringLiteral("broker connected"), connected));
+    ::kill(pid_t(other.pid()), SIGTERM);
+    QCOMPARE(other.finish(), 0);
+    ::kill(pid_t(trusted.pid()), SIGTERM);
+    QCOMPARE(trusted.finish(), 0);
 }
 
 void Test_cli_broker::acquire_records_what_the_node_records_data()
