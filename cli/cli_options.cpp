@@ -182,6 +182,10 @@ bool parse_cli_options(const QStringList &arguments, Cli_options &options, QStri
         error = QStringLiteral("--unit, --ca and --password-file go with --broker URL.");
         return false;
     }
+    if (options.through_broker && parser.isSet(port)) {
+        error = QStringLiteral("--port goes with --tcp; a broker's port is part of its URL.");
+        return false;
+    }
     if (options.through_broker) {
         if (!check_broker_options(parser, ca, password_file, options, error))
             return false;

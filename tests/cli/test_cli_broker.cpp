@@ -262,6 +262,7 @@ void Test_cli_broker::bad_arguments_are_refused_data()
     QTest::newRow("no unit") << QStringList {"--broker", url, "info"} << "needs the unit";
     QTest::newRow("SD card") << QStringList {"--broker", url, "--unit", "u", "sd-list"} << "need a direct link";
     QTest::newRow("command not covered") << QStringList {"--broker", url, "--unit", "u", "run", "4"} << "do not cover 4";
+    QTest::newRow("port beside the URL") << QStringList {"--broker", url, "--port", "1884", "watch", "u"} << "part of its URL";
     QTest::newRow("watch of a direct link") << QStringList {"--tcp", "127.0.0.1", "watch", "u"} << "Usage";
     QTest::newRow("password file missing") << QStringList {"--broker", url, "--password-file", "/nonexistent/pw", "watch", "u"} << "cannot read the password file";
     QTest::newRow("password file a folder") << QStringList {"--broker", url, "--password-file", "/tmp", "watch", "u"} << "not a regular file";
