@@ -119,8 +119,11 @@ void Unit_watch::broker_state(bool up, const QString &why)
         return;
     broker_said = said;
     print(said);
-    if (!up)
+    if (!up) {
+        // What the unit says once the broker is back is news, even if it says the same.
+        unit_said.clear();
         return;
+    }
     // Every connection starts clean: the retained messages come again with the subscriptions.
     connection->subscribe(options.broker.topic_prefix + QStringLiteral("/online"));
     connection->subscribe(options.broker.topic_prefix + QStringLiteral("/+/status"));
@@ -151,6 +154,8 @@ void Unit_watch::node_message(const QByteArray &payload)
         return;
     node_said = said;
     print(said);
+    if (state != QLatin1String("online"))
+        unit_said.clear();
 }
 
 void Unit_watch::status_message(const QString &unit_level, const QByteArray &payload)
