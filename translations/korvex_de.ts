@@ -31,16 +31,8 @@
         <translation>Zuerst mit dem KORVEX verbinden</translation>
     </message>
     <message>
-        <source>STOP ACQ</source>
-        <translation>ERFASSUNG STOPP</translation>
-    </message>
-    <message>
         <source>Acquisition Error</source>
         <translation>Erfassungsfehler</translation>
-    </message>
-    <message>
-        <source>Acquire</source>
-        <translation>Erfassen</translation>
     </message>
     <message>
         <source>Critical Error</source>
@@ -57,6 +49,89 @@
     <message>
         <source>Acquire All</source>
         <translation>Alle erfassen</translation>
+    </message>
+</context>
+<context>
+    <name>Broker_unit_picker</name>
+    <message>
+        <source>node offline</source>
+        <translation>Knoten offline</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>verbunden</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>verbindet</translation>
+    </message>
+    <message>
+        <source>lost</source>
+        <translation>verloren</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>verbindet erneut</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Units at %1</source>
+        <translation>Geräte bei %1</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Model / head</source>
+        <translation>Modell / Kopf</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Erfassung läuft</translation>
+    </message>
+    <message>
+        <source>Units the broker's nodes announce</source>
+        <translation>Geräte, die die Knoten des Brokers melden</translation>
+    </message>
+    <message>
+        <source>Asking the broker at %1 for its units...</source>
+        <translation>Der Broker bei %1 wird nach seinen Geräten gefragt...</translation>
+    </message>
+    <message>
+        <source>Cannot list the units at %1: %2</source>
+        <translation>Die Geräte bei %1 können nicht aufgelistet werden: %2</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>The broker at %1 answers; no node there announces a unit yet.</source>
+        <translation>Der Broker bei %1 antwortet; noch meldet dort kein Knoten ein Gerät.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unit(s) announced at %1.</source>
+        <translation><numerusform>%n Gerät bei %1 gemeldet.</numerusform><numerusform>%n Geräte bei %1 gemeldet.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -156,48 +231,12 @@
         <translation>Alle erfassen</translation>
     </message>
     <message>
-        <source>Connecting...</source>
-        <translation>Verbinde...</translation>
-    </message>
-    <message>
         <source>Connection Lost</source>
         <translation>Verbindung verloren</translation>
     </message>
     <message>
         <source>Critical Error</source>
         <translation>Kritischer Fehler</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Trennen</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation>Alarm</translation>
-    </message>
-    <message>
-        <source>Data Log</source>
-        <translation>Datenlogger</translation>
-    </message>
-    <message>
-        <source>Scope</source>
-        <translation>Oszilloskop</translation>
-    </message>
-    <message>
-        <source>Connect to KORVEX first</source>
-        <translation>Zuerst mit dem KORVEX verbinden</translation>
-    </message>
-    <message>
-        <source>Acquiring</source>
-        <translation>Erfassung läuft</translation>
-    </message>
-    <message>
-        <source>KORVEX is acquiring data</source>
-        <translation>Der KORVEX erfasst gerade Daten</translation>
     </message>
     <message>
         <source>The table holds at most %1 units; remove a row first.</source>
@@ -334,6 +373,17 @@
     </message>
 </context>
 <context>
+    <name>Keychain_store</name>
+    <message>
+        <source>no secret store</source>
+        <translation>kein Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>the secret store did not answer</source>
+        <translation>der Schlüsselbund hat nicht geantwortet</translation>
+    </message>
+</context>
+<context>
     <name>Link_reconnection</name>
     <message>
         <source>Critical Error</source>
@@ -342,10 +392,6 @@
     <message>
         <source>%1: link restored</source>
         <translation>%1: Verbindung wiederhergestellt</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Status</translation>
     </message>
     <message>
         <source>%1: no longer reconnecting</source>
@@ -366,14 +412,6 @@
     <message>
         <source>, next attempt in %1 s (attempt %2)</source>
         <translation>, nächster Versuch in %1 s (Versuch %2)</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Trennen</translation>
-    </message>
-    <message>
-        <source>Reconnecting</source>
-        <translation>Verbinde erneut</translation>
     </message>
 </context>
 <context>
@@ -401,6 +439,37 @@
     <message>
         <source>%1: the plot fell behind and dropped %2 samples; the recording keeps every sample</source>
         <translation>%1: das Diagramm kam nicht nach und ließ %2 Messwerte aus; die Aufzeichnung enthält jeden Messwert</translation>
+    </message>
+</context>
+<context>
+    <name>Login_file</name>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>others may open %1</source>
+        <translation>andere dürfen %1 öffnen</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file</source>
+        <translation>%1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>others may read %1</source>
+        <translation>andere dürfen %1 lesen</translation>
+    </message>
+    <message>
+        <source>%1 is too large</source>
+        <translation>%1 ist zu groß</translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>cannot make %1</source>
+        <translation>%1 kann nicht angelegt werden</translation>
     </message>
 </context>
 <context>
@@ -820,6 +889,66 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <source>Missing</source>
         <translation>Fehlt</translation>
     </message>
+    <message>
+        <source>Broker</source>
+        <translation>Broker</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>TLS, CA file:</source>
+        <translation>TLS, CA-Datei:</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Choose the CA file</source>
+        <translation>Die CA-Datei wählen</translation>
+    </message>
+    <message>
+        <source>Give the broker's address.</source>
+        <translation>Die Adresse des Brokers angeben.</translation>
+    </message>
+    <message>
+        <source>"%1" is not a host name or an IP address.</source>
+        <translation>„%1“ ist weder ein Hostname noch eine IP-Adresse.</translation>
+    </message>
+    <message>
+        <source>The port is a whole number from 1 to 65535.</source>
+        <translation>Der Port ist eine ganze Zahl von 1 bis 65535.</translation>
+    </message>
+    <message>
+        <source>Choose the CA file for TLS.</source>
+        <translation>Die CA-Datei für TLS wählen.</translation>
+    </message>
+    <message>
+        <source>The CA file %1 is not a file this program can read.</source>
+        <translation>Die CA-Datei %1 ist keine Datei, die dieses Programm lesen kann.</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>CA-Datei</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt);;All files (*)</source>
+        <translation>Zertifikate (*.pem *.crt);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>Plot_interaction</name>
@@ -1182,6 +1311,72 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     <message>
         <source>the node's reply is not one</source>
         <translation>die Antwort des Knotens ist keine</translation>
+    </message>
+</context>
+<context>
+    <name>Row_dialogs</name>
+    <message>
+        <source>Connection Error</source>
+        <translation>Verbindungsfehler</translation>
+    </message>
+    <message>
+        <source>Connect to KORVEX first</source>
+        <translation>Zuerst mit dem KORVEX verbinden</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Erfassung läuft</translation>
+    </message>
+    <message>
+        <source>KORVEX is acquiring data</source>
+        <translation>Der KORVEX erfasst gerade Daten</translation>
+    </message>
+</context>
+<context>
+    <name>Row_face</name>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbinde...</translation>
+    </message>
+    <message>
+        <source>Reconnecting</source>
+        <translation>Verbinde erneut</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Data Log</source>
+        <translation>Datenlogger</translation>
+    </message>
+    <message>
+        <source>Scope</source>
+        <translation>Oszilloskop</translation>
+    </message>
+    <message>
+        <source>STOP ACQ</source>
+        <translation>ERFASSUNG STOPP</translation>
+    </message>
+    <message>
+        <source>Acquire</source>
+        <translation>Erfassen</translation>
     </message>
 </context>
 <context>

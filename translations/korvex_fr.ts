@@ -31,16 +31,8 @@
         <translation>Connectez-vous d’abord au KORVEX</translation>
     </message>
     <message>
-        <source>STOP ACQ</source>
-        <translation>ARRÊT ACQ</translation>
-    </message>
-    <message>
         <source>Acquisition Error</source>
         <translation>Erreur d’acquisition</translation>
-    </message>
-    <message>
-        <source>Acquire</source>
-        <translation>Acquérir</translation>
     </message>
     <message>
         <source>Critical Error</source>
@@ -57,6 +49,89 @@
     <message>
         <source>Acquire All</source>
         <translation>Tout acquérir</translation>
+    </message>
+</context>
+<context>
+    <name>Broker_unit_picker</name>
+    <message>
+        <source>node offline</source>
+        <translation>nœud hors ligne</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>connecté</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>connexion</translation>
+    </message>
+    <message>
+        <source>lost</source>
+        <translation>perdu</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>reconnexion</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>inconnu</translation>
+    </message>
+    <message>
+        <source>Units at %1</source>
+        <translation>Appareils sur %1</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Appareil</translation>
+    </message>
+    <message>
+        <source>Model / head</source>
+        <translation>Modèle / tête</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Liaison</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Acquisition en cours</translation>
+    </message>
+    <message>
+        <source>Units the broker's nodes announce</source>
+        <translation>Appareils annoncés par les nœuds du broker</translation>
+    </message>
+    <message>
+        <source>Asking the broker at %1 for its units...</source>
+        <translation>Demande de ses appareils au broker %1...</translation>
+    </message>
+    <message>
+        <source>Cannot list the units at %1: %2</source>
+        <translation>Impossible de lister les appareils sur %1 : %2</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>oui</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>non</translation>
+    </message>
+    <message>
+        <source>The broker at %1 answers; no node there announces a unit yet.</source>
+        <translation>Le broker %1 répond ; aucun nœud n’y annonce encore d’appareil.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unit(s) announced at %1.</source>
+        <translation><numerusform>%n appareil annoncé sur %1.</numerusform><numerusform>%n appareils annoncés sur %1.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -156,48 +231,12 @@
         <translation>Tout acquérir</translation>
     </message>
     <message>
-        <source>Connecting...</source>
-        <translation>Connexion...</translation>
-    </message>
-    <message>
         <source>Connection Lost</source>
         <translation>Connexion perdue</translation>
     </message>
     <message>
         <source>Critical Error</source>
         <translation>Erreur critique</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Déconnecter</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Erreur</translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation>Alarme</translation>
-    </message>
-    <message>
-        <source>Data Log</source>
-        <translation>Enregistreur</translation>
-    </message>
-    <message>
-        <source>Scope</source>
-        <translation>Oscilloscope</translation>
-    </message>
-    <message>
-        <source>Connect to KORVEX first</source>
-        <translation>Connectez-vous d’abord au KORVEX</translation>
-    </message>
-    <message>
-        <source>Acquiring</source>
-        <translation>Acquisition en cours</translation>
-    </message>
-    <message>
-        <source>KORVEX is acquiring data</source>
-        <translation>Le KORVEX est en train d’acquérir des données</translation>
     </message>
     <message>
         <source>The table holds at most %1 units; remove a row first.</source>
@@ -334,6 +373,17 @@
     </message>
 </context>
 <context>
+    <name>Keychain_store</name>
+    <message>
+        <source>no secret store</source>
+        <translation>aucun trousseau</translation>
+    </message>
+    <message>
+        <source>the secret store did not answer</source>
+        <translation>le trousseau n’a pas répondu</translation>
+    </message>
+</context>
+<context>
     <name>Link_reconnection</name>
     <message>
         <source>Critical Error</source>
@@ -342,10 +392,6 @@
     <message>
         <source>%1: link restored</source>
         <translation>%1 : liaison rétablie</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>État</translation>
     </message>
     <message>
         <source>%1: no longer reconnecting</source>
@@ -366,14 +412,6 @@
     <message>
         <source>, next attempt in %1 s (attempt %2)</source>
         <translation>, prochaine tentative dans %1 s (tentative %2)</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Déconnecter</translation>
-    </message>
-    <message>
-        <source>Reconnecting</source>
-        <translation>Reconnexion</translation>
     </message>
 </context>
 <context>
@@ -401,6 +439,37 @@
     <message>
         <source>%1: the plot fell behind and dropped %2 samples; the recording keeps every sample</source>
         <translation>%1 : le graphique a pris du retard et a omis %2 échantillons ; l’enregistrement garde chaque échantillon</translation>
+    </message>
+</context>
+<context>
+    <name>Login_file</name>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 n’est pas un dossier</translation>
+    </message>
+    <message>
+        <source>others may open %1</source>
+        <translation>d’autres peuvent ouvrir %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file</source>
+        <translation>%1 n’est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>others may read %1</source>
+        <translation>d’autres peuvent lire %1</translation>
+    </message>
+    <message>
+        <source>%1 is too large</source>
+        <translation>%1 est trop grand</translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 est endommagé</translation>
+    </message>
+    <message>
+        <source>cannot make %1</source>
+        <translation>impossible de créer %1</translation>
     </message>
 </context>
 <context>
@@ -820,6 +889,66 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <source>Missing</source>
         <translation>Absent</translation>
     </message>
+    <message>
+        <source>Broker</source>
+        <translation>Broker</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse :</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port :</translation>
+    </message>
+    <message>
+        <source>TLS, CA file:</source>
+        <translation>TLS, fichier CA :</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Nom d’utilisateur :</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Choose the CA file</source>
+        <translation>Choisir le fichier CA</translation>
+    </message>
+    <message>
+        <source>Give the broker's address.</source>
+        <translation>Indiquez l’adresse du broker.</translation>
+    </message>
+    <message>
+        <source>"%1" is not a host name or an IP address.</source>
+        <translation>« %1 » n’est ni un nom d’hôte ni une adresse IP.</translation>
+    </message>
+    <message>
+        <source>The port is a whole number from 1 to 65535.</source>
+        <translation>Le port est un nombre entier de 1 à 65535.</translation>
+    </message>
+    <message>
+        <source>Choose the CA file for TLS.</source>
+        <translation>Choisissez le fichier CA pour TLS.</translation>
+    </message>
+    <message>
+        <source>The CA file %1 is not a file this program can read.</source>
+        <translation>Le fichier CA %1 n’est pas un fichier que ce programme peut lire.</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>Fichier CA</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt);;All files (*)</source>
+        <translation>Certificats (*.pem *.crt);;Tous les fichiers (*)</translation>
+    </message>
 </context>
 <context>
     <name>Plot_interaction</name>
@@ -1182,6 +1311,72 @@ Supprimer sa ligne met fin à la liaison.</translation>
     <message>
         <source>the node's reply is not one</source>
         <translation>la réponse du nœud n’en est pas une</translation>
+    </message>
+</context>
+<context>
+    <name>Row_dialogs</name>
+    <message>
+        <source>Connection Error</source>
+        <translation>Erreur de connexion</translation>
+    </message>
+    <message>
+        <source>Connect to KORVEX first</source>
+        <translation>Connectez-vous d’abord au KORVEX</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Acquisition en cours</translation>
+    </message>
+    <message>
+        <source>KORVEX is acquiring data</source>
+        <translation>Le KORVEX est en train d’acquérir des données</translation>
+    </message>
+</context>
+<context>
+    <name>Row_face</name>
+    <message>
+        <source>Disconnect</source>
+        <translation>Déconnecter</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connecter</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Connexion...</translation>
+    </message>
+    <message>
+        <source>Reconnecting</source>
+        <translation>Reconnexion</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Data Log</source>
+        <translation>Enregistreur</translation>
+    </message>
+    <message>
+        <source>Scope</source>
+        <translation>Oscilloscope</translation>
+    </message>
+    <message>
+        <source>STOP ACQ</source>
+        <translation>ARRÊT ACQ</translation>
+    </message>
+    <message>
+        <source>Acquire</source>
+        <translation>Acquérir</translation>
     </message>
 </context>
 <context>
