@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/unit_finder.h"
 
-#include "mqtt/mqtt_connection.h"
-
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,10 +17,17 @@ Broker_endpoint broker_endpoint_of(const Cli_options &options)
     return endpoint;
 }
 
-QString own_client_id()
+Mqtt_settings mqtt_settings_of(const Cli_options &options)
 {
-    return QStringLiteral("korvex-cli-")
+    Mqtt_settings settings;
+    settings.host = options.broker.host;
+    settings.port = options.broker.port;
+    settings.ca_file = options.ca_file;
+    settings.username = options.broker.username;
+    settings.password = options.password;
+    settings.client_id = QStringLiteral("korvex-cli-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).left(18);
+    return settings;
 }
 
 Found_unit find_unit(const Cli_options &options, int timeout_ms)
@@ -69,15 +74,8 @@ Found_unit find_unit(const Cli_options &options, int timeout_ms)
             }
         });
 
-    Mqtt_settings settings;
-    settings.host = options.broker.host;
-    settings.port = options.broker.port;
-    settings.ca_file = options.ca_file;
-    settings.username = options.broker.username;
-    settings.password = options.password;
-    settings.client_id = own_client_id();
     QString why;
-    if (!connection.start(settings, why)) {
+    if (!connection.start(mqtt_settings_of(options), why)) {
         result.why = why;
         return result;
     }

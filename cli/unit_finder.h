@@ -3,14 +3,16 @@
 
 #include "cli/cli_options.h"
 #include "link/broker_endpoint.h"
+#include "mqtt/mqtt_connection.h"
 
 #include <QString>
 
 // How korvex-cli reaches the broker the options name.
 Broker_endpoint broker_endpoint_of(const Cli_options &options);
 
-// A client id of korvex-cli's own, so that it never knocks a viewer or another run off the broker.
-QString own_client_id();
+// The login at that broker, with a client id of korvex-cli's own, so that it never knocks a
+// viewer or another run off the broker.
+Mqtt_settings mqtt_settings_of(const Cli_options &options);
 
 struct Found_unit
 {

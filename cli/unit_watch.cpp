@@ -5,9 +5,7 @@
 #include "cli/unit_finder.h"
 #include "mqtt/mqtt_connection.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -83,18 +81,10 @@ Unit_watch::~Unit_watch()
 
 bool Unit_watch::start(QString &why)
 {
-    Mqtt_settings settings;
-    settings.host = options.broker.host;
-    settings.port = options.broker.port;
-    settings.ca_file = options.ca_file;
-    settings.username = options.broker.username;
-    settings.password = options.password;
-    // Its own client id: a watch never knocks a viewer or another watch off the broker.
-    settings.client_id = own_client_id();
     print(QStringLiteral("watching %1 at %2 on %3:%4")
               .arg(options.unit, options.broker.topic_prefix, options.broker.host)
               .arg(options.broker.port));
-    return connection->start(settings, why);
+    return connection->start(mqtt_settings_of(options), why);
 }
 
 void Unit_watch::stop()
