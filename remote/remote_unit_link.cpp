@@ -407,11 +407,15 @@ void Remote_unit_link::tick()
     if (session->ended)
         return;
     publish_filed();
-    if (!session->pending) {
-        Command_id id {};
-        QString argument;
-        if (take_next_command(id, argument))
-            perform(id, argument);
+    // One command at a time, each until the node's reply; the report owed comes once the queue
+    // is worked off, as after a direct link's exchanges.
+    if (session->pending)
+        return;
+    Command_id id {};
+    QString argument;
+    if (take_next_command(id, argument)) {
+        perform(id, argument);
+        return;
     }
     report_owed_status();
 }
