@@ -33,8 +33,8 @@ struct Unit_row
     Dialog_status *status_dialog = nullptr;
     Unit_graphs graphs;
 
-    // The thread's samples_published to the window's update_data, from a start until the stop is
-    // done.
+    // The thread's batches to the plot, through the window's mailbox (connect_batches), from a
+    // start until the stop is done.
     QMetaObject::Connection data_connection;
     // Batches are drawn: set at a start, cleared once the stop is done or the link is gone.
     // Batches still queued from before are ignored by it.
