@@ -69,7 +69,7 @@ public:
                 const QString name = window_driver::cell_text(*this, row, Column::name);
                 return !name.isEmpty() && name != QLatin1String("-") && thread->all_performed();
             },
-            10000);
+            Event_wait::ms);
     }
 
     // A simulated unit's row added, connected and settled; -1 when one of them failed.
