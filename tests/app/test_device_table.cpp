@@ -13,7 +13,7 @@ using namespace window_driver;
 
 // Rows of the device table against the real simulated unit: adding, connecting over loopback
 // TCP and a pseudo-terminal, what the cells and faces show, errors, address change, removal.
-class TestDeviceTable : public QObject
+class Test_device_table : public QObject
 {
     Q_OBJECT
 
@@ -42,13 +42,13 @@ private:
     Sim_process sim;
 };
 
-void TestDeviceTable::initTestCase()
+void Test_device_table::initTestCase()
 {
     switch_off_update_checks();
     QVERIFY(sim.start({"--units", "2", "--port", "0"}));
 }
 
-void TestDeviceTable::add_new_data()
+void Test_device_table::add_new_data()
 {
     QTest::addColumn<bool>("accept");
     QTest::addColumn<bool>("serial");
@@ -60,7 +60,7 @@ void TestDeviceTable::add_new_data()
     // clang-format on
 }
 
-void TestDeviceTable::add_new()
+void Test_device_table::add_new()
 {
     QFETCH(bool, accept);
     QFETCH(bool, serial);
@@ -84,7 +84,7 @@ void TestDeviceTable::add_new()
     QVERIFY(!thread->isRunning());
 }
 
-void TestDeviceTable::a_cancelled_add_new_adds_no_row()
+void Test_device_table::a_cancelled_add_new_adds_no_row()
 {
     Window_fixture window;
     QCOMPARE(window.add_connected(sim, 0), 0);
@@ -100,7 +100,7 @@ void TestDeviceTable::a_cancelled_add_new_adds_no_row()
     QVERIFY(first->is_connected);
 }
 
-void TestDeviceTable::acquire_all_button_follows_the_row_count()
+void Test_device_table::acquire_all_button_follows_the_row_count()
 {
     Window_fixture window;
     add_row(window, {false, "10.0.0.1"});
@@ -120,7 +120,7 @@ void TestDeviceTable::acquire_all_button_follows_the_row_count()
     QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
 }
 
-void TestDeviceTable::connect_shows_the_unit_data()
+void Test_device_table::connect_shows_the_unit_data()
 {
     QTest::addColumn<bool>("serial");
     // clang-format off
@@ -129,7 +129,7 @@ void TestDeviceTable::connect_shows_the_unit_data()
     // clang-format on
 }
 
-void TestDeviceTable::connect_shows_the_unit()
+void Test_device_table::connect_shows_the_unit()
 {
     QFETCH(bool, serial);
     Sim_process pty_sim;
@@ -149,7 +149,7 @@ void TestDeviceTable::connect_shows_the_unit()
         button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
 }
 
-void TestDeviceTable::disconnect_resets_the_row_at_once()
+void Test_device_table::disconnect_resets_the_row_at_once()
 {
     Window_fixture window;
     QCOMPARE(window.add_connected(sim, 1), 0);
@@ -169,7 +169,7 @@ void TestDeviceTable::disconnect_resets_the_row_at_once()
     QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).contains("print:OFF"), Event_wait::ms);
 }
 
-void TestDeviceTable::status_priorities_data()
+void Test_device_table::status_priorities_data()
 {
     QTest::addColumn<bool>("error");
     QTest::addColumn<bool>("alarm");
@@ -184,7 +184,7 @@ void TestDeviceTable::status_priorities_data()
     // clang-format on
 }
 
-void TestDeviceTable::status_priorities()
+void Test_device_table::status_priorities()
 {
     QFETCH(bool, error);
     QFETCH(bool, alarm);
@@ -215,7 +215,7 @@ void TestDeviceTable::status_priorities()
     QCOMPARE(button(window, 0, Column::status)->palette().cacheKey(), palette_key);
 }
 
-void TestDeviceTable::dialogs_need_a_connection_data()
+void Test_device_table::dialogs_need_a_connection_data()
 {
     QTest::addColumn<int>("column");
     // clang-format off
@@ -226,7 +226,7 @@ void TestDeviceTable::dialogs_need_a_connection_data()
     // clang-format on
 }
 
-void TestDeviceTable::dialogs_need_a_connection()
+void Test_device_table::dialogs_need_a_connection()
 {
     QFETCH(int, column);
     Window_fixture window;
@@ -240,7 +240,7 @@ void TestDeviceTable::dialogs_need_a_connection()
     QVERIFY(!window.dcct_threads().first()->isRunning());
 }
 
-void TestDeviceTable::connection_errors_data()
+void Test_device_table::connection_errors_data()
 {
     QTest::addColumn<QStringList>("sim_arguments");
     QTest::addColumn<bool>("serial");
@@ -252,7 +252,7 @@ void TestDeviceTable::connection_errors_data()
     // clang-format on
 }
 
-void TestDeviceTable::connection_errors()
+void Test_device_table::connection_errors()
 {
     QFETCH(QStringList, sim_arguments);
     QFETCH(bool, serial);
@@ -284,7 +284,7 @@ void TestDeviceTable::connection_errors()
         QCOMPARE(window.statusBar()->currentMessage(), QString());
 }
 
-void TestDeviceTable::address_change_of_a_connected_row()
+void Test_device_table::address_change_of_a_connected_row()
 {
     Window_fixture window;
     QCOMPARE(window.add_connected(sim, 0), 0);
@@ -303,7 +303,7 @@ void TestDeviceTable::address_change_of_a_connected_row()
     QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).size() > before, Event_wait::ms);
 }
 
-void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
+void Test_device_table::removing_a_middle_row_keeps_the_others_working()
 {
     Window_fixture window;
     window.add_unit(sim, 0);
@@ -322,7 +322,7 @@ void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
         button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
 }
 
-void TestDeviceTable::a_removed_row_thread_is_deleted_only_once_it_has_finished()
+void Test_device_table::a_removed_row_thread_is_deleted_only_once_it_has_finished()
 {
     Sim_process silent;
     QVERIFY(silent.start({"--silent", "--port", "0"}));
@@ -385,7 +385,7 @@ protected:
 };
 } // namespace
 
-void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
+void Test_device_table::an_assistive_client_reaches_no_removed_button()
 {
     Window_fixture window;
     QVERIFY(window.exposed());
@@ -417,5 +417,5 @@ void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
     QCOMPARE(shown.widgets, QStringList());
 }
 
-QTEST_MAIN(TestDeviceTable)
+QTEST_MAIN(Test_device_table)
 #include "test_device_table.moc"
