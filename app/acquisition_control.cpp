@@ -2,25 +2,15 @@
 #include "app/acquisition_control.h"
 
 #include "app/button_face.h"
+#include "app/critical_box.h"
 #include "app/device_table.h"
 #include "dialogs/unit_text.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-
-namespace {
-// The unit's name comes from outside: it is shown as it stands, never as markup.
-void critical_box(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-} // namespace
 
 Acquisition_control::Acquisition_control(Device_table &table, Live_plot &plot, QWidget *window,
     std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches)
@@ -42,21 +32,19 @@ QString Acquisition_control::unit_label(int r) const
 void Acquisition_control::acquisition_clicked(int r)
 {
     Unit_row &u = table.row(r);
-    if (u.reconnecting && u.resume_acquisition) {
+    if (u.reconnection->resumes()) {
         // STOP ACQ while the link is down: the acquisition is not started again when the unit
         // answers, and stopped if it kept on.
         table.cancel_resume(r);
-        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-        table.describe_row(r);
         check_all_are_acquiring();
         return;
     }
     if (!u.thread->is_connected) {
-        critical_box(window, tr("Connection Error"), tr("Connect to KORVEX first"));
+        show_critical(window, tr("Connection Error"), tr("Connect to KORVEX first"));
         return;
     }
     // A request on its way is answered before another one is made.
-    if (u.acq_start_pending || u.acq_stop_pending)
+    if (u.acquisition->awaits_answer())
         return;
     if (u.thread->snapshot().acquiring)
         request_stop(r);
@@ -67,7 +55,7 @@ void Acquisition_control::acquisition_clicked(int r)
 void Acquisition_control::stop_acquisition(int r)
 {
     const Unit_row &u = table.row(r);
-    if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
+    if (u.thread->is_connected && !u.acquisition->stop_asked() && u.thread->snapshot().acquiring)
         request_stop(r);
 }
 
@@ -76,14 +64,14 @@ void Acquisition_control::request_stop(int r)
     // The button keeps STOP ACQ until the unit has confirmed the stop (stop_answered);
     // the batches published up to the stop are drawn until then.
     Unit_row &u = table.row(r);
-    u.acq_stop_pending = true;
+    u.acquisition.edit().ask_stop();
     u.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
 }
 
 void Acquisition_control::request_start(int r)
 {
     Unit_row &u = table.row(r);
-    u.acq_start_pending = true;
+    u.acquisition.edit().ask_start();
     u.thread->status_polling = false;
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
@@ -95,26 +83,26 @@ void Acquisition_control::request_start(int r)
 void Acquisition_control::start_answered(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    u.acq_start_pending = false;
+    u.acquisition.edit().start_answered();
     // The master waits for every slave's answer, confirmed or not: a slave that did not start
     // is reported on its own and keeps none of the others waiting.
     forget_awaited(u.thread);
     if (d.acquiring) {
-        set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
-        table.describe_row(r);
         start_unit_trace(r);
+        table.show_face(r);
         if (u.thread == started_master)
             share_time_base();
         start_master_when_slaves_answered();
         check_all_are_acquiring();
         return;
     }
-    u.resume_trace = false;
+    table.reconnection().drop_go_on(r);
+    table.show_face(r);
     u.thread->status_polling = true;
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
     check_all_are_acquiring();
-    critical_box(window, tr("Acquisition Error"),
+    show_critical(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not start acquiring.\nCheck SD-Card if you are saving data on it")
             .arg(label));
 }
@@ -122,13 +110,12 @@ void Acquisition_control::start_answered(int r, const Dcct_data &d)
 void Acquisition_control::stop_answered(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    const bool asked = u.acq_stop_pending;
-    u.acq_stop_pending = false;
+    const bool asked = u.acquisition->stop_asked();
+    u.acquisition.edit().stop_answered();
     if (!d.acquiring) {
         // Every batch the thread published before the stop is queued ahead of this answer.
         stop_plotting(r);
-        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-        table.describe_row(r);
+        table.show_face(r);
         u.thread->status_polling = true;
         check_all_are_acquiring();
         release_group_if_idle();
@@ -136,7 +123,7 @@ void Acquisition_control::stop_answered(int r, const Dcct_data &d)
     }
     if (!asked)
         return;
-    critical_box(window, tr("Acquisition Error"),
+    show_critical(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not confirm the stop and may still be acquiring.\n"
                        "Press STOP ACQ to stop it again.")
             .arg(unit_label(r)));
@@ -145,37 +132,37 @@ void Acquisition_control::stop_answered(int r, const Dcct_data &d)
 void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    if (u.stop_on_return) {
+    const Reconnection_state::Plan plan = table.reconnection().take_plan(r);
+    if (plan == Reconnection_state::Plan::stop_it) {
         // The operator stopped it while the link was down: it is stopped, not taken over.
-        u.stop_on_return = false;
-        u.resume_trace = false;
         table.show_text_cells(r, d.dcct_des, d.korvex_name);
         request_stop(r);
         check_all_are_acquiring();
         return;
     }
     const Dcct_data record = u.thread->snapshot();
-    if (u.fresh_trace) {
+    switch (plan) {
+    case Reconnection_state::Plan::fresh:
         // Another unit than the one lost: its acquisition is a trace of its own.
-        u.fresh_trace = false;
-        u.resume_trace = false;
         plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
-    } else if (u.resume_trace) {
+        break;
+    case Reconnection_state::Plan::go_on:
         // It kept acquiring while the link was down: the trace goes on, whatever acquisition.
-        u.resume_trace = false;
         plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
-    } else {
+        break;
+    case Reconnection_state::Plan::as_found:
+    case Reconnection_state::Plan::stop_it:
         plot.take_over_unit_trace(
             u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+        break;
     }
-    u.plotting = true;
+    u.acquisition.edit().draw();
     table.show_text_cells(r, d.dcct_des, d.korvex_name);
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
     if (!d.print_on)
         u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
-    set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
-    table.describe_row(r);
+    table.show_face(r);
     check_all_are_acquiring();
 }
 
@@ -191,21 +178,20 @@ void Acquisition_control::start_unit_trace(int r)
 {
     Unit_row &u = table.row(r);
     const Dcct_data record = u.thread->snapshot();
-    if (u.resume_trace) {
+    if (table.reconnection().take_go_on(r)) {
         // Resumed after a lost link: the trace goes on where it was, on the same time axis.
-        u.resume_trace = false;
         plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
-        u.plotting = true;
+        u.acquisition.edit().draw();
         return;
     }
     plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
-    u.plotting = true;
+    u.acquisition.edit().draw();
 }
 
 void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
 {
     Unit_row &u = table.row(r);
-    if (!u.plotting)
+    if (!u.acquisition->drawing())
         return; // a batch still queued from an acquisition that is over
     plot.append_batch(u.graphs, batch);
 }
@@ -215,7 +201,7 @@ void Acquisition_control::stop_plotting(int r)
     Unit_row &u = table.row(r);
     QObject::disconnect(u.data_connection);
     u.data_connection = {};
-    u.plotting = false;
+    u.acquisition.edit().stop_drawing();
 }
 
 void Acquisition_control::status_arrived(int, const Dcct_data &)
@@ -228,16 +214,11 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
 {
     if (!is_conn) {
         Unit_row &u = table.row(r);
-        u.acq_start_pending = false;
-        u.acq_stop_pending = false;
-        if (u.data_connection || u.plotting)
+        u.acquisition.edit().link_gone();
+        if (u.data_connection || u.acquisition->drawing())
             stop_plotting(r);
         // An acquisition to be resumed still shows STOP ACQ: pressing it cancels the resume.
-        if (u.reconnecting && u.resume_acquisition)
-            set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
-        else
-            set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-        table.describe_row(r);
+        table.show_face(r);
         forget_awaited(u.thread);
         start_master_when_slaves_answered();
     }
@@ -259,11 +240,9 @@ void Acquisition_control::acquisition_all_clicked()
         // back acquiring.
         for (int r = 0; r < table.row_count(); ++r) {
             Unit_row &u = table.row(r);
-            if (u.reconnecting) {
+            if (u.reconnection->seeking()) {
                 table.cancel_resume(r);
-                set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-                table.describe_row(r);
-            } else if (u.thread->is_connected && !u.acq_stop_pending
+            } else if (u.thread->is_connected && !u.acquisition->stop_asked()
                 && u.thread->snapshot().acquiring) {
                 request_stop(r);
             }
@@ -280,7 +259,7 @@ void Acquisition_control::acquisition_all_clicked()
         if (usable(r, records[r]) && records[r].trigger_out)
             master_row_ = r;
     if (master_row_ < 0) {
-        critical_box(window, tr("Critical Error"),
+        show_critical(window, tr("Critical Error"),
             tr("None of KORVEX have Trigger output (i.e. is a Master)"));
         return;
     }
@@ -292,7 +271,7 @@ void Acquisition_control::acquisition_all_clicked()
     // already is never stopped.
     auto idle = [&](int r) {
         const Unit_row &u = table.row(r);
-        return !records[r].acquiring && !u.acq_start_pending && !u.acq_stop_pending;
+        return !records[r].acquiring && !u.acquisition->awaits_answer();
     };
     armed_slaves.clear();
     started_master = nullptr;
@@ -331,7 +310,7 @@ void Acquisition_control::start_master_when_slaves_answered()
     if (r < 0 || !master->is_connected)
         return;
     const Unit_row &u = table.row(r);
-    if (!u.acq_start_pending && !u.acq_stop_pending && !master->snapshot().acquiring) {
+    if (!u.acquisition->awaits_answer() && !master->snapshot().acquiring) {
         started_master = master;
         request_start(r);
     }
@@ -348,7 +327,7 @@ void Acquisition_control::share_time_base()
     started_master = nullptr;
     for (const QPointer<Dcct_thread> &thread : group) {
         const int r = table.row_of_thread(thread);
-        if (r < 0 || !table.row(r).plotting)
+        if (r < 0 || !table.row(r).acquisition->drawing())
             continue;
         table.row(r).graphs.shared_base = base;
         thread->set_time_base(base);
@@ -364,7 +343,7 @@ void Acquisition_control::check_all_are_acquiring()
     bool all = true;
     for (int r = 0; r < table.row_count(); ++r) {
         const Unit_row &u = table.row(r);
-        if (u.reconnecting && u.resume_acquisition) {
+        if (u.reconnection->resumes()) {
             // Its acquisition is to go on once the link is back: it counts as acquiring.
             any = true;
             continue;
@@ -374,7 +353,7 @@ void Acquisition_control::check_all_are_acquiring()
             continue;
         any = true;
         const bool shown_acquiring
-            = u.acq_stop_pending || (record.acquiring && !u.acq_start_pending);
+            = u.acquisition->stop_asked() || (record.acquiring && !u.acquisition->start_asked());
         all = all && shown_acquiring;
     }
     all_acquiring_ = any && all;
@@ -402,7 +381,7 @@ void Acquisition_control::release_group_if_idle()
         if (r < 0 || r >= table.row_count())
             continue;
         const Unit_row &u = table.row(r);
-        if (u.acq_start_pending || u.thread->snapshot().acquiring)
+        if (u.acquisition->start_asked() || u.thread->snapshot().acquiring)
             return;
     }
     // None of the group acquires any more: rows may be removed again.
@@ -427,8 +406,8 @@ void Acquisition_control::row_removed(int r)
 
 void Acquisition_control::resume_acquisition(int r)
 {
-    Unit_row &u = table.row(r);
-    u.resume_trace = true;
+    const Unit_row &u = table.row(r);
+    table.reconnection().resume_on_start(r);
     // A unit that kept acquiring is taken over by korvex_acquiring, whose report follows.
     if (u.thread->snapshot().acquiring)
         return;

@@ -31,8 +31,8 @@ public:
         std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches);
 
     void acquisition_clicked(int r);
-    // Asks an acquiring unit to stop, as STOP ACQ does; the row's acq_stop_pending clears with
-    // the unit's answer.
+    // Asks an acquiring unit to stop, as STOP ACQ does; the row's stop request is spent by the
+    // unit's answer.
     void stop_acquisition(int r);
     void start_answered(int r, const Dcct_data &d);
     void stop_answered(int r, const Dcct_data &d);
