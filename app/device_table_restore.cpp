@@ -18,6 +18,14 @@ Link_address address_of(const Remembered_unit &unit)
         return Link_address::ethernet(unit.host_address);
     case Address_kind::serial:
         return Link_address::serial(unit.port_name);
+    case Address_kind::broker: {
+        Broker_endpoint endpoint;
+        endpoint.host = unit.host_address;
+        endpoint.port = unit.broker_port;
+        endpoint.ca_file = unit.ca_file;
+        endpoint.username = unit.username;
+        return Link_address::broker(endpoint, unit.topic_prefix, unit.unit_level);
+    }
     }
     return {};
 }
@@ -27,6 +35,12 @@ QString unit_key(const Link_address &address)
 {
     if (address.is_ethernet())
         return QStringLiteral("tcp %1 %2").arg(address.host(), address.tcp_port());
+    if (address.is_broker()) {
+        const Broker_endpoint endpoint = address.broker_endpoint();
+        return QStringLiteral("broker %1 %2 %3 %4")
+            .arg(endpoint.host, QString::number(endpoint.port), address.topic_prefix(),
+                address.unit_level());
+    }
     const QString canonical = QFileInfo(address.serial_port()).canonicalFilePath();
     return QStringLiteral("serial ") + (canonical.isEmpty() ? address.serial_port() : canonical);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "node/mqtt_connection.h"
+#include "mqtt/mqtt_connection.h"
 #include "node/node_config.h"
 #include "node/sample_publisher.h"
 #include "node/unit_service.h"

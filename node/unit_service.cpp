@@ -4,7 +4,7 @@
 #include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "link/sample_batch.h"
-#include "node/mqtt_connection.h"
+#include "mqtt/mqtt_connection.h"
 #include "node/node_config.h"
 #include "node/sample_publisher.h"
 #include "node/topic_names.h"

@@ -11,8 +11,8 @@ import os
 import re
 import sys
 
-FOLDERS = ["app", "bench", "cli", "dialogs", "files", "link", "node", "plot", "record", "resources",
-           "settings", "sim", "tests", "translations", "update"]
+FOLDERS = ["app", "bench", "cli", "dialogs", "files", "link", "mqtt", "node", "plot", "record",
+           "remote", "resources", "secrets", "settings", "sim", "tests", "translations", "update"]
 GENERATED = re.compile(r"^(ui_.*\.h|.*\.moc|moc_.*|qrc_.*|korvex_version\.h)$")
 INCLUDE = re.compile(r'^(\s*#\s*include\s+")([^"]+)(".*)$')
 

@@ -262,7 +262,7 @@ QString face_text(const Button_face &face)
 // The three states of a row, driven through their transitions as tables, the faces the row shows
 // from them; then a few rows through a real window against the simulated unit, and a row removed
 // while a box or dialog opened from it is open.
-class TestRowStates : public QObject
+class Test_row_states : public QObject
 {
     Q_OBJECT
 
@@ -289,13 +289,13 @@ private:
     Sim_process sim;
 };
 
-void TestRowStates::initTestCase()
+void Test_row_states::initTestCase()
 {
     switch_off_update_checks();
     QVERIFY(sim.start({"--units", "1", "--port", "0"}));
 }
 
-void TestRowStates::link_transitions_data()
+void Test_row_states::link_transitions_data()
 {
     QTest::addColumn<Link_phase>("from");
     QTest::addColumn<QString>("event");
@@ -322,7 +322,7 @@ void TestRowStates::link_transitions_data()
     // clang-format on
 }
 
-void TestRowStates::link_transitions()
+void Test_row_states::link_transitions()
 {
     QFETCH(Link_phase, from);
     QFETCH(QString, event);
@@ -341,7 +341,7 @@ void TestRowStates::link_transitions()
     QCOMPARE(face_text(face.connect), connect_face);
 }
 
-void TestRowStates::acquisition_transitions_data()
+void Test_row_states::acquisition_transitions_data()
 {
     QTest::addColumn<Request>("from");
     QTest::addColumn<bool>("drawing");
@@ -365,7 +365,7 @@ void TestRowStates::acquisition_transitions_data()
     // clang-format on
 }
 
-void TestRowStates::acquisition_transitions()
+void Test_row_states::acquisition_transitions()
 {
     QFETCH(Request, from);
     QFETCH(bool, drawing);
@@ -385,7 +385,7 @@ void TestRowStates::acquisition_transitions()
     QCOMPARE(face_text(face.acquisition), acquisition_face);
 }
 
-void TestRowStates::reconnection_transitions_data()
+void Test_row_states::reconnection_transitions_data()
 {
     QTest::addColumn<Seek>("from");
     QTest::addColumn<Plan>("plan");
@@ -422,7 +422,7 @@ void TestRowStates::reconnection_transitions_data()
     // clang-format on
 }
 
-void TestRowStates::reconnection_transitions()
+void Test_row_states::reconnection_transitions()
 {
     QFETCH(Seek, from);
     QFETCH(Plan, plan);
@@ -448,7 +448,7 @@ void TestRowStates::reconnection_transitions()
         faces);
 }
 
-void TestRowStates::faces_data()
+void Test_row_states::faces_data()
 {
     QTest::addColumn<Link_phase>("link");
     QTest::addColumn<bool>("drawing");
@@ -481,7 +481,7 @@ void TestRowStates::faces_data()
     // clang-format on
 }
 
-void TestRowStates::faces()
+void Test_row_states::faces()
 {
     QFETCH(Link_phase, link);
     QFETCH(bool, drawing);
@@ -498,7 +498,7 @@ void TestRowStates::faces()
     QCOMPARE(face_text(face.acquisition), acquisition);
 }
 
-void TestRowStates::a_unit_that_keeps_closing_is_given_up_data()
+void Test_row_states::a_unit_that_keeps_closing_is_given_up_data()
 {
     QTest::addColumn<QList<int>>("losses_ms"); // after each greeting; -1: never greeted
     QTest::addColumn<QList<bool>>("given_up");
@@ -512,7 +512,7 @@ void TestRowStates::a_unit_that_keeps_closing_is_given_up_data()
     // clang-format on
 }
 
-void TestRowStates::a_unit_that_keeps_closing_is_given_up()
+void Test_row_states::a_unit_that_keeps_closing_is_given_up()
 {
     QFETCH(QList<int>, losses_ms);
     QFETCH(QList<bool>, given_up);
@@ -523,7 +523,7 @@ void TestRowStates::a_unit_that_keeps_closing_is_given_up()
     QCOMPARE(answers, given_up);
 }
 
-void TestRowStates::presses_in_a_window_data()
+void Test_row_states::presses_in_a_window_data()
 {
     QTest::addColumn<QStringList>("presses");
     QTest::addColumn<QString>("faces"); // connect / status / acquisition once settled
@@ -535,7 +535,7 @@ void TestRowStates::presses_in_a_window_data()
     // clang-format on
 }
 
-void TestRowStates::presses_in_a_window()
+void Test_row_states::presses_in_a_window()
 {
     QFETCH(QStringList, presses);
     QFETCH(QString, faces);
@@ -578,7 +578,7 @@ void TestRowStates::presses_in_a_window()
     }
 }
 
-void TestRowStates::a_row_removed_while_its_error_box_is_open()
+void Test_row_states::a_row_removed_while_its_error_box_is_open()
 {
     Window_fixture window;
     add_row(window, {false, "127.0.0.1"}, "1"); // nothing listens on port 1
@@ -612,7 +612,7 @@ void TestRowStates::a_row_removed_while_its_error_box_is_open()
     QVERIFY(connect_row(window, 0));
 }
 
-void TestRowStates::a_row_removed_while_its_setup_dialog_is_open()
+void Test_row_states::a_row_removed_while_its_setup_dialog_is_open()
 {
     Window_fixture window;
     window.add_unit(sim, 0);
@@ -660,7 +660,7 @@ void TestRowStates::a_row_removed_while_its_setup_dialog_is_open()
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
 }
 
-void TestRowStates::a_resumed_start_the_unit_refuses_leaves_acquire()
+void Test_row_states::a_resumed_start_the_unit_refuses_leaves_acquire()
 {
     QSettings store(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
     store.setValue(QStringLiteral("reconnectFirstDelayMs"), 50);
@@ -699,5 +699,5 @@ void TestRowStates::a_resumed_start_the_unit_refuses_leaves_acquire()
     store.remove(QStringLiteral("reconnectLongestDelayMs"));
 }
 
-QTEST_MAIN(TestRowStates)
+QTEST_MAIN(Test_row_states)
 #include "test_row_states.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "node/mqtt_connection.h"
+#include "mqtt/mqtt_connection.h"
 
 #include <QFileInfo>
 
@@ -34,6 +34,7 @@ struct Mqtt_callbacks
     {
         auto *connection = static_cast<Mqtt_connection *>(self);
         if (rc != 0) {
+            emit connection->connection_refused(rc);
             emit connection->state_changed(false,
                 QStringLiteral("the broker refused the connection: %1")
                     .arg(QString::fromUtf8(mosquitto_reason_string(rc))));
@@ -60,9 +61,11 @@ struct Mqtt_callbacks
         emit connection->state_changed(false, why);
     }
 
-    static void on_publish(mosquitto *, void *self, int mid, int, const mosquitto_property *)
+    static void on_publish(
+        mosquitto *, void *self, int mid, int reason_code, const mosquitto_property *)
     {
         auto *connection = static_cast<Mqtt_connection *>(self);
+        emit connection->published(mid, reason_code);
         std::lock_guard<std::recursive_mutex> lock(connection->queue_mutex);
         const auto found = connection->queued_sizes.find(mid);
         if (found == connection->queued_sizes.end())
@@ -75,7 +78,7 @@ struct Mqtt_callbacks
         mosquitto *, void *self, const mosquitto_message *m, const mosquitto_property *props)
     {
         auto *connection = static_cast<Mqtt_connection *>(self);
-        const int kept = qMin(m->payloadlen, Mqtt_connection::incoming_limit + 1);
+        const int kept = qMin(m->payloadlen, connection->incoming_limit + 1);
         const QByteArray payload(static_cast<const char *>(m->payload), qMax(0, kept));
         char *response_topic = nullptr;
         void *correlation = nullptr;
@@ -133,10 +136,13 @@ bool Mqtt_connection::start(const Mqtt_settings &settings, QString &why)
     mosquitto_reconnect_delay_set(
         client, unsigned(settings.reconnect_first_s), unsigned(settings.reconnect_longest_s), true);
 
+    incoming_limit = qMax(0, settings.incoming_limit);
+    has_will = !settings.will_topic.isEmpty();
     const QByteArray will_topic = utf8(settings.will_topic);
-    if (mosquitto_will_set_v5(client, will_topic.constData(), settings.will_payload.size(),
-            settings.will_payload.constData(), 1, true, nullptr)
-        != MOSQ_ERR_SUCCESS) {
+    if (has_will
+        && mosquitto_will_set_v5(client, will_topic.constData(), settings.will_payload.size(),
+               settings.will_payload.constData(), 1, true, nullptr)
+            != MOSQ_ERR_SUCCESS) {
         why = QStringLiteral("the last will's topic is not valid");
         return false;
     }
@@ -183,7 +189,8 @@ void Mqtt_connection::stop()
         return;
     running = false;
     // Leaving with the will published tells the watchers the node went, as a crash would.
-    mosquitto_disconnect_v5(client, MQTT_RC_DISCONNECT_WITH_WILL_MSG, nullptr);
+    mosquitto_disconnect_v5(client,
+        has_will ? MQTT_RC_DISCONNECT_WITH_WILL_MSG : MQTT_RC_NORMAL_DISCONNECTION, nullptr);
     mosquitto_loop_stop(client, false);
     up = false;
 }
@@ -227,10 +234,27 @@ bool Mqtt_connection::reply(
     return ok;
 }
 
-bool Mqtt_connection::subscribe(const QString &pattern)
+bool Mqtt_connection::subscribe(const QString &pattern, int qos)
 {
-    return mosquitto_subscribe_v5(client, nullptr, utf8(pattern).constData(), 1, 0, nullptr)
+    return mosquitto_subscribe_v5(client, nullptr, utf8(pattern).constData(), qos, 0, nullptr)
         == MOSQ_ERR_SUCCESS;
+}
+
+int Mqtt_connection::publish_request(const QString &topic, const QByteArray &payload, int qos,
+    const QString &response_topic, const QByteArray &correlation)
+{
+    mosquitto_property *properties = nullptr;
+    if (!response_topic.isEmpty())
+        mosquitto_property_add_string(
+            &properties, MQTT_PROP_RESPONSE_TOPIC, utf8(response_topic).constData());
+    if (!correlation.isEmpty())
+        mosquitto_property_add_binary(&properties, MQTT_PROP_CORRELATION_DATA,
+            correlation.constData(), quint16(correlation.size()));
+    int mid = -1;
+    const int rc = mosquitto_publish_v5(client, &mid, utf8(topic).constData(), payload.size(),
+        payload.constData(), qos, false, properties);
+    mosquitto_property_free_all(&properties);
+    return rc == MOSQ_ERR_SUCCESS ? mid : -1;
 }
 
 void Mqtt_connection::forget_queue()
