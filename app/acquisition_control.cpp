@@ -3,6 +3,7 @@
 
 #include "app/button_face.h"
 #include "app/device_table.h"
+#include "app/remote_rows.h"
 #include "dialogs/unit_text.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
@@ -114,6 +115,9 @@ void Acquisition_control::start_answered(int r, const Dcct_data &d)
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
     check_all_are_acquiring();
+    // A node that did not start its unit said why in its reply, in a box of its own.
+    if (Remote_rows::is_remote(u.thread))
+        return;
     critical_box(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not start acquiring.\nCheck SD-Card if you are saving data on it")
             .arg(label));
@@ -134,7 +138,7 @@ void Acquisition_control::stop_answered(int r, const Dcct_data &d)
         release_group_if_idle();
         return;
     }
-    if (!asked)
+    if (!asked || Remote_rows::is_remote(u.thread))
         return;
     critical_box(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not confirm the stop and may still be acquiring.\n"
@@ -247,7 +251,8 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
 
 bool Acquisition_control::usable(int r, const Dcct_data &record) const
 {
-    return table.row(r).thread->is_connected && !record.error;
+    const Dcct_thread *thread = table.row(r).thread;
+    return thread->is_connected && !record.error && Remote_rows::may_command(thread);
 }
 
 void Acquisition_control::acquisition_all_clicked()

@@ -3,6 +3,7 @@
 
 #include "app/button_face.h"
 #include "app/link_ending.h"
+#include "app/remote_rows.h"
 #include "app/table_columns.h"
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
@@ -213,6 +214,7 @@ void Device_table::describe_row(int r)
     describe(u.acquisition_button, shows_then_unit(u.acquisition_button));
     describe(u.monitor_button, shows_then_unit(u.monitor_button));
     describe(u.cancel_button, tr("Remove row"));
+    Remote_rows::show_rights(u);
 }
 
 void Device_table::add_row()
@@ -230,6 +232,18 @@ void Device_table::add_row()
     if (refuse_if_used(address, nullptr))
         return;
     add_address_row(address);
+}
+
+int Device_table::add_chosen_row(const Link_address &address)
+{
+    if (row_count() >= max_rows) {
+        critical(tr("Critical Error"),
+            tr("The table holds at most %1 units; remove a row first.").arg(max_rows));
+        return -1;
+    }
+    if (refuse_if_used(address, nullptr))
+        return -1;
+    return add_address_row(address);
 }
 
 int Device_table::add_unit_row(const Remembered_unit &unit)

@@ -59,6 +59,9 @@ public:
     QPushButton *add_new_button() const { return button_add_new; }
 
     void add_row();
+    // A row for the unit reached at address, as Add New makes it: not connected; -1 when the
+    // table is full or another row uses the address, each told in a box.
+    int add_chosen_row(const Link_address &address);
     // The most rows the table holds: each row keeps a link thread and two dialogs.
     static constexpr int max_rows = 256;
     // A row as Add New makes it for the unit reached so, not connected; nothing when another
