@@ -576,6 +576,9 @@ void Device_table::set_connection_state(int r, Connection_code error, bool is_co
     case Connection_code::host_not_found:
     case Connection_code::connection_refused:
     case Connection_code::network_error:
+    case Connection_code::node_offline:
+    case Connection_code::broker_unreachable:
+    case Connection_code::broker_login_refused:
         break;
     }
     const bool was_up = row(r).link_up;

@@ -30,6 +30,12 @@ QString connection_error_text(Connection_code code)
         return QCoreApplication::translate("Connection_code", "Connection Refused");
     case Connection_code::network_error:
         return QCoreApplication::translate("Connection_code", "Network Error");
+    case Connection_code::node_offline:
+        return QCoreApplication::translate("Connection_code", "The node is offline");
+    case Connection_code::broker_unreachable:
+        return QCoreApplication::translate("Connection_code", "The broker is unreachable");
+    case Connection_code::broker_login_refused:
+        return QCoreApplication::translate("Connection_code", "The broker refused the login");
     }
     return {};
 }

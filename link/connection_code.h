@@ -15,7 +15,12 @@ enum class Connection_code : int {
     serial_not_answering = 11,
     host_not_found = 12,
     connection_refused = 13,
-    network_error = 14
+    network_error = 14,
+    // A unit reached through a broker: its node left (its last will came), the broker does not
+    // answer, or it refused the login.
+    node_offline = 20,
+    broker_unreachable = 21,
+    broker_login_refused = 22
 };
 Q_DECLARE_METATYPE(Connection_code)
 

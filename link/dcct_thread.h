@@ -113,6 +113,40 @@ public slots:
 protected:
     void run() override;
 
+    // For a link that reaches its unit another way and so runs a run() of its own
+    // (remote/remote_unit_link.h): the queue, the record, the connection state and the batches
+    // as this class keeps them, so the owner and the sinks cannot tell the two apart.
+
+    // Takes the next queued command (with its argument when its row takes one); the queue then
+    // counts as being worked off until command_done().
+    bool take_next_command(Command_id &id, QString &argument);
+    void command_done();
+    // When nothing is queued and a status report is owed, emits it, as an idle tick does.
+    void report_owed_status();
+    Dcct_data copy_of_data() const;
+    // Changes the record in one locked step.
+    template<typename Change>
+    void change_data(Change &&change)
+    {
+        QMutexLocker lock(&data_mutex);
+        change(data);
+    }
+    // Sets the state connection_changed told last (and is_connected), and tells it.
+    void tell_connection(Connection_code code, bool connected);
+    // A new acquisition whose counter 0 was at time_base (seconds since the epoch); the one
+    // before, if any, ends first.
+    void begin_acquisition(double time_base);
+    bool in_acquisition() const;
+    // Files samples of the current acquisition after those already filed; they go out with
+    // the next publication.
+    void file_samples(const Sample_batch &samples);
+    // Publishes what is filed, unless the pacing receiver has not taken the last batch yet and
+    // less than unpublished_limit waits (or even then, when forced).
+    void publish_filed(bool even_if_unconsumed = false);
+    // Publishes what is filed and tells the sinks the acquisition ended; by_loss: because the
+    // link went, while the unit may go on with it.
+    void end_acquisition(bool by_loss = false);
+
 private:
     bool open_transport();
     bool greet();
@@ -142,7 +176,6 @@ private:
     // taken that one yet (or even then, when forced).
     void publish_batch(bool even_if_unconsumed = false);
     void clear_queues();
-    Dcct_data copy_of_data() const;
     // What the transport tells of the wire, as connection codes to the owner.
     void link_up();
     void link_unchanged();

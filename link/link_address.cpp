@@ -2,6 +2,7 @@
 #include "link/link_address.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -35,21 +36,70 @@ Link_address Link_address::serial(const QString &port_name)
     return address;
 }
 
+Link_address Link_address::broker(
+    const Broker_endpoint &endpoint, const QString &topic_prefix, const QString &unit_level)
+{
+    Link_address address;
+    address.link_kind = Kind::broker;
+    address.endpoint = endpoint;
+    address.prefix = topic_prefix;
+    address.level = unit_level;
+    return address;
+}
+
+QString Link_address::node_name() const
+{
+    return prefix.section(QLatin1Char('/'), -1);
+}
+
+QString Link_address::unit_at_node() const
+{
+    return QUrl::fromPercentEncoding(level.toUtf8());
+}
+
+QString Link_address::text() const
+{
+    switch (link_kind) {
+    case Kind::ethernet:
+        return host_name;
+    case Kind::serial:
+        return serial_port_name;
+    case Kind::broker:
+        return unit_at_node() + QStringLiteral(" @ ") + node_name();
+    }
+    return {};
+}
+
 bool Link_address::reaches_same_unit(const Link_address &other) const
 {
     if (link_kind != other.link_kind)
         return false;
-    if (is_ethernet())
+    switch (link_kind) {
+    case Kind::ethernet:
         return !host_name.isEmpty() && host_name == other.host_name
             && tcp_port_text == other.tcp_port_text;
-    return same_port(serial_port_name, other.serial_port_name);
+    case Kind::serial:
+        return same_port(serial_port_name, other.serial_port_name);
+    case Kind::broker:
+        // Another login or CA reaches the same unit at the same broker.
+        return !endpoint.host.isEmpty() && !level.isEmpty() && endpoint.host == other.endpoint.host
+            && endpoint.port == other.endpoint.port && prefix == other.prefix
+            && level == other.level;
+    }
+    return false;
 }
 
 bool Link_address::operator==(const Link_address &other) const
 {
     if (link_kind != other.link_kind)
         return false;
-    if (is_ethernet())
+    switch (link_kind) {
+    case Kind::ethernet:
         return host_name == other.host_name && tcp_port_text == other.tcp_port_text;
-    return serial_port_name == other.serial_port_name;
+    case Kind::serial:
+        return serial_port_name == other.serial_port_name;
+    case Kind::broker:
+        return endpoint == other.endpoint && prefix == other.prefix && level == other.level;
+    }
+    return false;
 }

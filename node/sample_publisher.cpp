@@ -4,7 +4,7 @@
 #include "link/dcct_thread.h"
 #include "link/sample_batch.h"
 #include "mqtt/mqtt_connection.h"
-#include "node/sample_layout.h"
+#include "link/sample_layout.h"
 
 #include <utility>
 

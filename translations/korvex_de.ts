@@ -96,6 +96,18 @@
         <source>Network Error</source>
         <translation>Netzwerkfehler</translation>
     </message>
+    <message>
+        <source>The node is offline</source>
+        <translation>Der Knoten ist offline</translation>
+    </message>
+    <message>
+        <source>The broker is unreachable</source>
+        <translation>Der Broker ist nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>The broker refused the login</source>
+        <translation>Der Broker hat die Anmeldung abgelehnt</translation>
+    </message>
 </context>
 <context>
     <name>Device_table</name>
@@ -379,7 +391,7 @@
         <translation>Temperatur °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
         <translation>Messwerte außerhalb der Stromachse: %1 (Strom automatisch skalieren im Menü des Diagramms)</translation>
     </message>
     <message>
@@ -395,10 +407,7 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation>
-            <numerusform>%n Gerät erfasst:</numerusform>
-            <numerusform>%n Geräte erfassen:</numerusform>
-        </translation>
+        <translation><numerusform>%n Gerät erfasst:</numerusform><numerusform>%n Geräte erfassen:</numerusform></translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -596,7 +605,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Aktualisierungen</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
+        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
         <translation>KORVEX Viewer wurde aus den Paketen des Systems installiert: Aktualisierungen kommen mit der Paketverwaltung des Systems.</translation>
     </message>
     <message>
@@ -937,7 +946,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
 <context>
     <name>Recorder</name>
     <message>
-        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
+        <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
         <translation>der Ordner %1 liegt auf einem Dateisystem des Systems (%2), nicht auf einem für Daten; wählen Sie einen anderen Aufzeichnungsordner</translation>
     </message>
     <message>
@@ -1076,36 +1085,36 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>anderen Datensätzen (ein virtueller Datensatz)</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist ein Verweis auf eine andere Datei; er wird nicht gelesen.</translation>
+        <source>The dataset '%1' is a link to another file; it is not read.</source>
+        <translation>Der Datensatz '%1' ist ein Verweis auf eine andere Datei; er wird nicht gelesen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; could not be opened.</source>
-        <translation>Der Datensatz &apos;%1&apos; konnte nicht geöffnet werden.</translation>
+        <source>The dataset '%1' could not be opened.</source>
+        <translation>Der Datensatz '%1' konnte nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
-        <translation>Der Datensatz &apos;%1&apos; hält seine Messwerte außerhalb der Datei, in %2; er wird nicht gelesen.</translation>
+        <source>The dataset '%1' keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Der Datensatz '%1' hält seine Messwerte außerhalb der Datei, in %2; er wird nicht gelesen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds no numbers.</source>
-        <translation>Der Datensatz &apos;%1&apos; enthält keine Zahlen.</translation>
+        <source>The dataset '%1' holds no numbers.</source>
+        <translation>Der Datensatz '%1' enthält keine Zahlen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist keine Liste von Messwerten.</translation>
+        <source>The dataset '%1' is not a list of samples.</source>
+        <translation>Der Datensatz '%1' ist keine Liste von Messwerten.</translation>
     </message>
     <message>
-        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
-        <translation>Nur die ersten %1 der %2 Messwerte von &apos;%3&apos; werden gelesen.</translation>
+        <source>Only the first %1 of the %2 samples of '%3' are read.</source>
+        <translation>Nur die ersten %1 der %2 Messwerte von '%3' werden gelesen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 gespeichert; der Rest fehlt in der Datei.</translation>
+        <source>The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Der Datensatz '%1' ist bis Messwert %2 von %3 gespeichert; der Rest fehlt in der Datei.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 lesbar; der Rest ist beschädigt.</translation>
+        <source>The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Der Datensatz '%1' ist bis Messwert %2 von %3 lesbar; der Rest ist beschädigt.</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
@@ -1136,16 +1145,16 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Die Datei endet vor dem Ende, mit dem sie geschrieben wurde; gelesen wird, was vor dem Schnitt liegt.</translation>
     </message>
     <message>
-        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
-        <translation>Sie enthält keinen Datensatz &apos;time&apos;: Sie ist keine Aufzeichnung.</translation>
+        <source>It holds no dataset 'time': it is no recording.</source>
+        <translation>Sie enthält keinen Datensatz 'time': Sie ist keine Aufzeichnung.</translation>
     </message>
     <message>
         <source>It holds none of the datasets %1.</source>
         <translation>Sie enthält keinen der Datensätze %1.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
-        <translation>Der Datensatz &apos;%1&apos; enthält %2 Messwerte und &apos;time&apos; %3; die Kurve hat %4.</translation>
+        <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
+        <translation>Der Datensatz '%1' enthält %2 Messwerte und 'time' %3; die Kurve hat %4.</translation>
     </message>
 </context>
 <context>

@@ -96,6 +96,18 @@
         <source>Network Error</source>
         <translation>Erreur réseau</translation>
     </message>
+    <message>
+        <source>The node is offline</source>
+        <translation>Le nœud est hors ligne</translation>
+    </message>
+    <message>
+        <source>The broker is unreachable</source>
+        <translation>Le broker est injoignable</translation>
+    </message>
+    <message>
+        <source>The broker refused the login</source>
+        <translation>Le broker a refusé la connexion</translation>
+    </message>
 </context>
 <context>
     <name>Device_table</name>
@@ -379,7 +391,7 @@
         <translation>Température °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
         <translation>Mesures hors de l’axe du courant : %1 (Échelle auto du courant dans le menu du graphique)</translation>
     </message>
     <message>
@@ -395,10 +407,7 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation>
-            <numerusform>%n appareil en acquisition :</numerusform>
-            <numerusform>%n appareils en acquisition :</numerusform>
-        </translation>
+        <translation><numerusform>%n appareil en acquisition :</numerusform><numerusform>%n appareils en acquisition :</numerusform></translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -596,7 +605,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Mises à jour</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
+        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
         <translation>KORVEX Viewer a été installé depuis les paquets du système : ses mises à jour viennent avec le gestionnaire de paquets du système.</translation>
     </message>
     <message>
@@ -937,7 +946,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
 <context>
     <name>Recorder</name>
     <message>
-        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
+        <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
         <translation>le dossier %1 se trouve sur un système de fichiers propre au système (%2), non destiné aux données ; choisissez un autre dossier d’enregistrement</translation>
     </message>
     <message>
@@ -1076,36 +1085,36 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>d’autres jeux de données (un jeu de données virtuel)</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
-        <translation>Le jeu de données &apos;%1&apos; est un lien vers un autre fichier ; il n’est pas lu.</translation>
+        <source>The dataset '%1' is a link to another file; it is not read.</source>
+        <translation>Le jeu de données '%1' est un lien vers un autre fichier ; il n’est pas lu.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; could not be opened.</source>
-        <translation>Le jeu de données &apos;%1&apos; n’a pas pu être ouvert.</translation>
+        <source>The dataset '%1' could not be opened.</source>
+        <translation>Le jeu de données '%1' n’a pas pu être ouvert.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
-        <translation>Le jeu de données &apos;%1&apos; garde ses échantillons hors du fichier, dans %2 ; il n’est pas lu.</translation>
+        <source>The dataset '%1' keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Le jeu de données '%1' garde ses échantillons hors du fichier, dans %2 ; il n’est pas lu.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds no numbers.</source>
-        <translation>Le jeu de données &apos;%1&apos; ne contient pas de nombres.</translation>
+        <source>The dataset '%1' holds no numbers.</source>
+        <translation>Le jeu de données '%1' ne contient pas de nombres.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
-        <translation>Le jeu de données &apos;%1&apos; n’est pas une liste d’échantillons.</translation>
+        <source>The dataset '%1' is not a list of samples.</source>
+        <translation>Le jeu de données '%1' n’est pas une liste d’échantillons.</translation>
     </message>
     <message>
-        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
-        <translation>Seuls les %1 premiers des %2 échantillons de &apos;%3&apos; sont lus.</translation>
+        <source>Only the first %1 of the %2 samples of '%3' are read.</source>
+        <translation>Seuls les %1 premiers des %2 échantillons de '%3' sont lus.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
-        <translation>Le jeu de données &apos;%1&apos; est enregistré jusqu’à l’échantillon %2 sur %3 ; le reste n’est pas dans le fichier.</translation>
+        <source>The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Le jeu de données '%1' est enregistré jusqu’à l’échantillon %2 sur %3 ; le reste n’est pas dans le fichier.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
-        <translation>Le jeu de données &apos;%1&apos; est lisible jusqu’à l’échantillon %2 sur %3 ; le reste est endommagé.</translation>
+        <source>The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Le jeu de données '%1' est lisible jusqu’à l’échantillon %2 sur %3 ; le reste est endommagé.</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
@@ -1136,16 +1145,16 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Le fichier se termine avant la fin avec laquelle il a été écrit ; ce qui précède la coupure est lu.</translation>
     </message>
     <message>
-        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
-        <translation>Il ne contient pas de jeu de données &apos;time&apos; : ce n’est pas un enregistrement.</translation>
+        <source>It holds no dataset 'time': it is no recording.</source>
+        <translation>Il ne contient pas de jeu de données 'time' : ce n’est pas un enregistrement.</translation>
     </message>
     <message>
         <source>It holds none of the datasets %1.</source>
         <translation>Il ne contient aucun des jeux de données %1.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
-        <translation>Le jeu de données &apos;%1&apos; contient %2 échantillons et &apos;time&apos; %3 ; la courbe en a %4.</translation>
+        <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
+        <translation>Le jeu de données '%1' contient %2 échantillons et 'time' %3 ; la courbe en a %4.</translation>
     </message>
 </context>
 <context>

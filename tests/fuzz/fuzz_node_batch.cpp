@@ -3,7 +3,7 @@
 // layout describes, and then written back byte for byte. And any batch the node publishes
 // decodes to the same values, bit for bit.
 #include "link/sample_batch.h"
-#include "node/sample_layout.h"
+#include "link/sample_layout.h"
 #include "tests/fuzz/fuzz_input.h"
 
 #include <QtEndian>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "node/sample_layout.h"
+#include "link/sample_layout.h"
 
 #include "link/sample_batch.h"
 
