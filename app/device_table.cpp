@@ -13,6 +13,7 @@
 #include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
+#include "remote/remote_unit_link.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -319,7 +320,7 @@ int Device_table::add_address_row(const Link_address &address, bool order_tabs)
     u.connect_button = new QPushButton(tr("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
     u.link_address = address;
-    u.thread = new Dcct_thread(address, thread_period_ms, window);
+    u.thread = make_unit_link(address, thread_period_ms, window);
     // After the thread's own onFinished, whose report is then queued ahead of any new start.
     QObject::connect(
         u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
