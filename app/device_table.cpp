@@ -63,6 +63,14 @@ Link_address address_of(const Remembered_unit &unit)
         return Link_address::ethernet(unit.host_address);
     case Address_kind::serial:
         return Link_address::serial(unit.port_name);
+    case Address_kind::broker: {
+        Broker_endpoint endpoint;
+        endpoint.host = unit.host_address;
+        endpoint.port = unit.broker_port;
+        endpoint.ca_file = unit.ca_file;
+        endpoint.username = unit.username;
+        return Link_address::broker(endpoint, unit.topic_prefix, unit.unit_level);
+    }
     }
     return {};
 }

@@ -11,6 +11,11 @@ const QString unit_rows_key = QStringLiteral("unitRows");
 const QString unit_link_key = QStringLiteral("link");
 const QString unit_address_key = QStringLiteral("address");
 const QString unit_port_key = QStringLiteral("serialPort");
+const QString unit_broker_port_key = QStringLiteral("brokerPort");
+const QString unit_ca_file_key = QStringLiteral("caFile");
+const QString unit_username_key = QStringLiteral("username");
+const QString unit_topic_prefix_key = QStringLiteral("topicPrefix");
+const QString unit_level_key = QStringLiteral("unitLevel");
 const QString connect_at_start_key = QStringLiteral("connectUnitsAtStart");
 const QString reconnect_key = QStringLiteral("reconnectLostLinks");
 const QString first_delay_key = QStringLiteral("reconnectFirstDelayMs");
@@ -36,8 +41,39 @@ QString address_of(const Remembered_unit &unit)
         return unit.host_address;
     case Address_kind::serial:
         return unit.port_name;
+    case Address_kind::broker:
+        return unit.host_address;
     }
     return {};
+}
+
+// A topic level a subscription could take for a wildcard, or that is not one level, would
+// reach other topics than the unit's.
+bool is_plain_topic(const QString &topic, bool one_level)
+{
+    if (topic.isEmpty() || topic.startsWith(QLatin1Char('/')) || topic.endsWith(QLatin1Char('/')))
+        return false;
+    for (const QChar c : topic) {
+        if (c == QLatin1Char('+') || c == QLatin1Char('#') || c == QChar(0)
+            || (one_level && c == QLatin1Char('/')))
+            return false;
+    }
+    return true;
+}
+
+// The broker's port as stored: a whole number from 1 to 65535, written as such; 0 otherwise.
+int stored_port(const QSettings &settings, const QString &key)
+{
+    bool ok = false;
+    const int port = settings.value(key).toString().toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : 0;
+}
+
+// What a broker row needs to reach its unit; without all of it the entry is broken.
+bool is_complete_broker_row(const Remembered_unit &unit)
+{
+    return !unit.host_address.isEmpty() && unit.broker_port != 0
+        && is_plain_topic(unit.topic_prefix, false) && is_plain_topic(unit.unit_level, true);
 }
 
 int positive_or(const QSettings &settings, const QString &key, int fallback)
@@ -55,13 +91,15 @@ QString address_kind_name(Address_kind kind)
         return QStringLiteral("tcp");
     case Address_kind::serial:
         return QStringLiteral("serial");
+    case Address_kind::broker:
+        return QStringLiteral("broker");
     }
     return {};
 }
 
 std::optional<Address_kind> address_kind_named(const QString &name)
 {
-    for (Address_kind kind : {Address_kind::tcp, Address_kind::serial}) {
+    for (Address_kind kind : {Address_kind::tcp, Address_kind::serial, Address_kind::broker}) {
         if (name == address_kind_name(kind))
             return kind;
     }
@@ -159,6 +197,15 @@ QList<Remembered_unit> Viewer_settings::unit_rows(int at_most) const
         unit.kind = *kind;
         unit.host_address = settings.value(unit_address_key).toString();
         unit.port_name = settings.value(unit_port_key).toString();
+        if (unit.kind == Address_kind::broker) {
+            unit.broker_port = stored_port(settings, unit_broker_port_key);
+            unit.ca_file = settings.value(unit_ca_file_key).toString();
+            unit.username = settings.value(unit_username_key).toString();
+            unit.topic_prefix = settings.value(unit_topic_prefix_key).toString();
+            unit.unit_level = settings.value(unit_level_key).toString();
+            if (!is_complete_broker_row(unit))
+                continue;
+        }
         if (address_of(unit).isEmpty())
             continue;
         rows.append(unit);
@@ -177,6 +224,14 @@ bool Viewer_settings::set_unit_rows(const QList<Remembered_unit> &rows)
         settings.setValue(unit_link_key, address_kind_name(rows[i].kind));
         settings.setValue(unit_address_key, rows[i].host_address);
         settings.setValue(unit_port_key, rows[i].port_name);
+        // Only a broker row has these, so the other kinds keep the form earlier versions read.
+        if (rows[i].kind == Address_kind::broker) {
+            settings.setValue(unit_broker_port_key, rows[i].broker_port);
+            settings.setValue(unit_ca_file_key, rows[i].ca_file);
+            settings.setValue(unit_username_key, rows[i].username);
+            settings.setValue(unit_topic_prefix_key, rows[i].topic_prefix);
+            settings.setValue(unit_level_key, rows[i].unit_level);
+        }
     }
     settings.endArray();
     return store();

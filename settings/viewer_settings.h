@@ -16,9 +16,9 @@
 // The kinds of address a remembered row may have. Each is stored by its name, so a kind added
 // later is one more name, and a name this program does not know is refused rather than taken
 // for one it does.
-enum class Address_kind { tcp, serial };
+enum class Address_kind { tcp, serial, broker };
 
-// The name a kind is stored under ("tcp", "serial").
+// The name a kind is stored under ("tcp", "serial", "broker").
 QString address_kind_name(Address_kind kind);
 // The kind stored under name; none for a name of no kind this program knows.
 std::optional<Address_kind> address_kind_named(const QString &name);
@@ -27,13 +27,22 @@ std::optional<Address_kind> address_kind_named(const QString &name);
 struct Remembered_unit
 {
     Address_kind kind = Address_kind::tcp;
-    QString host_address; // tcp
+    QString host_address; // tcp; broker: the broker's host
     QString port_name; // serial
+    // broker: how the broker is reached (TLS against ca_file when set, the login's user name;
+    // the password is never stored here) and the unit's topics under it.
+    int broker_port = 0;
+    QString ca_file;
+    QString username;
+    QString topic_prefix;
+    QString unit_level;
 
     bool operator==(const Remembered_unit &other) const
     {
         return kind == other.kind && host_address == other.host_address
-            && port_name == other.port_name;
+            && port_name == other.port_name && broker_port == other.broker_port
+            && ca_file == other.ca_file && username == other.username
+            && topic_prefix == other.topic_prefix && unit_level == other.unit_level;
     }
 };
 
@@ -89,7 +98,8 @@ public:
 
     // unitRows: how each row of the device table reaches its unit, in table order, each entry
     // with its kind's name under "link". Entries without an address, or of a kind this program
-    // does not know, are left out when read.
+    // does not know, are left out when read; so is a broker entry without a port from 1 to
+    // 65535, a topic prefix or a unit level.
     // The first at_most rows remembered; stored_unit_rows tells how many there are in all.
     QList<Remembered_unit> unit_rows(int at_most = std::numeric_limits<int>::max()) const;
     int stored_unit_rows() const;

@@ -138,6 +138,7 @@ void TestRememberedRows::kinds_are_known_by_their_exact_names_data()
     // clang-format off
     QTest::newRow("tcp")          << "tcp"    << true  << int(Address_kind::tcp);
     QTest::newRow("serial")       << "serial" << true  << int(Address_kind::serial);
+    QTest::newRow("broker")       << "broker" << true  << int(Address_kind::broker);
     QTest::newRow("another kind") << "usb"    << false << 0;
     QTest::newRow("capitals")     << "TCP"    << false << 0;
     QTest::newRow("blank after")  << "tcp "   << false << 0;
