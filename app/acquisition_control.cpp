@@ -217,9 +217,13 @@ void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
 void Acquisition_control::stop_plotting(int r)
 {
     Unit_row &u = table.row(r);
+    u.plotting = false;
+    // A remote unit may be started by another viewer at any time: its batches keep coming to
+    // the plot while the link is up, so that none of a start seen in the status is missed.
+    if (Remote_rows::is_remote(u.thread) && u.thread->is_connected)
+        return;
     QObject::disconnect(u.data_connection);
     u.data_connection = {};
-    u.plotting = false;
 }
 
 void Acquisition_control::status_arrived(int, const Dcct_data &)
@@ -230,12 +234,16 @@ void Acquisition_control::status_arrived(int, const Dcct_data &)
 
 void Acquisition_control::connection_changed(int r, bool is_conn)
 {
+    if (is_conn && Remote_rows::is_remote(table.row(r).thread) && !table.row(r).data_connection)
+        table.row(r).data_connection = connect_batches(table.row(r).thread);
     if (!is_conn) {
         Unit_row &u = table.row(r);
         u.acq_start_pending = false;
         u.acq_stop_pending = false;
         if (u.data_connection || u.plotting)
             stop_plotting(r);
+        QObject::disconnect(u.data_connection);
+        u.data_connection = {};
         // An acquisition to be resumed still shows STOP ACQ: pressing it cancels the resume.
         if (u.reconnecting && u.resume_acquisition)
             set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);

@@ -80,6 +80,8 @@ QString unit_key(const Link_address &address)
 {
     if (address.is_ethernet())
         return QStringLiteral("tcp %1 %2").arg(address.host(), address.tcp_port());
+    if (address.is_broker())
+        return remote_unit_key(address);
     const QString canonical = QFileInfo(address.serial_port()).canonicalFilePath();
     return QStringLiteral("serial ") + (canonical.isEmpty() ? address.serial_port() : canonical);
 }
@@ -374,6 +376,10 @@ QList<Remembered_unit> Device_table::remembered_units() const
 {
     QList<Remembered_unit> units;
     for (const auto &u : rows) {
+        if (u->link_address.is_broker()) {
+            units.append(remembered_remote_unit(u->link_address));
+            continue;
+        }
         Remembered_unit unit;
         unit.kind = u->link_address.is_ethernet() ? Address_kind::tcp : Address_kind::serial;
         unit.host_address = u->link_address.host();
@@ -450,6 +456,13 @@ void Device_table::change_address(int r)
     // The row keeps the TCP port it has.
     if (address.is_ethernet())
         address = Link_address::ethernet(address.host(), thread->address.tcp_port());
+    // A row's link is made for its kind of address: a unit through a broker gets a row of its own.
+    if (address.is_broker() != thread->address.is_broker()) {
+        critical(tr("Connection Error"),
+            tr("This row reaches its unit %1; remove it and add the unit as a new row.")
+                .arg(thread->address.is_broker() ? tr("through a broker") : tr("directly")));
+        return;
+    }
     if (refuse_if_used(address, thread))
         return;
     r = row_of_thread(thread);

@@ -6,11 +6,35 @@
 #include "record/record_settings.h"
 #include "record/recorder.h"
 #include "remote/remote_unit_link.h"
+#include "settings/viewer_settings.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+
+QString remote_unit_key(const Link_address &address)
+{
+    const Broker_endpoint endpoint = address.broker_endpoint();
+    return QStringLiteral("broker %1 %2 %3 %4")
+        .arg(endpoint.host)
+        .arg(endpoint.port)
+        .arg(address.topic_prefix(), address.unit_level());
+}
+
+Remembered_unit remembered_remote_unit(const Link_address &address)
+{
+    const Broker_endpoint endpoint = address.broker_endpoint();
+    Remembered_unit unit;
+    unit.kind = Address_kind::broker;
+    unit.host_address = endpoint.host;
+    unit.broker_port = endpoint.port;
+    unit.ca_file = endpoint.ca_file;
+    unit.username = endpoint.username;
+    unit.topic_prefix = address.topic_prefix();
+    unit.unit_level = address.unit_level();
+    return unit;
+}
 
 namespace {
 const Remote_unit_link *remote_link(const Dcct_thread *thread)

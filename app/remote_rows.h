@@ -12,6 +12,8 @@
 #include <functional>
 
 class Dcct_thread;
+class Link_address;
+struct Remembered_unit;
 class Device_table;
 class QAction;
 class QMenu;
@@ -19,6 +21,11 @@ class QMessageBox;
 class QWidget;
 class Recorder;
 struct Unit_row;
+
+// Two broker addresses that reach the same unit have the same key.
+QString remote_unit_key(const Link_address &address);
+// A broker address as the settings remember it.
+Remembered_unit remembered_remote_unit(const Link_address &address);
 
 // What a row whose unit a node serves through a broker adds to a direct row: the broker
 // login's password for its link, controls greyed while the login may only watch, a box when

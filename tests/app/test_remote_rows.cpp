@@ -152,6 +152,8 @@ void Test_remote_rows::init()
 
 void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
 {
+    // A box that would hold the test up is answered, and the test then fails on it.
+    Modal_box_answerer modal_boxes;
     Site site;
     QVERIFY(site.start());
     QVERIFY(site.command(R"({"action":"set","name":"set_frequency","value":"1000"})"));
@@ -172,6 +174,7 @@ void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
             Event_wait::ms);
         QVERIFY(button(*window, 0, Column::acquisition)->isEnabled());
     }
+    QVERIFY(modal_boxes.boxes.isEmpty());
 
     button(first, 0, Column::acquisition)->click();
     // Each viewer shows what the node confirmed: the one that asked and the one that watched.
@@ -203,10 +206,13 @@ void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
         = first.findChild<QAction *>(QStringLiteral("actionRecord_Remote_Units_Here"));
     QVERIFY(record_here && !record_here->isChecked());
     QVERIFY(recording_files(first.recording_control()->folder()).isEmpty());
+    QVERIFY(modal_boxes.boxes.isEmpty());
 }
 
 void Test_remote_rows::a_watcher_sees_the_controls_greyed_and_a_forced_command_refused()
 {
+    // A box that would hold the test up is answered, and the test then fails on it.
+    Modal_box_answerer modal_boxes;
     Site site;
     QVERIFY(site.start());
     MainWindow window;
@@ -225,7 +231,6 @@ void Test_remote_rows::a_watcher_sees_the_controls_greyed_and_a_forced_command_r
     QVERIFY(button(window, 0, Column::status)->isEnabled());
 
     // Forced all the same, the broker does not let it through, and a box says so.
-    Modal_box_answerer modal_boxes;
     acquire->setEnabled(true);
     acquire->click();
     QTRY_VERIFY_WITH_TIMEOUT(!open_boxes(window).isEmpty(), Event_wait::ms);
@@ -242,6 +247,8 @@ void Test_remote_rows::a_watcher_sees_the_controls_greyed_and_a_forced_command_r
 
 void Test_remote_rows::the_node_gone_and_back_continues_the_trace()
 {
+    // A box that would hold the test up is answered, and the test then fails on it.
+    Modal_box_answerer modal_boxes;
     Site site;
     QVERIFY(site.start());
     QVERIFY(site.command(R"({"action":"set","name":"set_frequency","value":"1000"})"));
@@ -257,7 +264,6 @@ void Test_remote_rows::the_node_gone_and_back_continues_the_trace()
     QCPGraph *current = current_graph(window, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 200, Event_wait::ms);
 
-    Modal_box_answerer modal_boxes;
     site.node->kill();
     QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, Event_wait::ms);
     QVERIFY2(open_boxes(window).first()->text().endsWith(": the node is offline"),
@@ -291,6 +297,8 @@ void Test_remote_rows::the_node_gone_and_back_continues_the_trace()
 
 void Test_remote_rows::the_broker_gone_and_back_continues_the_trace()
 {
+    // A box that would hold the test up is answered, and the test then fails on it.
+    Modal_box_answerer modal_boxes;
     Site site;
     QVERIFY(site.start());
     QVERIFY(site.command(R"({"action":"set","name":"set_frequency","value":"1000"})"));
@@ -305,7 +313,6 @@ void Test_remote_rows::the_broker_gone_and_back_continues_the_trace()
     QCPGraph *current = current_graph(window, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 200, Event_wait::ms);
 
-    Modal_box_answerer modal_boxes;
     site.broker.kill();
     QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, Event_wait::ms);
     QVERIFY2(open_boxes(window).first()->text().endsWith(": the broker is unreachable"),
