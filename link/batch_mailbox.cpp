@@ -181,6 +181,8 @@ void Batch_mailbox::State::deliver()
     if (report)
         target->batches_dropped(unit_of_batches, dropped_unit_name, dropped);
     for (const Sample_batch &batch : batches) {
+        if (batch.missing_before > 0)
+            target->batches_dropped(unit_of_batches, batch.unit_name, batch.missing_before);
         if (!batch.isEmpty() || batch.acquisition_ended)
             target->take_batch(batch);
         // Counted down only once taken: a sink slow to take holds the link back meanwhile.

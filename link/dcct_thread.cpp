@@ -702,6 +702,9 @@ bool Dcct_thread::in_acquisition() const
 
 void Dcct_thread::file_samples(const Sample_batch &samples)
 {
+    // Told before the samples that follow the gap, not before those filed ahead of it.
+    if (samples.missing_before > 0)
+        publish_batch(true);
     QMutexLocker lock(&data_mutex);
     Sample_batch &batch = pending_batch;
     if (batch.isEmpty()) {

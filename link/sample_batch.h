@@ -27,6 +27,9 @@ struct Sample_batch
     // It ended because the link went: the unit may go on with it, and a link made again may
     // find it still running.
     bool link_lost = false;
+    // Samples of this acquisition that its source could not deliver before these (a node's
+    // batches the broker never had): every sink is told them as dropped before the batch.
+    qint64 missing_before = 0;
     // The sampling rate in Hz, 0 when the unit's rate is unusable (times then count samples).
     double frequency = 0.0;
     // The channel set as the record gives it; above 7 no temperature is carried.

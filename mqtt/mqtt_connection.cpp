@@ -244,8 +244,9 @@ int Mqtt_connection::publish_request(const QString &topic, const QByteArray &pay
     const QString &response_topic, const QByteArray &correlation)
 {
     mosquitto_property *properties = nullptr;
-    mosquitto_property_add_string(
-        &properties, MQTT_PROP_RESPONSE_TOPIC, utf8(response_topic).constData());
+    if (!response_topic.isEmpty())
+        mosquitto_property_add_string(
+            &properties, MQTT_PROP_RESPONSE_TOPIC, utf8(response_topic).constData());
     if (!correlation.isEmpty())
         mosquitto_property_add_binary(&properties, MQTT_PROP_CORRELATION_DATA,
             correlation.constData(), quint16(correlation.size()));

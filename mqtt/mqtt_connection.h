@@ -60,9 +60,9 @@ public:
     bool reply(
         const QByteArray &response_topic, const QByteArray &correlation, const QByteArray &payload);
     bool subscribe(const QString &pattern, int qos = 1);
-    // A request: published with a response topic and correlation data. The message id, which
-    // published() names once the broker has answered a QoS 1 or 2 publish; -1 when the library
-    // did not take it.
+    // A request: published with a response topic and correlation data (none when empty). The
+    // message id, which published() names once the broker has answered a QoS 1 or 2 publish; -1
+    // when the library did not take it.
     int publish_request(const QString &topic, const QByteArray &payload, int qos,
         const QString &response_topic, const QByteArray &correlation);
 

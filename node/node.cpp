@@ -188,7 +188,8 @@ void Node::send_reply(
 void Node::message_arrived(const QString &topic, const QByteArray &payload,
     const QByteArray &response_topic, const QByteArray &correlation)
 {
-    if (shut)
+    // An empty message is a client finding out whether the broker lets it command: no command.
+    if (shut || payload.isEmpty())
         return;
     // Where the answer goes is the sender's word too: only a plain topic is answered.
     QByteArray reply_to = response_topic;

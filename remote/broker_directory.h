@@ -4,6 +4,7 @@
 #include "link/broker_endpoint.h"
 #include "link/link_address.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -39,8 +40,9 @@ struct Announced_unit
 };
 
 // The units the nodes at one broker announce: what the operator picks a remote unit from. It
-// listens to the retained online words and statuses under korvex/#, in its own thread's event
-// loop (the broker's client has a network thread of its own), with a client id of its own.
+// listens to the retained online words and statuses of the nodes under korvex/ (korvex/+/online,
+// korvex/+/+/status; never the samples), in its own thread's event loop (the broker's client
+// has a network thread of its own), with a client id of its own.
 class Broker_directory : public QObject
 {
     Q_OBJECT
@@ -69,7 +71,14 @@ private:
     void broker_state(bool is_up, const QString &why);
     void message_arrived(const QString &topic, const QByteArray &payload);
 
+    int find(const QString &prefix, const QString &level) const;
+    // The unit, listed now if it was not.
+    Announced_unit &unit_at(const QString &prefix, const QString &level);
+
     std::unique_ptr<Mqtt_connection> mqtt;
     bool up = false;
+    // The reason code of the broker's last refusal of the login.
+    int refusal = 0;
     QList<Announced_unit> announced;
+    QHash<QString, bool> node_online;
 };

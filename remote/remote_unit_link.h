@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 // A unit that a node serves through a broker, as a Dcct_thread to its owner: the same signals,
 // snapshots, queue and sinks as a direct link. Its run() logs in at the broker (with a client
@@ -44,6 +45,27 @@ protected:
     void run() override;
 
 private:
+    // What one run holds: the broker's client and what has been heard; made and used in the
+    // worker thread only.
+    struct Session;
+    std::unique_ptr<Session> session;
+    bool open_session();
+    void broker_state(bool up, const QString &why);
+    void message_arrived(
+        const QString &topic, const QByteArray &payload, const QByteArray &correlation);
+    void publish_answered(int mid, int reason_code);
+    void status_arrived(const QByteArray &payload);
+    void samples_arrived(const QByteArray &payload);
+    void reply_arrived(const QByteArray &correlation, const QByteArray &payload);
+    void come_up_when_ready();
+    void tick();
+    void perform(Command_id id, const QString &argument);
+    void send_node_command(Command_id id, const QString &argument, const QByteArray &payload);
+    void command_answered(bool done, const QString &detail);
+    void refuse_here(Command_id id, const QString &argument, const QString &why);
+    // The link is over for this run: code says why (closed when the owner ended it).
+    void end_run(Connection_code code);
+
     QString password;
     std::atomic<bool> commanding {false};
     std::atomic<bool> rights_known {false};

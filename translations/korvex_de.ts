@@ -1158,6 +1158,33 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     </message>
 </context>
 <context>
+    <name>Remote_unit_link</name>
+    <message>
+        <source>the node did not answer</source>
+        <translation>der Knoten hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>the broker does not let this login command the unit</source>
+        <translation>der Broker lässt diese Anmeldung das Gerät nicht steuern</translation>
+    </message>
+    <message>
+        <source>the node is not listening</source>
+        <translation>der Knoten hört nicht zu</translation>
+    </message>
+    <message>
+        <source>%1 is not one of the node's commands</source>
+        <translation>%1 ist kein Befehl des Knotens</translation>
+    </message>
+    <message>
+        <source>the broker is unreachable</source>
+        <translation>der Broker ist nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>the node's reply is not one</source>
+        <translation>die Antwort des Knotens ist keine</translation>
+    </message>
+</context>
+<context>
     <name>Sd_card_tab</name>
     <message>
         <source>Unmount</source>

@@ -1158,6 +1158,33 @@ Supprimer sa ligne met fin à la liaison.</translation>
     </message>
 </context>
 <context>
+    <name>Remote_unit_link</name>
+    <message>
+        <source>the node did not answer</source>
+        <translation>le nœud n’a pas répondu</translation>
+    </message>
+    <message>
+        <source>the broker does not let this login command the unit</source>
+        <translation>le broker ne permet pas à cette connexion de commander l’appareil</translation>
+    </message>
+    <message>
+        <source>the node is not listening</source>
+        <translation>le nœud n’écoute pas</translation>
+    </message>
+    <message>
+        <source>%1 is not one of the node's commands</source>
+        <translation>%1 n’est pas une commande du nœud</translation>
+    </message>
+    <message>
+        <source>the broker is unreachable</source>
+        <translation>le broker est injoignable</translation>
+    </message>
+    <message>
+        <source>the node's reply is not one</source>
+        <translation>la réponse du nœud n’en est pas une</translation>
+    </message>
+</context>
+<context>
     <name>Sd_card_tab</name>
     <message>
         <source>Unmount</source>

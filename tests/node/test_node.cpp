@@ -2,7 +2,7 @@
 // korvex-node against a real broker (its own port and configuration), the simulator and an
 // independent subscriber that decodes the samples from the documented layout.
 #include "tests/link/sim_process.h"
-#include "tests/node/node_fixture.h"
+#include "tests/support/node_fixture.h"
 #include "tests/support/event_waits.h"
 
 #include <QDir>

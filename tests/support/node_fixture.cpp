@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/node/node_fixture.h"
+#include "tests/support/node_fixture.h"
 
 #include "tests/support/event_waits.h"
 
