@@ -103,7 +103,9 @@ void Acquisition_control::start_answered(int r, const Dcct_data &d)
     if (d.acquiring) {
         set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
         table.describe_row(r);
-        start_unit_trace(r);
+        // A node's first batches may come ahead of its reply; they began the trace already.
+        if (!remote_trace_begun(r))
+            start_unit_trace(r);
         if (u.thread == started_master)
             share_time_base();
         start_master_when_slaves_answered();
@@ -129,8 +131,10 @@ void Acquisition_control::stop_answered(int r, const Dcct_data &d)
     const bool asked = u.acq_stop_pending;
     u.acq_stop_pending = false;
     if (!d.acquiring) {
-        // Every batch the thread published before the stop is queued ahead of this answer.
-        stop_plotting(r);
+        // Every batch the thread published before the stop is queued ahead of this answer; a
+        // node's last batches may follow its reply, and end the trace themselves.
+        if (!remote_trace_begun(r))
+            stop_plotting(r);
         set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
         table.describe_row(r);
         u.thread->status_polling = true;
@@ -159,7 +163,12 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
         return;
     }
     const Dcct_data record = u.thread->snapshot();
-    if (u.fresh_trace) {
+    if (remote_trace_begun(r)) {
+        // Its first batches came ahead of the status that told of the start, and began the
+        // trace.
+        u.fresh_trace = false;
+        u.resume_trace = false;
+    } else if (u.fresh_trace) {
         // Another unit than the one lost: its acquisition is a trace of its own.
         u.fresh_trace = false;
         u.resume_trace = false;
@@ -209,9 +218,40 @@ void Acquisition_control::start_unit_trace(int r)
 void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
 {
     Unit_row &u = table.row(r);
+    const bool remote = Remote_rows::is_remote(u.thread);
+    // A remote unit's batches come only while it acquires, whoever started it, and may come
+    // ahead of the reply or the status that tells of the start: the first begins the trace.
+    if (remote && !u.plotting && !batch.isEmpty() && u.thread->is_connected)
+        begin_remote_trace(r);
     if (!u.plotting)
         return; // a batch still queued from an acquisition that is over
     plot.append_batch(u.graphs, batch);
+    // An end told because the link went is the loss's: the trace may go on when it returns.
+    if (remote && batch.acquisition_ended && !batch.link_lost)
+        u.plotting = false;
+}
+
+bool Acquisition_control::remote_trace_begun(int r) const
+{
+    const Unit_row &u = table.row(r);
+    return Remote_rows::is_remote(u.thread) && u.plotting;
+}
+
+void Acquisition_control::begin_remote_trace(int r)
+{
+    Unit_row &u = table.row(r);
+    if (u.acq_start_pending || u.resume_trace) {
+        start_unit_trace(r);
+        return;
+    }
+    const Dcct_data record = u.thread->snapshot();
+    if (u.fresh_trace)
+        plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    else
+        plot.take_over_unit_trace(
+            u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+    u.fresh_trace = false;
+    u.plotting = true;
 }
 
 void Acquisition_control::stop_plotting(int r)

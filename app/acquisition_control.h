@@ -58,6 +58,9 @@ private:
     void request_stop(int r);
     void start_unit_trace(int r);
     void stop_plotting(int r);
+    // A remote unit's trace begun by its first batch, before the reply or status told of it.
+    bool remote_trace_begun(int r) const;
+    void begin_remote_trace(int r);
     bool others_acquiring(int r) const;
     bool usable(int r, const Dcct_data &record) const;
     // The name of the row's unit, or its address before it has told one.

@@ -459,8 +459,11 @@ void Device_table::change_address(int r)
     // A row's link is made for its kind of address: a unit through a broker gets a row of its own.
     if (address.is_broker() != thread->address.is_broker()) {
         critical(tr("Connection Error"),
-            tr("This row reaches its unit %1; remove it and add the unit as a new row.")
-                .arg(thread->address.is_broker() ? tr("through a broker") : tr("directly")));
+            thread->address.is_broker()
+                ? tr("This row reaches its unit through a broker; remove it and add the unit "
+                     "as a new row.")
+                : tr("This row reaches its unit directly; remove it and add the unit reached "
+                     "through a broker as a new row."));
         return;
     }
     if (refuse_if_used(address, thread))

@@ -91,8 +91,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::memory_budget_bytes(), this);
     device_table = new Device_table(
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
-    remote_rows = new Remote_rows(
-        *device_table, *recording->recorder(), recording->menu(), this);
+    remote_rows = new Remote_rows(*device_table, *recording->recorder(), recording->menu(), this);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
     // The plot takes its batches from a bounded mailbox per unit: a busy window never holds a

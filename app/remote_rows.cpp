@@ -130,13 +130,15 @@ void Remote_rows::wire_row(Unit_row &row)
         return;
     links.insert(link, link);
     link->set_password(password_for(link->address.broker_endpoint()));
-    connect(link, &Remote_unit_link::command_rights_known, this,
+    connect(
+        link, &Remote_unit_link::command_rights_known, this,
         [this, link] {
             if (const int r = table.row_of_thread(link); r >= 0)
                 table.describe_row(r);
         },
         Qt::QueuedConnection);
-    connect(link, &Remote_unit_link::command_refused, this,
+    connect(
+        link, &Remote_unit_link::command_refused, this,
         [this, link](const QString &detail) { command_refused(link, detail); },
         Qt::QueuedConnection);
     const Dcct_thread *key = link;

@@ -5,9 +5,9 @@
 #include "tests/app/window_driver.h"
 
 #include "tests/link/sim_process.h"
-#include "tests/node/node_fixture.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/modal_box_answerer.h"
+#include "tests/support/node_fixture.h"
 
 #include "app/recording_control.h"
 #include "link/link_address.h"
@@ -54,8 +54,15 @@ struct Site
             || credentials.write("username = node\npassword = node-secret\n") < 0)
             return false;
         credentials.close();
+        // Up once the node carries out a command on its unit: a rate that a window draws at
+        // ease.
         return broker.start() && sim.start({"--units", "1", "--port", "0", "--control"})
-            && node->start(configuration());
+            && node->start(configuration())
+            && QTest::qWaitFor(
+                [this] {
+                    return command(R"({"action":"set","name":"set_frequency","value":"1000"})");
+                },
+                Event_wait::ms);
     }
 
     QString configuration() const
@@ -83,9 +90,9 @@ struct Site
     // A command to the unit as an operator sends it; true when the node carried it out.
     bool command(const QByteArray &payload) const
     {
-        const Command_answer answer = send_command(broker.port(),
-            QStringLiteral("korvex/test/%1/command").arg(level()), payload,
-            {"operator", "operator-secret"});
+        const Command_answer answer
+            = send_command(broker.port(), QStringLiteral("korvex/test/%1/command").arg(level()),
+                payload, {"operator", "operator-secret"});
         return QJsonDocument::fromJson(answer.text.toUtf8())
                    .object()
                    .value(QLatin1String("result"))
@@ -156,7 +163,6 @@ void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
     Modal_box_answerer modal_boxes;
     Site site;
     QVERIFY(site.start());
-    QVERIFY(site.command(R"({"action":"set","name":"set_frequency","value":"1000"})"));
     MainWindow first;
     MainWindow second;
     first.show();
@@ -170,8 +176,7 @@ void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
         QTRY_VERIFY_WITH_TIMEOUT(named(*window, 0), Event_wait::ms);
         QVERIFY(!cell_text(*window, 0, Column::model).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(
-            button(*window, 0, Column::status)->text() != QLatin1String("Status"),
-            Event_wait::ms);
+            button(*window, 0, Column::status)->text() != QLatin1String("Status"), Event_wait::ms);
         QVERIFY(button(*window, 0, Column::acquisition)->isEnabled());
     }
     QVERIFY(modal_boxes.boxes.isEmpty());
@@ -179,24 +184,26 @@ void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
     button(first, 0, Column::acquisition)->click();
     // Each viewer shows what the node confirmed: the one that asked and the one that watched.
     for (MainWindow *window : {&first, &second})
-        QTRY_COMPARE_WITH_TIMEOUT(button(*window, 0, Column::acquisition)->text(),
-            QString("STOP ACQ"), Event_wait::ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(*window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     QTRY_VERIFY_WITH_TIMEOUT(current_graph(second, 0)->data()->size() > 2000, Event_wait::ms);
     button(first, 0, Column::acquisition)->click();
     for (MainWindow *window : {&first, &second})
-        QTRY_COMPARE_WITH_TIMEOUT(button(*window, 0, Column::acquisition)->text(),
-            QString("Acquire"), Event_wait::ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(*window, 0, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
 
     // Both drew every sample the node recorded, at the same times.
     QStringList files;
-    QTRY_COMPARE_WITH_TIMEOUT((files = recording_files(site.recordings())).size(), 1,
-        Event_wait::ms);
-    Recorded_samples recorded;
-    QTRY_VERIFY_WITH_TIMEOUT((recorded = read_recording(files.first())).ok, Event_wait::ms);
     QTRY_COMPARE_WITH_TIMEOUT(
-        current_graph(first, 0)->data()->size(), recorded.counter.size(), Event_wait::ms);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        current_graph(second, 0)->data()->size(), recorded.counter.size(), Event_wait::ms);
+        (files = recording_files(site.recordings())).size(), 1, Event_wait::ms);
+    // The node's file is whole once its last batch is written, and the viewers have drawn the
+    // last batch once it has come.
+    auto drawn_as_recorded = [&](MainWindow &window) {
+        return read_recording(files.first()).counter.size()
+            == current_graph(window, 0)->data()->size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawn_as_recorded(first), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn_as_recorded(second), Event_wait::ms);
     QCOMPARE(current_graph(first, 0)->data()->constBegin()->key,
         current_graph(second, 0)->data()->constBegin()->key);
     QCOMPARE((current_graph(first, 0)->data()->constEnd() - 1)->key,
@@ -218,7 +225,9 @@ void Test_remote_rows::a_watcher_sees_the_controls_greyed_and_a_forced_command_r
     MainWindow window;
     window.show();
     window.add_remote_units({site.unit(QStringLiteral("watcher"))}, "watcher-secret");
-    QVERIFY(connect_row(window, 0));
+    QVERIFY2(connect_row(window, 0),
+        qPrintable(modal_boxes.boxes.isEmpty() ? button(window, 0, Column::connect)->text()
+                                               : modal_boxes.boxes.first().text));
     QTRY_VERIFY_WITH_TIMEOUT(named(window, 0), Event_wait::ms);
     QPushButton *acquire = button(window, 0, Column::acquisition);
     QPushButton *setup = button(window, 0, Column::setup);
@@ -251,7 +260,6 @@ void Test_remote_rows::the_node_gone_and_back_continues_the_trace()
     Modal_box_answerer modal_boxes;
     Site site;
     QVERIFY(site.start());
-    QVERIFY(site.command(R"({"action":"set","name":"set_frequency","value":"1000"})"));
     MainWindow window;
     window.show();
     window.add_remote_units({site.unit(QStringLiteral("operator"))}, "operator-secret");
@@ -266,7 +274,7 @@ void Test_remote_rows::the_node_gone_and_back_continues_the_trace()
 
     site.node->kill();
     QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, Event_wait::ms);
-    QVERIFY2(open_boxes(window).first()->text().endsWith(": the node is offline"),
+    QVERIFY2(open_boxes(window).first()->text().endsWith(": The node is offline"),
         qPrintable(open_boxes(window).first()->text()));
     QVERIFY(open_boxes(window).first()->text().startsWith(name));
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -301,7 +309,6 @@ void Test_remote_rows::the_broker_gone_and_back_continues_the_trace()
     Modal_box_answerer modal_boxes;
     Site site;
     QVERIFY(site.start());
-    QVERIFY(site.command(R"({"action":"set","name":"set_frequency","value":"1000"})"));
     MainWindow window;
     window.show();
     window.add_remote_units({site.unit(QStringLiteral("operator"))}, "operator-secret");
@@ -315,7 +322,7 @@ void Test_remote_rows::the_broker_gone_and_back_continues_the_trace()
 
     site.broker.kill();
     QTRY_COMPARE_WITH_TIMEOUT(open_boxes(window).size(), 1, Event_wait::ms);
-    QVERIFY2(open_boxes(window).first()->text().endsWith(": the broker is unreachable"),
+    QVERIFY2(open_boxes(window).first()->text().endsWith(": The broker is unreachable"),
         qPrintable(open_boxes(window).first()->text()));
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::status)->text(), QString("Reconnecting"), Event_wait::ms);
