@@ -2,7 +2,7 @@
 #include "app/viewer_start.h"
 
 #include "app/application_setup.h"
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "resources/version.h"
 #include "translations/translations.h"
 

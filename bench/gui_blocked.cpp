@@ -7,7 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/gui-blocked
 // --blocked and --units shorten it (default 0,5,30,120 s at 2 and 8 units).
 
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "bench/event_waits.h"
 #include "link/dcct_thread.h"
 #include "record/record_settings.h"

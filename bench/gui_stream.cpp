@@ -15,7 +15,7 @@
 // --time-scale multiplies every duration; (e) at 0.5 reaches the budget of 64 MiB after about
 // 10 s either way and then runs past it for half as long.
 
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "bench/baseline_parser.h"
 #include "bench/event_waits.h"
 #include "bench/sim_launcher.h"

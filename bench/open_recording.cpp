@@ -7,7 +7,7 @@
 // and the window's time as a multiple of the floor's. Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/open-recording [--samples N]
 
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "plot/recording_opener.h"
 #include "plot/summary_graph.h"
 #include "record/recording_reader.h"

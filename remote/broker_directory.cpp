@@ -52,7 +52,7 @@ void Broker_directory::start(const Broker_endpoint &endpoint, const QString &pas
         mqtt.reset();
         // Told from the event loop, as every other outcome is.
         QMetaObject::invokeMethod(
-            this, [this, why] { emit state_changed(false, why); }, Qt::QueuedConnection);
+            listener.get(), [this, why] { emit state_changed(false, why); }, Qt::QueuedConnection);
     }
 }
 
@@ -62,6 +62,7 @@ void Broker_directory::stop()
         mqtt->stop();
         mqtt.reset();
     }
+    listener.reset();
     up = false;
     refusal = 0;
     announced.clear();
@@ -75,8 +76,6 @@ QList<Announced_unit> Broker_directory::units() const
 
 void Broker_directory::broker_state(bool is_up, const QString &why)
 {
-    if (!mqtt)
-        return;
     up = is_up;
     if (is_up) {
         refusal = 0;

@@ -76,6 +76,7 @@ private:
     Announced_unit &unit_at(const QString &prefix, const QString &level);
 
     std::unique_ptr<Mqtt_connection> mqtt;
+    std::unique_ptr<QObject> listener;
     bool up = false;
     // The reason code of the broker's last refusal of the login.
     int refusal = 0;

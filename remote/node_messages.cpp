@@ -58,7 +58,8 @@ QStringList announced_units(const QByteArray &payload, QString &node_name)
     if (!read_object(payload, object))
         return units;
     take_text(object, "node", node_name);
-    for (const QJsonValue &unit : object.value(QLatin1String("units")).toArray())
+    const QJsonArray listed = object.value(QLatin1String("units")).toArray();
+    for (const QJsonValue unit : listed)
         if (unit.isString() && !unit.toString().isEmpty())
             units.append(capped_unit_text(unit.toString()));
     return units;

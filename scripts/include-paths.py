@@ -12,7 +12,7 @@ import re
 import sys
 
 FOLDERS = ["app", "bench", "cli", "dialogs", "files", "link", "mqtt", "node", "plot", "record",
-           "remote", "resources", "settings", "sim", "tests", "translations", "update"]
+           "remote", "resources", "secrets", "settings", "sim", "tests", "translations", "update"]
 GENERATED = re.compile(r"^(ui_.*\.h|.*\.moc|moc_.*|qrc_.*|korvex_version\.h)$")
 INCLUDE = re.compile(r'^(\s*#\s*include\s+")([^"]+)(".*)$')
 

@@ -60,6 +60,92 @@
     </message>
 </context>
 <context>
+    <name>Broker_unit_picker</name>
+    <message>
+        <source>node offline</source>
+        <translation>Knoten offline</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>verbunden</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>verbindet</translation>
+    </message>
+    <message>
+        <source>lost</source>
+        <translation>verloren</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>verbindet erneut</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Units at %1</source>
+        <translation>Geräte bei %1</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Model / head</source>
+        <translation>Modell / Kopf</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Erfassung läuft</translation>
+    </message>
+    <message>
+        <source>Units the broker&apos;s nodes announce</source>
+        <translation>Geräte, die die Knoten des Brokers melden</translation>
+    </message>
+    <message>
+        <source>Asking the broker at %1 for its units...</source>
+        <translation>Der Broker bei %1 wird nach seinen Geräten gefragt...</translation>
+    </message>
+    <message>
+        <source>Cannot list the units at %1: %2</source>
+        <translation>Die Geräte bei %1 können nicht aufgelistet werden: %2</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>The broker at %1 answers; no node there announces a unit yet.</source>
+        <translation>Der Broker bei %1 antwortet; noch meldet dort kein Knoten ein Gerät.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unit(s) announced at %1.</source>
+        <translation>
+            <numerusform>%n Gerät bei %1 gemeldet.</numerusform>
+            <numerusform>%n Geräte bei %1 gemeldet.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ChangeLog</name>
     <message>
         <source>Changelog</source>
@@ -334,6 +420,17 @@
     </message>
 </context>
 <context>
+    <name>Keychain_store</name>
+    <message>
+        <source>no secret store</source>
+        <translation>kein Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>the secret store did not answer</source>
+        <translation>der Schlüsselbund hat nicht geantwortet</translation>
+    </message>
+</context>
+<context>
     <name>Link_reconnection</name>
     <message>
         <source>Critical Error</source>
@@ -391,7 +488,7 @@
         <translation>Temperatur °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
         <translation>Messwerte außerhalb der Stromachse: %1 (Strom automatisch skalieren im Menü des Diagramms)</translation>
     </message>
     <message>
@@ -404,10 +501,44 @@
     </message>
 </context>
 <context>
+    <name>Login_file</name>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>others may open %1</source>
+        <translation>andere dürfen %1 öffnen</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file</source>
+        <translation>%1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>others may read %1</source>
+        <translation>andere dürfen %1 lesen</translation>
+    </message>
+    <message>
+        <source>%1 is too large</source>
+        <translation>%1 ist zu groß</translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>cannot make %1</source>
+        <translation>%1 kann nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation><numerusform>%n Gerät erfasst:</numerusform><numerusform>%n Geräte erfassen:</numerusform></translation>
+        <translation>
+            <numerusform>%n Gerät erfasst:</numerusform>
+            <numerusform>%n Geräte erfassen:</numerusform>
+        </translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -605,7 +736,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Aktualisierungen</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
+        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
         <translation>KORVEX Viewer wurde aus den Paketen des Systems installiert: Aktualisierungen kommen mit der Paketverwaltung des Systems.</translation>
     </message>
     <message>
@@ -820,6 +951,66 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <source>Missing</source>
         <translation>Fehlt</translation>
     </message>
+    <message>
+        <source>Broker</source>
+        <translation>Broker</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>TLS, CA file:</source>
+        <translation>TLS, CA-Datei:</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Choose the CA file</source>
+        <translation>Die CA-Datei wählen</translation>
+    </message>
+    <message>
+        <source>Give the broker&apos;s address.</source>
+        <translation>Die Adresse des Brokers angeben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host name or an IP address.</source>
+        <translation>„%1“ ist weder ein Hostname noch eine IP-Adresse.</translation>
+    </message>
+    <message>
+        <source>The port is a whole number from 1 to 65535.</source>
+        <translation>Der Port ist eine ganze Zahl von 1 bis 65535.</translation>
+    </message>
+    <message>
+        <source>Choose the CA file for TLS.</source>
+        <translation>Die CA-Datei für TLS wählen.</translation>
+    </message>
+    <message>
+        <source>The CA file %1 is not a file this program can read.</source>
+        <translation>Die CA-Datei %1 ist keine Datei, die dieses Programm lesen kann.</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>CA-Datei</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt);;All files (*)</source>
+        <translation>Zertifikate (*.pem *.crt);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>Plot_interaction</name>
@@ -946,7 +1137,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
 <context>
     <name>Recorder</name>
     <message>
-        <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
+        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
         <translation>der Ordner %1 liegt auf einem Dateisystem des Systems (%2), nicht auf einem für Daten; wählen Sie einen anderen Aufzeichnungsordner</translation>
     </message>
     <message>
@@ -1085,36 +1276,36 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>anderen Datensätzen (ein virtueller Datensatz)</translation>
     </message>
     <message>
-        <source>The dataset '%1' is a link to another file; it is not read.</source>
-        <translation>Der Datensatz '%1' ist ein Verweis auf eine andere Datei; er wird nicht gelesen.</translation>
+        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist ein Verweis auf eine andere Datei; er wird nicht gelesen.</translation>
     </message>
     <message>
-        <source>The dataset '%1' could not be opened.</source>
-        <translation>Der Datensatz '%1' konnte nicht geöffnet werden.</translation>
+        <source>The dataset &apos;%1&apos; could not be opened.</source>
+        <translation>Der Datensatz &apos;%1&apos; konnte nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>The dataset '%1' keeps its samples outside the file, in %2; it is not read.</source>
-        <translation>Der Datensatz '%1' hält seine Messwerte außerhalb der Datei, in %2; er wird nicht gelesen.</translation>
+        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Der Datensatz &apos;%1&apos; hält seine Messwerte außerhalb der Datei, in %2; er wird nicht gelesen.</translation>
     </message>
     <message>
-        <source>The dataset '%1' holds no numbers.</source>
-        <translation>Der Datensatz '%1' enthält keine Zahlen.</translation>
+        <source>The dataset &apos;%1&apos; holds no numbers.</source>
+        <translation>Der Datensatz &apos;%1&apos; enthält keine Zahlen.</translation>
     </message>
     <message>
-        <source>The dataset '%1' is not a list of samples.</source>
-        <translation>Der Datensatz '%1' ist keine Liste von Messwerten.</translation>
+        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist keine Liste von Messwerten.</translation>
     </message>
     <message>
-        <source>Only the first %1 of the %2 samples of '%3' are read.</source>
-        <translation>Nur die ersten %1 der %2 Messwerte von '%3' werden gelesen.</translation>
+        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
+        <translation>Nur die ersten %1 der %2 Messwerte von &apos;%3&apos; werden gelesen.</translation>
     </message>
     <message>
-        <source>The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.</source>
-        <translation>Der Datensatz '%1' ist bis Messwert %2 von %3 gespeichert; der Rest fehlt in der Datei.</translation>
+        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 gespeichert; der Rest fehlt in der Datei.</translation>
     </message>
     <message>
-        <source>The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.</source>
-        <translation>Der Datensatz '%1' ist bis Messwert %2 von %3 lesbar; der Rest ist beschädigt.</translation>
+        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 lesbar; der Rest ist beschädigt.</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
@@ -1145,16 +1336,16 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Die Datei endet vor dem Ende, mit dem sie geschrieben wurde; gelesen wird, was vor dem Schnitt liegt.</translation>
     </message>
     <message>
-        <source>It holds no dataset 'time': it is no recording.</source>
-        <translation>Sie enthält keinen Datensatz 'time': Sie ist keine Aufzeichnung.</translation>
+        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
+        <translation>Sie enthält keinen Datensatz &apos;time&apos;: Sie ist keine Aufzeichnung.</translation>
     </message>
     <message>
         <source>It holds none of the datasets %1.</source>
         <translation>Sie enthält keinen der Datensätze %1.</translation>
     </message>
     <message>
-        <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
-        <translation>Der Datensatz '%1' enthält %2 Messwerte und 'time' %3; die Kurve hat %4.</translation>
+        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
+        <translation>Der Datensatz &apos;%1&apos; enthält %2 Messwerte und &apos;time&apos; %3; die Kurve hat %4.</translation>
     </message>
 </context>
 <context>
@@ -1172,7 +1363,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>der Knoten hört nicht zu</translation>
     </message>
     <message>
-        <source>%1 is not one of the node's commands</source>
+        <source>%1 is not one of the node&apos;s commands</source>
         <translation>%1 ist kein Befehl des Knotens</translation>
     </message>
     <message>
@@ -1180,7 +1371,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>der Broker ist nicht erreichbar</translation>
     </message>
     <message>
-        <source>the node's reply is not one</source>
+        <source>the node&apos;s reply is not one</source>
         <translation>die Antwort des Knotens ist keine</translation>
     </message>
 </context>

@@ -60,6 +60,92 @@
     </message>
 </context>
 <context>
+    <name>Broker_unit_picker</name>
+    <message>
+        <source>node offline</source>
+        <translation>nœud hors ligne</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>connecté</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>connexion</translation>
+    </message>
+    <message>
+        <source>lost</source>
+        <translation>perdu</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>reconnexion</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>inconnu</translation>
+    </message>
+    <message>
+        <source>Units at %1</source>
+        <translation>Appareils sur %1</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Appareil</translation>
+    </message>
+    <message>
+        <source>Model / head</source>
+        <translation>Modèle / tête</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Liaison</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Acquisition en cours</translation>
+    </message>
+    <message>
+        <source>Units the broker&apos;s nodes announce</source>
+        <translation>Appareils annoncés par les nœuds du broker</translation>
+    </message>
+    <message>
+        <source>Asking the broker at %1 for its units...</source>
+        <translation>Demande de ses appareils au broker %1...</translation>
+    </message>
+    <message>
+        <source>Cannot list the units at %1: %2</source>
+        <translation>Impossible de lister les appareils sur %1 : %2</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>oui</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>non</translation>
+    </message>
+    <message>
+        <source>The broker at %1 answers; no node there announces a unit yet.</source>
+        <translation>Le broker %1 répond ; aucun nœud n’y annonce encore d’appareil.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unit(s) announced at %1.</source>
+        <translation>
+            <numerusform>%n appareil annoncé sur %1.</numerusform>
+            <numerusform>%n appareils annoncés sur %1.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ChangeLog</name>
     <message>
         <source>Changelog</source>
@@ -334,6 +420,17 @@
     </message>
 </context>
 <context>
+    <name>Keychain_store</name>
+    <message>
+        <source>no secret store</source>
+        <translation>aucun trousseau</translation>
+    </message>
+    <message>
+        <source>the secret store did not answer</source>
+        <translation>le trousseau n’a pas répondu</translation>
+    </message>
+</context>
+<context>
     <name>Link_reconnection</name>
     <message>
         <source>Critical Error</source>
@@ -391,7 +488,7 @@
         <translation>Température °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
         <translation>Mesures hors de l’axe du courant : %1 (Échelle auto du courant dans le menu du graphique)</translation>
     </message>
     <message>
@@ -404,10 +501,44 @@
     </message>
 </context>
 <context>
+    <name>Login_file</name>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 n’est pas un dossier</translation>
+    </message>
+    <message>
+        <source>others may open %1</source>
+        <translation>d’autres peuvent ouvrir %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a plain file</source>
+        <translation>%1 n’est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>others may read %1</source>
+        <translation>d’autres peuvent lire %1</translation>
+    </message>
+    <message>
+        <source>%1 is too large</source>
+        <translation>%1 est trop grand</translation>
+    </message>
+    <message>
+        <source>%1 is damaged</source>
+        <translation>%1 est endommagé</translation>
+    </message>
+    <message>
+        <source>cannot make %1</source>
+        <translation>impossible de créer %1</translation>
+    </message>
+</context>
+<context>
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation><numerusform>%n appareil en acquisition :</numerusform><numerusform>%n appareils en acquisition :</numerusform></translation>
+        <translation>
+            <numerusform>%n appareil en acquisition :</numerusform>
+            <numerusform>%n appareils en acquisition :</numerusform>
+        </translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -605,7 +736,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Mises à jour</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
+        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
         <translation>KORVEX Viewer a été installé depuis les paquets du système : ses mises à jour viennent avec le gestionnaire de paquets du système.</translation>
     </message>
     <message>
@@ -820,6 +951,66 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <source>Missing</source>
         <translation>Absent</translation>
     </message>
+    <message>
+        <source>Broker</source>
+        <translation>Broker</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse :</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port :</translation>
+    </message>
+    <message>
+        <source>TLS, CA file:</source>
+        <translation>TLS, fichier CA :</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Nom d’utilisateur :</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Choose the CA file</source>
+        <translation>Choisir le fichier CA</translation>
+    </message>
+    <message>
+        <source>Give the broker&apos;s address.</source>
+        <translation>Indiquez l’adresse du broker.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host name or an IP address.</source>
+        <translation>« %1 » n’est ni un nom d’hôte ni une adresse IP.</translation>
+    </message>
+    <message>
+        <source>The port is a whole number from 1 to 65535.</source>
+        <translation>Le port est un nombre entier de 1 à 65535.</translation>
+    </message>
+    <message>
+        <source>Choose the CA file for TLS.</source>
+        <translation>Choisissez le fichier CA pour TLS.</translation>
+    </message>
+    <message>
+        <source>The CA file %1 is not a file this program can read.</source>
+        <translation>Le fichier CA %1 n’est pas un fichier que ce programme peut lire.</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>Fichier CA</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt);;All files (*)</source>
+        <translation>Certificats (*.pem *.crt);;Tous les fichiers (*)</translation>
+    </message>
 </context>
 <context>
     <name>Plot_interaction</name>
@@ -946,7 +1137,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
 <context>
     <name>Recorder</name>
     <message>
-        <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
+        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
         <translation>le dossier %1 se trouve sur un système de fichiers propre au système (%2), non destiné aux données ; choisissez un autre dossier d’enregistrement</translation>
     </message>
     <message>
@@ -1085,36 +1276,36 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>d’autres jeux de données (un jeu de données virtuel)</translation>
     </message>
     <message>
-        <source>The dataset '%1' is a link to another file; it is not read.</source>
-        <translation>Le jeu de données '%1' est un lien vers un autre fichier ; il n’est pas lu.</translation>
+        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
+        <translation>Le jeu de données &apos;%1&apos; est un lien vers un autre fichier ; il n’est pas lu.</translation>
     </message>
     <message>
-        <source>The dataset '%1' could not be opened.</source>
-        <translation>Le jeu de données '%1' n’a pas pu être ouvert.</translation>
+        <source>The dataset &apos;%1&apos; could not be opened.</source>
+        <translation>Le jeu de données &apos;%1&apos; n’a pas pu être ouvert.</translation>
     </message>
     <message>
-        <source>The dataset '%1' keeps its samples outside the file, in %2; it is not read.</source>
-        <translation>Le jeu de données '%1' garde ses échantillons hors du fichier, dans %2 ; il n’est pas lu.</translation>
+        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Le jeu de données &apos;%1&apos; garde ses échantillons hors du fichier, dans %2 ; il n’est pas lu.</translation>
     </message>
     <message>
-        <source>The dataset '%1' holds no numbers.</source>
-        <translation>Le jeu de données '%1' ne contient pas de nombres.</translation>
+        <source>The dataset &apos;%1&apos; holds no numbers.</source>
+        <translation>Le jeu de données &apos;%1&apos; ne contient pas de nombres.</translation>
     </message>
     <message>
-        <source>The dataset '%1' is not a list of samples.</source>
-        <translation>Le jeu de données '%1' n’est pas une liste d’échantillons.</translation>
+        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
+        <translation>Le jeu de données &apos;%1&apos; n’est pas une liste d’échantillons.</translation>
     </message>
     <message>
-        <source>Only the first %1 of the %2 samples of '%3' are read.</source>
-        <translation>Seuls les %1 premiers des %2 échantillons de '%3' sont lus.</translation>
+        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
+        <translation>Seuls les %1 premiers des %2 échantillons de &apos;%3&apos; sont lus.</translation>
     </message>
     <message>
-        <source>The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.</source>
-        <translation>Le jeu de données '%1' est enregistré jusqu’à l’échantillon %2 sur %3 ; le reste n’est pas dans le fichier.</translation>
+        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Le jeu de données &apos;%1&apos; est enregistré jusqu’à l’échantillon %2 sur %3 ; le reste n’est pas dans le fichier.</translation>
     </message>
     <message>
-        <source>The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.</source>
-        <translation>Le jeu de données '%1' est lisible jusqu’à l’échantillon %2 sur %3 ; le reste est endommagé.</translation>
+        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Le jeu de données &apos;%1&apos; est lisible jusqu’à l’échantillon %2 sur %3 ; le reste est endommagé.</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
@@ -1145,16 +1336,16 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Le fichier se termine avant la fin avec laquelle il a été écrit ; ce qui précède la coupure est lu.</translation>
     </message>
     <message>
-        <source>It holds no dataset 'time': it is no recording.</source>
-        <translation>Il ne contient pas de jeu de données 'time' : ce n’est pas un enregistrement.</translation>
+        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
+        <translation>Il ne contient pas de jeu de données &apos;time&apos; : ce n’est pas un enregistrement.</translation>
     </message>
     <message>
         <source>It holds none of the datasets %1.</source>
         <translation>Il ne contient aucun des jeux de données %1.</translation>
     </message>
     <message>
-        <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
-        <translation>Le jeu de données '%1' contient %2 échantillons et 'time' %3 ; la courbe en a %4.</translation>
+        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
+        <translation>Le jeu de données &apos;%1&apos; contient %2 échantillons et &apos;time&apos; %3 ; la courbe en a %4.</translation>
     </message>
 </context>
 <context>
@@ -1172,7 +1363,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>le nœud n’écoute pas</translation>
     </message>
     <message>
-        <source>%1 is not one of the node's commands</source>
+        <source>%1 is not one of the node&apos;s commands</source>
         <translation>%1 n’est pas une commande du nœud</translation>
     </message>
     <message>
@@ -1180,7 +1371,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>le broker est injoignable</translation>
     </message>
     <message>
-        <source>the node's reply is not one</source>
+        <source>the node&apos;s reply is not one</source>
         <translation>la réponse du nœud n’en est pas une</translation>
     </message>
 </context>

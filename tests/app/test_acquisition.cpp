@@ -16,7 +16,7 @@ using namespace window_driver;
 
 // Acquisition from the window against the real simulated unit: one unit, a refused start, an
 // acquisition found at connection, Acquire All with a trigger master, and what the plot draws.
-class TestAcquisition : public QObject
+class Test_acquisition : public QObject
 {
     Q_OBJECT
 
@@ -170,12 +170,12 @@ private:
     Sim_process &sim_ref() { return *sim_process; }
 };
 
-void TestAcquisition::initTestCase()
+void Test_acquisition::initTestCase()
 {
     switch_off_update_checks();
 }
 
-void TestAcquisition::init()
+void Test_acquisition::init()
 {
     forget_remembered_rows();
     sim_process = std::make_unique<Sim_process>();
@@ -183,12 +183,12 @@ void TestAcquisition::init()
         sim_process->start({"--units", "3", "--port", "0", "--trigger-master", "2", "--control"}));
 }
 
-void TestAcquisition::cleanup()
+void Test_acquisition::cleanup()
 {
     sim_process.reset();
 }
 
-void TestAcquisition::acquire_and_stop_plots_every_sample_once()
+void Test_acquisition::acquire_and_stop_plots_every_sample_once()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -247,7 +247,7 @@ void TestAcquisition::acquire_and_stop_plots_every_sample_once()
     QCOMPARE(current->data()->size(), drawn);
 }
 
-void TestAcquisition::refused_start()
+void Test_acquisition::refused_start()
 {
     Sim_process refusing;
     QVERIFY(refusing.start({"--nak-all", "--port", "0"}));
@@ -267,7 +267,7 @@ void TestAcquisition::refused_start()
     QVERIFY(window.dcct_threads().first()->status_polling);
 }
 
-void TestAcquisition::acquisition_found_at_connection_is_taken_over()
+void Test_acquisition::acquisition_found_at_connection_is_taken_over()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -292,7 +292,7 @@ void TestAcquisition::acquisition_found_at_connection_is_taken_over()
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(row)->snapshot().acquiring, Event_wait::ms);
 }
 
-void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
+void Test_acquisition::acquire_all_starts_the_master_once_every_slave_has()
 {
     Sim_process &sim = sim_ref();
     // Each unit is reached through a relay that records the starts and their answers as they
@@ -357,7 +357,7 @@ void TestAcquisition::acquire_all_starts_the_master_once_every_slave_has()
     QCOMPARE(boxes.boxes[1].icon, QMessageBox::Question);
 }
 
-void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running()
+void Test_acquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -411,7 +411,7 @@ void TestAcquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_t
         QCOMPARE(acquisition_requests(sim, unit).mid(before[unit]), QByteArrayList {"acq:OFF"});
 }
 
-void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
+void Test_acquisition::a_new_acquire_all_button_shows_the_running_group()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -438,7 +438,7 @@ void TestAcquisition::a_new_acquire_all_button_shows_the_running_group()
     QVERIFY(boxes.boxes.isEmpty());
 }
 
-void TestAcquisition::acquire_all_face_follows_a_late_master()
+void Test_acquisition::acquire_all_face_follows_a_late_master()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -466,7 +466,7 @@ void TestAcquisition::acquire_all_face_follows_a_late_master()
     QVERIFY(sim.order("2 late 0 0"));
 }
 
-void TestAcquisition::unconfirmed_stop_says_so_data()
+void Test_acquisition::unconfirmed_stop_says_so_data()
 {
     QTest::addColumn<bool>("serial");
     // clang-format off
@@ -475,7 +475,7 @@ void TestAcquisition::unconfirmed_stop_says_so_data()
     // clang-format on
 }
 
-void TestAcquisition::unconfirmed_stop_says_so()
+void Test_acquisition::unconfirmed_stop_says_so()
 {
     QFETCH(bool, serial);
     Sim_process sim;
@@ -523,7 +523,7 @@ void TestAcquisition::unconfirmed_stop_says_so()
     QCOMPARE(sim.logged_requests(0).count("acq:OFF"), 2);
 }
 
-void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples_data()
+void Test_acquisition::unit_taken_over_is_drawn_when_it_took_its_samples_data()
 {
     QTest::addColumn<bool>("another_acquires");
     // clang-format off
@@ -532,7 +532,7 @@ void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples_data()
     // clang-format on
 }
 
-void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
+void Test_acquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
 {
     QFETCH(bool, another_acquires);
     Sim_process &sim = sim_ref();
@@ -568,7 +568,7 @@ void TestAcquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
     }
 }
 
-void TestAcquisition::unit_started_beside_a_slow_one_is_drawn_now()
+void Test_acquisition::unit_started_beside_a_slow_one_is_drawn_now()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -600,7 +600,7 @@ void TestAcquisition::unit_started_beside_a_slow_one_is_drawn_now()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
-void TestAcquisition::reconnection_continues_the_trace_data()
+void Test_acquisition::reconnection_continues_the_trace_data()
 {
     QTest::addColumn<bool>("serial");
     // clang-format off
@@ -609,7 +609,7 @@ void TestAcquisition::reconnection_continues_the_trace_data()
     // clang-format on
 }
 
-void TestAcquisition::reconnection_continues_the_trace()
+void Test_acquisition::reconnection_continues_the_trace()
 {
     QFETCH(bool, serial);
     Sim_process sim;
@@ -667,7 +667,7 @@ void TestAcquisition::reconnection_continues_the_trace()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
-void TestAcquisition::units_started_together_share_one_time_base()
+void Test_acquisition::units_started_together_share_one_time_base()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -715,7 +715,7 @@ void TestAcquisition::units_started_together_share_one_time_base()
             qPrintable(QString("row %1 %2 s from the master").arg(row).arg(bases[row] - bases[2])));
 }
 
-void TestAcquisition::acquire_all_without_a_master_starts_nothing()
+void Test_acquisition::acquire_all_without_a_master_starts_nothing()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -736,7 +736,7 @@ void TestAcquisition::acquire_all_without_a_master_starts_nothing()
     QCOMPARE(button(window, 2, Column::acquisition)->text(), QString("Acquire All"));
 }
 
-void TestAcquisition::second_unit_keeps_the_time_origin()
+void Test_acquisition::second_unit_keeps_the_time_origin()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -762,7 +762,7 @@ void TestAcquisition::second_unit_keeps_the_time_origin()
         Event_wait::ms);
 }
 
-void TestAcquisition::temperature_graphs_follow_the_channel_set_data()
+void Test_acquisition::temperature_graphs_follow_the_channel_set_data()
 {
     // The unit's channel setting: head, external, ADC.
     QTest::addColumn<QString>("channels");
@@ -776,7 +776,7 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set_data()
     // clang-format on
 }
 
-void TestAcquisition::temperature_graphs_follow_the_channel_set()
+void Test_acquisition::temperature_graphs_follow_the_channel_set()
 {
     Sim_process &sim = sim_ref();
     QFETCH(QString, channels);
@@ -816,7 +816,7 @@ void TestAcquisition::temperature_graphs_follow_the_channel_set()
     QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().acq_type, 6u, Event_wait::ms);
 }
 
-void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
+void Test_acquisition::removing_a_middle_row_keeps_the_other_traces()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -851,7 +851,7 @@ void TestAcquisition::removing_a_middle_row_keeps_the_other_traces()
         Event_wait::ms);
 }
 
-void TestAcquisition::screenshot_of_two_live_units()
+void Test_acquisition::screenshot_of_two_live_units()
 {
     Sim_process &sim = sim_ref();
     MainWindow window;
@@ -877,5 +877,5 @@ void TestAcquisition::screenshot_of_two_live_units()
         Event_wait::ms);
 }
 
-QTEST_MAIN(TestAcquisition)
+QTEST_MAIN(Test_acquisition)
 #include "test_acquisition.moc"

@@ -13,7 +13,7 @@ using namespace window_driver;
 
 // Rows of the device table against the real simulated unit: adding, connecting over loopback
 // TCP and a pseudo-terminal, what the cells and faces show, errors, address change, removal.
-class TestDeviceTable : public QObject
+class Test_device_table : public QObject
 {
     Q_OBJECT
 
@@ -42,13 +42,13 @@ private:
     Sim_process sim;
 };
 
-void TestDeviceTable::initTestCase()
+void Test_device_table::initTestCase()
 {
     switch_off_update_checks();
     QVERIFY(sim.start({"--units", "2", "--port", "0"}));
 }
 
-void TestDeviceTable::add_new_data()
+void Test_device_table::add_new_data()
 {
     QTest::addColumn<bool>("accept");
     QTest::addColumn<bool>("serial");
@@ -60,7 +60,7 @@ void TestDeviceTable::add_new_data()
     // clang-format on
 }
 
-void TestDeviceTable::add_new()
+void Test_device_table::add_new()
 {
     QFETCH(bool, accept);
     QFETCH(bool, serial);
@@ -85,7 +85,7 @@ void TestDeviceTable::add_new()
     QVERIFY(!thread->isRunning());
 }
 
-void TestDeviceTable::a_cancelled_add_new_adds_no_row()
+void Test_device_table::a_cancelled_add_new_adds_no_row()
 {
     MainWindow window;
     window.show();
@@ -103,7 +103,7 @@ void TestDeviceTable::a_cancelled_add_new_adds_no_row()
     QVERIFY(first->is_connected);
 }
 
-void TestDeviceTable::acquire_all_button_follows_the_row_count()
+void Test_device_table::acquire_all_button_follows_the_row_count()
 {
     MainWindow window;
     window.show();
@@ -124,7 +124,7 @@ void TestDeviceTable::acquire_all_button_follows_the_row_count()
     QCOMPARE(button(window, 1, Column::address)->text(), QString("Add New"));
 }
 
-void TestDeviceTable::connect_shows_the_unit_data()
+void Test_device_table::connect_shows_the_unit_data()
 {
     QTest::addColumn<bool>("serial");
     // clang-format off
@@ -133,7 +133,7 @@ void TestDeviceTable::connect_shows_the_unit_data()
     // clang-format on
 }
 
-void TestDeviceTable::connect_shows_the_unit()
+void Test_device_table::connect_shows_the_unit()
 {
     QFETCH(bool, serial);
     Sim_process pty_sim;
@@ -158,7 +158,7 @@ void TestDeviceTable::connect_shows_the_unit()
         button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
 }
 
-void TestDeviceTable::disconnect_resets_the_row_at_once()
+void Test_device_table::disconnect_resets_the_row_at_once()
 {
     MainWindow window;
     window.show();
@@ -180,7 +180,7 @@ void TestDeviceTable::disconnect_resets_the_row_at_once()
     QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).contains("print:OFF"), Event_wait::ms);
 }
 
-void TestDeviceTable::status_priorities_data()
+void Test_device_table::status_priorities_data()
 {
     QTest::addColumn<bool>("error");
     QTest::addColumn<bool>("alarm");
@@ -195,7 +195,7 @@ void TestDeviceTable::status_priorities_data()
     // clang-format on
 }
 
-void TestDeviceTable::status_priorities()
+void Test_device_table::status_priorities()
 {
     QFETCH(bool, error);
     QFETCH(bool, alarm);
@@ -227,7 +227,7 @@ void TestDeviceTable::status_priorities()
     QCOMPARE(button(window, 0, Column::status)->palette().cacheKey(), palette_key);
 }
 
-void TestDeviceTable::dialogs_need_a_connection_data()
+void Test_device_table::dialogs_need_a_connection_data()
 {
     QTest::addColumn<int>("column");
     // clang-format off
@@ -238,7 +238,7 @@ void TestDeviceTable::dialogs_need_a_connection_data()
     // clang-format on
 }
 
-void TestDeviceTable::dialogs_need_a_connection()
+void Test_device_table::dialogs_need_a_connection()
 {
     QFETCH(int, column);
     MainWindow window;
@@ -253,7 +253,7 @@ void TestDeviceTable::dialogs_need_a_connection()
     QVERIFY(!window.dcct_threads().first()->isRunning());
 }
 
-void TestDeviceTable::connection_errors_data()
+void Test_device_table::connection_errors_data()
 {
     QTest::addColumn<QStringList>("sim_arguments");
     QTest::addColumn<bool>("serial");
@@ -265,7 +265,7 @@ void TestDeviceTable::connection_errors_data()
     // clang-format on
 }
 
-void TestDeviceTable::connection_errors()
+void Test_device_table::connection_errors()
 {
     QFETCH(QStringList, sim_arguments);
     QFETCH(bool, serial);
@@ -298,7 +298,7 @@ void TestDeviceTable::connection_errors()
         QCOMPARE(window.statusBar()->currentMessage(), QString());
 }
 
-void TestDeviceTable::address_change_of_a_connected_row()
+void Test_device_table::address_change_of_a_connected_row()
 {
     MainWindow window;
     window.show();
@@ -319,7 +319,7 @@ void TestDeviceTable::address_change_of_a_connected_row()
     QTRY_VERIFY_WITH_TIMEOUT(sim.logged_requests(1).size() > before, Event_wait::ms);
 }
 
-void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
+void Test_device_table::removing_a_middle_row_keeps_the_others_working()
 {
     MainWindow window;
     window.show();
@@ -339,7 +339,7 @@ void TestDeviceTable::removing_a_middle_row_keeps_the_others_working()
         button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
 }
 
-void TestDeviceTable::a_removed_row_thread_is_deleted_only_once_it_has_finished()
+void Test_device_table::a_removed_row_thread_is_deleted_only_once_it_has_finished()
 {
     Sim_process silent;
     QVERIFY(silent.start({"--silent", "--port", "0"}));
@@ -403,7 +403,7 @@ protected:
 };
 } // namespace
 
-void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
+void Test_device_table::an_assistive_client_reaches_no_removed_button()
 {
     MainWindow window;
     window.show();
@@ -436,5 +436,5 @@ void TestDeviceTable::an_assistive_client_reaches_no_removed_button()
     QCOMPARE(shown.widgets, QStringList());
 }
 
-QTEST_MAIN(TestDeviceTable)
+QTEST_MAIN(Test_device_table)
 #include "test_device_table.moc"

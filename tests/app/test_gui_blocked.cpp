@@ -19,7 +19,7 @@ using namespace window_driver;
 
 // A window that cannot run for a long time (a long save, a stalled desktop) while units stream
 // fast: the units lose nothing, the recording holds every sample, the plot drops and says so.
-class TestGuiBlocked : public QObject
+class Test_gui_blocked : public QObject
 {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ private:
     }
 };
 
-void TestGuiBlocked::blocked_window_costs_no_sample()
+void Test_gui_blocked::blocked_window_costs_no_sample()
 {
     const int units = 2;
     const int blocked_s = 30;
@@ -133,5 +133,5 @@ void TestGuiBlocked::blocked_window_costs_no_sample()
     QCOMPARE(told.size(), units);
 }
 
-QTEST_MAIN(TestGuiBlocked)
+QTEST_MAIN(Test_gui_blocked)
 #include "test_gui_blocked.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "plot/recording_opener.h"
 #include "plot/summary_graph.h"
 #include "tests/app/window_driver.h"
@@ -169,7 +169,7 @@ bool holds_samples(
 
 } // namespace
 
-class TestOpenRecording : public QObject
+class Test_open_recording : public QObject
 {
     Q_OBJECT
 
@@ -208,14 +208,14 @@ private:
     QTemporaryDir dir;
 };
 
-void TestOpenRecording::initTestCase()
+void Test_open_recording::initTestCase()
 {
     QVERIFY(dir.isValid());
     QSettings settings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
     settings.setValue(QStringLiteral("automaticUpdatesEnabled"), false);
 }
 
-void TestOpenRecording::init()
+void Test_open_recording::init()
 {
     QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
         .remove(QStringLiteral("plotMemoryBudgetMB"));
@@ -223,7 +223,7 @@ void TestOpenRecording::init()
     window_driver::forget_remembered_rows();
 }
 
-void TestOpenRecording::opens_through_the_menu()
+void Test_open_recording::opens_through_the_menu()
 {
     Spec spec;
     spec.samples = 5000;
@@ -288,7 +288,7 @@ void TestOpenRecording::opens_through_the_menu()
     QVERIFY(!action(window, "actionClose_Recordings")->isEnabled());
 }
 
-void TestOpenRecording::several_files_at_once()
+void Test_open_recording::several_files_at_once()
 {
     Spec first;
     first.unit_name = "Unit A";
@@ -322,7 +322,7 @@ void TestOpenRecording::several_files_at_once()
     QCOMPARE(plot->xAxis->range().upper, Recording_files::value_of("time", 299, second));
 }
 
-void TestOpenRecording::opened_trace_is_exported()
+void Test_open_recording::opened_trace_is_exported()
 {
     Spec spec;
     spec.samples = 3;
@@ -359,7 +359,7 @@ void TestOpenRecording::opened_trace_is_exported()
                 "Tue Nov 14 22:13:20 2023\t-2.25\t31\n\r"));
 }
 
-void TestOpenRecording::bad_files_among_good_ones()
+void Test_open_recording::bad_files_among_good_ones()
 {
     const QString garbage = dir.filePath("a-garbage.h5");
     {
@@ -392,7 +392,7 @@ void TestOpenRecording::bad_files_among_good_ones()
     QVERIFY(holds_samples(opened[0], "current", 0, 100));
 }
 
-void TestOpenRecording::damaged_file_opens_as_far_as_readable()
+void Test_open_recording::damaged_file_opens_as_far_as_readable()
 {
     Spec spec;
     spec.lengths = {{"current", 60}, {"adc_temperature", 0}};
@@ -414,7 +414,7 @@ void TestOpenRecording::damaged_file_opens_as_far_as_readable()
     QCOMPARE(opened[3]->dataCount(), 0);
 }
 
-void TestOpenRecording::long_recording_keeps_the_point_bound()
+void Test_open_recording::long_recording_keeps_the_point_bound()
 {
     // The least memory budget: 16 MiB of 16-byte points.
     QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"))
@@ -460,7 +460,7 @@ bool reset_peak_resident()
 
 } // namespace
 
-void TestOpenRecording::summary_made_while_reading_draws_the_same()
+void Test_open_recording::summary_made_while_reading_draws_the_same()
 {
     // The summary the loader makes beside the points must be the one the graph would make:
     // the trace drawn from it looks the same, pixel for pixel, gaps and a partial last block
@@ -498,7 +498,7 @@ void TestOpenRecording::summary_made_while_reading_draws_the_same()
     QCOMPARE(picture(given), picture(made));
 }
 
-void TestOpenRecording::compressed_file_beyond_the_budget()
+void Test_open_recording::compressed_file_beyond_the_budget()
 {
     // A few megabytes on disk that hold far more samples than the budget: the load never holds
     // more than the budget's points, not even while it reads.
@@ -535,7 +535,7 @@ void TestOpenRecording::compressed_file_beyond_the_budget()
         QVERIFY2(growth_kib < 80 * 1024, qPrintable(QString("%1 KiB").arg(growth_kib)));
 }
 
-void TestOpenRecording::hostile_files_data()
+void Test_open_recording::hostile_files_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
@@ -549,7 +549,7 @@ void TestOpenRecording::hostile_files_data()
     // clang-format on
 }
 
-void TestOpenRecording::hostile_files()
+void Test_open_recording::hostile_files()
 {
     // Nothing in the file freezes the window or fills the plot: the load ends, a box says why
     // a file is refused, and the legend shows a bounded text whose direction marks are written
@@ -589,7 +589,7 @@ void TestOpenRecording::hostile_files()
     QVERIFY(holds_samples(opened[0], "current", 0, 100));
 }
 
-void TestOpenRecording::cancelled_load_adds_nothing()
+void Test_open_recording::cancelled_load_adds_nothing()
 {
     Spec spec;
     spec.samples = 2 << 20;
@@ -625,7 +625,7 @@ void TestOpenRecording::cancelled_load_adds_nothing()
     QCOMPARE(plot->graph(graphs)->dataCount(), 2 << 20);
 }
 
-void TestOpenRecording::dialog_cancelled()
+void Test_open_recording::dialog_cancelled()
 {
     MainWindow window;
     window.show();
@@ -638,7 +638,7 @@ void TestOpenRecording::dialog_cancelled()
     QCOMPARE(plot_of(window)->graphCount(), graphs);
 }
 
-void TestOpenRecording::recording_older_than_the_live_traces()
+void Test_open_recording::recording_older_than_the_live_traces()
 {
     using namespace window_driver;
     Sim_process sim;
@@ -677,5 +677,5 @@ void TestOpenRecording::recording_older_than_the_live_traces()
     QCOMPARE(plot->graph(0)->name(), window.dcct_threads().at(row)->snapshot().korvex_name);
 }
 
-QTEST_MAIN(TestOpenRecording)
+QTEST_MAIN(Test_open_recording)
 #include "test_open_recording.moc"

@@ -18,7 +18,7 @@ using namespace window_driver;
 // link went: a stop is not undone by the resume, a unit that comes back acquiring after a stop
 // is stopped, a cancelled address dialog changes nothing, and only the unit that was lost is
 // resumed. The unit is the real simulator behind a relay that the test takes down and puts up.
-class TestOutageActions : public QObject
+class Test_outage_actions : public QObject
 {
     Q_OBJECT
 
@@ -64,12 +64,12 @@ private:
     }
 };
 
-void TestOutageActions::initTestCase()
+void Test_outage_actions::initTestCase()
 {
     switch_off_update_checks();
 }
 
-void TestOutageActions::init()
+void Test_outage_actions::init()
 {
     forget_remembered_rows();
     QSettings store = settings();
@@ -79,7 +79,7 @@ void TestOutageActions::init()
     store.setValue(QStringLiteral("reconnectLongestDelayMs"), 400);
 }
 
-void TestOutageActions::the_operators_action_during_an_outage_wins_data()
+void Test_outage_actions::the_operators_action_during_an_outage_wins_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("back_acquiring");
@@ -105,7 +105,7 @@ void TestOutageActions::the_operators_action_during_an_outage_wins_data()
     // clang-format on
 }
 
-void TestOutageActions::the_operators_action_during_an_outage_wins()
+void Test_outage_actions::the_operators_action_during_an_outage_wins()
 {
     QFETCH(QString, action);
     QFETCH(bool, back_acquiring);
@@ -219,7 +219,7 @@ void TestOutageActions::the_operators_action_during_an_outage_wins()
     QVERIFY(modal_boxes.boxes.isEmpty());
 }
 
-void TestOutageActions::another_unit_at_the_address_is_not_resumed()
+void Test_outage_actions::another_unit_at_the_address_is_not_resumed()
 {
     auto unit = std::make_unique<Sim_process>();
     QVERIFY(unit->start({"--control", "--port", "0"}));
@@ -260,7 +260,7 @@ void TestOutageActions::another_unit_at_the_address_is_not_resumed()
     QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
 }
 
-void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever_data()
+void Test_outage_actions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever_data()
 {
     QTest::addColumn<bool>("second_client");
     // clang-format off
@@ -269,7 +269,7 @@ void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever
     // clang-format on
 }
 
-void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever()
+void Test_outage_actions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever()
 {
     // Each link is taken away soon after its greeting: by the unit itself, or by a second
     // program that connects to the unit again and again, each time taking it over.
@@ -317,7 +317,7 @@ void TestOutageActions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ever
         QCOMPARE(starts, 3);
 }
 
-void TestOutageActions::a_failed_connection_names_the_unit_and_its_address()
+void Test_outage_actions::a_failed_connection_names_the_unit_and_its_address()
 {
     // Units of one factory name are told apart by their address.
     auto unit = std::make_unique<Sim_process>();
@@ -339,5 +339,5 @@ void TestOutageActions::a_failed_connection_names_the_unit_and_its_address()
     QCOMPARE(boxes.boxes.first().text, name + " (" + address + "): Connection Refused");
 }
 
-QTEST_MAIN(TestOutageActions)
+QTEST_MAIN(Test_outage_actions)
 #include "test_outage_actions.moc"

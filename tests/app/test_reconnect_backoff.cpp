@@ -7,7 +7,7 @@
 
 // The waits between attempts to reach a lost unit: doubling from the first up to the longest,
 // never beyond it however long the unit stays away, and from the first again after a restart.
-class TestReconnectBackoff : public QObject
+class Test_reconnect_backoff : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private slots:
     void a_restart_begins_with_the_first_wait();
 };
 
-void TestReconnectBackoff::waits_double_up_to_the_longest_data()
+void Test_reconnect_backoff::waits_double_up_to_the_longest_data()
 {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("longest");
@@ -35,7 +35,7 @@ void TestReconnectBackoff::waits_double_up_to_the_longest_data()
     // clang-format on
 }
 
-void TestReconnectBackoff::waits_double_up_to_the_longest()
+void Test_reconnect_backoff::waits_double_up_to_the_longest()
 {
     QFETCH(int, first);
     QFETCH(int, longest);
@@ -48,7 +48,7 @@ void TestReconnectBackoff::waits_double_up_to_the_longest()
     QCOMPARE(backoff.attempts(), waits.size());
 }
 
-void TestReconnectBackoff::a_restart_begins_with_the_first_wait()
+void Test_reconnect_backoff::a_restart_begins_with_the_first_wait()
 {
     Reconnect_backoff backoff(1000, 30000);
     for (int i = 0; i < 10; ++i)
@@ -59,5 +59,5 @@ void TestReconnectBackoff::a_restart_begins_with_the_first_wait()
     QCOMPARE(backoff.take_wait(), 2000);
 }
 
-QTEST_APPLESS_MAIN(TestReconnectBackoff)
+QTEST_APPLESS_MAIN(Test_reconnect_backoff)
 #include "test_reconnect_backoff.moc"

@@ -23,7 +23,7 @@ using namespace window_driver;
 // says so, an acquisition under way is started again and its trace goes on, a unit that never
 // returns costs nothing that grows, and the rows of the table come back at the next start.
 // Against the real simulator, killed and started again, over loopback TCP and pseudo-terminals.
-class TestReconnection : public QObject
+class Test_reconnection : public QObject
 {
     Q_OBJECT
 
@@ -97,13 +97,13 @@ private:
     QTemporaryDir pty_dir;
 };
 
-void TestReconnection::initTestCase()
+void Test_reconnection::initTestCase()
 {
     switch_off_update_checks();
     QVERIFY(pty_dir.isValid());
 }
 
-void TestReconnection::init()
+void Test_reconnection::init()
 {
     // Short waits keep the tests short; the doubling and its bound stay.
     QSettings store = settings();
@@ -114,7 +114,7 @@ void TestReconnection::init()
     store.setValue(QStringLiteral("reconnectLongestDelayMs"), 400);
 }
 
-void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition_data()
+void Test_reconnection::a_unit_back_after_a_loss_resumes_its_acquisition_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
@@ -124,7 +124,7 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition_data()
     // clang-format on
 }
 
-void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
+void Test_reconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
 {
     QFETCH(bool, serial);
     QFETCH(QString, place);
@@ -203,7 +203,7 @@ void TestReconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QVERIFY(modal_boxes.boxes.isEmpty());
 }
 
-void TestReconnection::a_unit_that_kept_acquiring_is_taken_over_data()
+void Test_reconnection::a_unit_that_kept_acquiring_is_taken_over_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
@@ -213,7 +213,7 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over_data()
     // clang-format on
 }
 
-void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
+void Test_reconnection::a_unit_that_kept_acquiring_is_taken_over()
 {
     QFETCH(bool, serial);
     QFETCH(QString, place);
@@ -252,7 +252,7 @@ void TestReconnection::a_unit_that_kept_acquiring_is_taken_over()
     QCOMPARE(open_boxes(window).size(), 1);
 }
 
-void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost_data()
+void Test_reconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("place");
@@ -262,7 +262,7 @@ void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost_da
     // clang-format on
 }
 
-void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost()
+void Test_reconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost()
 {
     QFETCH(bool, serial);
     QFETCH(QString, place);
@@ -320,7 +320,7 @@ void TestReconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost()
     QVERIFY(!thread->isRunning());
 }
 
-void TestReconnection::the_rows_come_back_at_the_next_start()
+void Test_reconnection::the_rows_come_back_at_the_next_start()
 {
     const QString missing_port = pty_dir.filePath("no-such-port");
     {
@@ -358,7 +358,7 @@ void TestReconnection::the_rows_come_back_at_the_next_start()
     QVERIFY(!threads[0]->isRunning() && !threads[1]->isRunning());
 }
 
-void TestReconnection::remembered_rows_connect_at_start_when_asked()
+void Test_reconnection::remembered_rows_connect_at_start_when_asked()
 {
     Sim_process sim;
     QVERIFY(sim.start(sim_arguments(false, loopback_place(3))));
@@ -383,7 +383,7 @@ void TestReconnection::remembered_rows_connect_at_start_when_asked()
     QVERIFY(settled(window, 0));
 }
 
-void TestReconnection::a_huge_remembered_list_is_cut_at_the_most_the_table_holds()
+void Test_reconnection::a_huge_remembered_list_is_cut_at_the_most_the_table_holds()
 {
     constexpr int remembered = 100000;
     {
@@ -420,7 +420,7 @@ void TestReconnection::a_huge_remembered_list_is_cut_at_the_most_the_table_holds
     QCOMPARE(window.row_count(), Device_table::max_rows);
 }
 
-void TestReconnection::failures_to_connect_at_start_share_one_box()
+void Test_reconnection::failures_to_connect_at_start_share_one_box()
 {
     constexpr int missing = 20;
     QList<Remembered_unit> units;
@@ -449,5 +449,5 @@ void TestReconnection::failures_to_connect_at_start_share_one_box()
         QCOMPARE(button(window, r, Column::connect)->text(), QString("Connect"));
 }
 
-QTEST_MAIN(TestReconnection)
+QTEST_MAIN(Test_reconnection)
 #include "test_reconnection.moc"

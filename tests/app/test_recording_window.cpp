@@ -18,7 +18,7 @@
 using namespace window_driver;
 
 // Recording as the operator meets it in the main window, against the real simulated unit.
-class TestRecordingWindow : public QObject
+class Test_recording_window : public QObject
 {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ private:
     }
 };
 
-void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
+void Test_recording_window::acquisition_is_recorded_sample_for_sample()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.62.1"}));
@@ -108,7 +108,7 @@ void TestRecordingWindow::acquisition_is_recorded_sample_for_sample()
             "adc_temperature", "counter", "current", "head_temperature", "status", "time"}));
 }
 
-void TestRecordingWindow::recording_switched_off_writes_no_file()
+void Test_recording_window::recording_switched_off_writes_no_file()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.62.2"}));
@@ -141,8 +141,8 @@ void TestRecordingWindow::recording_switched_off_writes_no_file()
     QTRY_COMPARE_WITH_TIMEOUT(recordings().size(), before + 1, 10000);
 }
 
-QTEST_MAIN(TestRecordingWindow)
-void TestRecordingWindow::folder_the_desktop_cannot_open_is_said_data()
+QTEST_MAIN(Test_recording_window)
+void Test_recording_window::folder_the_desktop_cannot_open_is_said_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("why");
@@ -153,7 +153,7 @@ void TestRecordingWindow::folder_the_desktop_cannot_open_is_said_data()
     // clang-format on
 }
 
-void TestRecordingWindow::folder_the_desktop_cannot_open_is_said()
+void Test_recording_window::folder_the_desktop_cannot_open_is_said()
 {
     QFETCH(QString, folder);
     QFETCH(QString, why);

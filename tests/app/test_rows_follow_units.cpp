@@ -17,7 +17,7 @@ using namespace window_driver;
 // A row stays true to its unit when the link goes away, when the operator lets a unit go,
 // changes its address or gives one already in use, and while it is still connecting; against
 // the real simulated unit over loopback TCP and a pseudo-terminal.
-class TestRowsFollowUnits : public QObject
+class Test_rows_follow_units : public QObject
 {
     Q_OBJECT
 
@@ -116,12 +116,12 @@ private:
     }
 };
 
-void TestRowsFollowUnits::initTestCase()
+void Test_rows_follow_units::initTestCase()
 {
     switch_off_update_checks();
 }
 
-void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected_data()
+void Test_rows_follow_units::a_lost_link_leaves_the_row_disconnected_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QByteArray>("order");
@@ -133,7 +133,7 @@ void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected_data()
     // clang-format on
 }
 
-void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected()
+void Test_rows_follow_units::a_lost_link_leaves_the_row_disconnected()
 {
     QFETCH(bool, serial);
     QFETCH(QByteArray, order);
@@ -182,7 +182,7 @@ void TestRowsFollowUnits::a_lost_link_leaves_the_row_disconnected()
     reconnect->trigger();
 }
 
-void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row_data()
+void Test_rows_follow_units::nothing_from_a_run_let_go_reaches_the_row_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<bool>("acquiring");
@@ -193,7 +193,7 @@ void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row_data()
     // clang-format on
 }
 
-void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row()
+void Test_rows_follow_units::nothing_from_a_run_let_go_reaches_the_row()
 {
     QFETCH(bool, serial);
     QFETCH(bool, acquiring);
@@ -217,7 +217,7 @@ void TestRowsFollowUnits::nothing_from_a_run_let_go_reaches_the_row()
     verify_disconnected_row(window, 0);
 }
 
-void TestRowsFollowUnits::an_address_change_stops_the_old_acquisition()
+void Test_rows_follow_units::an_address_change_stops_the_old_acquisition()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--control", "--units", "2", "--port", "0"}));
@@ -245,7 +245,7 @@ void TestRowsFollowUnits::an_address_change_stops_the_old_acquisition()
     QVERIFY(sim.logged_requests(1).contains("acq:ON"));
 }
 
-void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
+void Test_rows_follow_units::stop_all_with_a_lost_member_stops_the_others()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--control", "--units", "2", "--port", "0", "--trigger-master", "1"}));
@@ -277,7 +277,7 @@ void TestRowsFollowUnits::stop_all_with_a_lost_member_stops_the_others()
     QCOMPARE(open_boxes(window).size(), 1);
 }
 
-void TestRowsFollowUnits::an_address_in_use_is_refused_data()
+void Test_rows_follow_units::an_address_in_use_is_refused_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<bool>("by_device_path");
@@ -288,7 +288,7 @@ void TestRowsFollowUnits::an_address_in_use_is_refused_data()
     // clang-format on
 }
 
-void TestRowsFollowUnits::an_address_in_use_is_refused()
+void Test_rows_follow_units::an_address_in_use_is_refused()
 {
     QFETCH(bool, serial);
     QFETCH(bool, by_device_path);
@@ -327,7 +327,7 @@ void TestRowsFollowUnits::an_address_in_use_is_refused()
     QVERIFY(first->is_connected);
 }
 
-void TestRowsFollowUnits::a_vanished_serial_port_is_kept()
+void Test_rows_follow_units::a_vanished_serial_port_is_kept()
 {
     auto sim = std::make_unique<Sim_process>();
     QVERIFY(start_sim(*sim, true));
@@ -357,7 +357,7 @@ void TestRowsFollowUnits::a_vanished_serial_port_is_kept()
     QCOMPARE(description, QString("Missing"));
 }
 
-void TestRowsFollowUnits::the_row_says_connecting_until_the_unit_answers()
+void Test_rows_follow_units::the_row_says_connecting_until_the_unit_answers()
 {
     Sim_process silent;
     QVERIFY(silent.start({"--silent", "--port", "0"}));
@@ -382,7 +382,7 @@ void TestRowsFollowUnits::the_row_says_connecting_until_the_unit_answers()
     QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
 }
 
-void TestRowsFollowUnits::cells_say_what_they_are()
+void Test_rows_follow_units::cells_say_what_they_are()
 {
     Sim_process sim;
     QVERIFY(start_sim(sim, false));
@@ -413,7 +413,7 @@ void TestRowsFollowUnits::cells_say_what_they_are()
     QCOMPARE(shown.toPlainText().trimmed(), d.dcct_des);
 }
 
-void TestRowsFollowUnits::buttons_say_what_they_show_then_the_unit()
+void Test_rows_follow_units::buttons_say_what_they_show_then_the_unit()
 {
     Sim_process sim;
     QVERIFY(start_sim(sim, false));
@@ -461,7 +461,7 @@ void TestRowsFollowUnits::buttons_say_what_they_show_then_the_unit()
         QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7f);
 }
 
-void TestRowsFollowUnits::table_and_plot_share_the_window()
+void Test_rows_follow_units::table_and_plot_share_the_window()
 {
     MainWindow window;
     window.show();
@@ -479,5 +479,5 @@ void TestRowsFollowUnits::table_and_plot_share_the_window()
     QVERIFY(table(window)->viewport()->rect().contains(last));
 }
 
-QTEST_MAIN(TestRowsFollowUnits)
+QTEST_MAIN(Test_rows_follow_units)
 #include "test_rows_follow_units.moc"

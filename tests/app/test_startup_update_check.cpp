@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "settings/viewer_settings.h"
 #include "update/updates.h"
 
@@ -12,7 +12,7 @@
 
 // The start-up check happens once per process, so it has a test program of
 // its own. A stand-in maintenance tool logs every call it gets.
-class TestStartupUpdateCheck : public QObject
+class Test_startup_update_check : public QObject
 {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ private:
     bool early_check = false;
 };
 
-void TestStartupUpdateCheck::runs_once_at_the_second_paint_event()
+void Test_startup_update_check::runs_once_at_the_second_paint_event()
 {
     QTemporaryDir dir;
     log_path = dir.filePath("calls.log");
@@ -87,5 +87,5 @@ void TestStartupUpdateCheck::runs_once_at_the_second_paint_event()
     QCOMPARE(log.readAll(), QByteArray("--checkupdates\n"));
 }
 
-QTEST_MAIN(TestStartupUpdateCheck)
+QTEST_MAIN(Test_startup_update_check)
 #include "test_startup_update_check.moc"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/button_face.h"
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "plot/live_plot.h"
 #include "plot/measure_panel.h"
 #include "plot/plot_interaction.h"
@@ -15,7 +15,7 @@
 
 // The view the operator left is there again at the next start; the row buttons stay legible
 // under a dark palette.
-class TestViewKept : public QObject
+class Test_view_kept : public QObject
 {
     Q_OBJECT
 
@@ -51,7 +51,7 @@ void show(MainWindow &window)
 }
 } // namespace
 
-void TestViewKept::initTestCase()
+void Test_view_kept::initTestCase()
 {
     window_driver::switch_off_update_checks();
     window_driver::forget_remembered_rows();
@@ -61,7 +61,7 @@ void TestViewKept::initTestCase()
     settings.remove(QStringLiteral("traceColours"));
 }
 
-void TestViewKept::hidden_trace_and_view_stay_across_a_restart()
+void Test_view_kept::hidden_trace_and_view_stay_across_a_restart()
 {
     constexpr auto legend_place = Qt::AlignBottom | Qt::AlignLeft;
     QList<int> splitter_sizes;
@@ -109,14 +109,14 @@ void TestViewKept::hidden_trace_and_view_stay_across_a_restart()
             qPrintable(QString("%1 vs %2").arg(sizes[i]).arg(splitter_sizes[i])));
 }
 
-void TestViewKept::row_button_faces_follow_the_palette_data()
+void Test_view_kept::row_button_faces_follow_the_palette_data()
 {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light palette") << false;
     QTest::newRow("dark palette") << true;
 }
 
-void TestViewKept::row_button_faces_follow_the_palette()
+void Test_view_kept::row_button_faces_follow_the_palette()
 {
     QFETCH(bool, dark);
     QWidget window;
@@ -145,5 +145,5 @@ void TestViewKept::row_button_faces_follow_the_palette()
     QVERIFY(red.red() > red.blue() && red.red() > red.green());
 }
 
-QTEST_MAIN(TestViewKept)
+QTEST_MAIN(Test_view_kept)
 #include "test_view_kept.moc"

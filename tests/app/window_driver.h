@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "app/table_columns.h"
 #include "link/dcct_thread.h"
 #include "tests/support/event_waits.h"

@@ -90,7 +90,7 @@ void add_transport_rows()
 
 } // namespace
 
-class TestCli : public QObject
+class Test_cli : public QObject
 {
     Q_OBJECT
 
@@ -111,7 +111,7 @@ private slots:
     void usage_errors();
 };
 
-void TestCli::info_prints_the_record()
+void Test_cli::info_prints_the_record()
 {
     QFETCH(bool, tcp);
     Cli_unit unit;
@@ -138,7 +138,7 @@ void TestCli::info_prints_the_record()
     QCOMPARE(wire.mid(wire.size() - read_back.size()), read_back);
 }
 
-void TestCli::run_performs_commands_in_order()
+void Test_cli::run_performs_commands_in_order()
 {
     QFETCH(bool, tcp);
     Cli_unit unit;
@@ -153,7 +153,7 @@ void TestCli::run_performs_commands_in_order()
         (QByteArrayList {"korvex:name:CLI unit = 2", "korvex:name:?", "freq:500", "freq:?"}));
 }
 
-void TestCli::acquire_writes_every_sample_data()
+void Test_cli::acquire_writes_every_sample_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("rate");
@@ -166,7 +166,7 @@ void TestCli::acquire_writes_every_sample_data()
     // clang-format on
 }
 
-void TestCli::acquire_writes_every_sample()
+void Test_cli::acquire_writes_every_sample()
 {
     QFETCH(bool, tcp);
     QFETCH(int, rate);
@@ -197,7 +197,7 @@ void TestCli::acquire_writes_every_sample()
     QVERIFY(unit.sim.logged_requests().contains("acq:OFF"));
 }
 
-void TestCli::acquire_refused_start()
+void Test_cli::acquire_refused_start()
 {
     Cli_unit unit;
     QVERIFY(unit.start(true, {"--nak-all"}));
@@ -207,7 +207,7 @@ void TestCli::acquire_refused_start()
     QVERIFY(result.out.isEmpty());
 }
 
-void TestCli::sd_list_and_exact_read()
+void Test_cli::sd_list_and_exact_read()
 {
     QFETCH(bool, tcp);
     Cli_unit unit;
@@ -226,7 +226,7 @@ void TestCli::sd_list_and_exact_read()
     QVERIFY(copy.readAll() == expected);
 }
 
-void TestCli::sd_read_of_missing_file_fails()
+void Test_cli::sd_read_of_missing_file_fails()
 {
     Cli_unit unit;
     QVERIFY(unit.start(true));
@@ -237,7 +237,7 @@ void TestCli::sd_read_of_missing_file_fails()
     QVERIFY(!QFile::exists(file));
 }
 
-void TestCli::connection_failures_data()
+void Test_cli::connection_failures_data()
 {
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("tcp");
@@ -252,7 +252,7 @@ void TestCli::connection_failures_data()
     // clang-format on
 }
 
-void TestCli::connection_failures()
+void Test_cli::connection_failures()
 {
     QFETCH(QStringList, faults);
     QFETCH(bool, tcp);
@@ -265,7 +265,7 @@ void TestCli::connection_failures()
     QVERIFY(result.out.isEmpty());
 }
 
-void TestCli::usage_errors_data()
+void Test_cli::usage_errors_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit_code");
@@ -287,7 +287,7 @@ void TestCli::usage_errors_data()
     // clang-format on
 }
 
-void TestCli::usage_errors()
+void Test_cli::usage_errors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exit_code);
@@ -301,5 +301,5 @@ void TestCli::usage_errors()
         QVERIFY(!result.err.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+QTEST_GUILESS_MAIN(Test_cli)
 #include "test_cli.moc"

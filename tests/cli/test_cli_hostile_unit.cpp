@@ -70,7 +70,7 @@ Scripted_peer::Answer now(const QByteArray &bytes)
 Q_DECLARE_METATYPE(Scripted_peer::Answer)
 Q_DECLARE_METATYPE(Answers)
 
-class TestCliHostileUnit : public QObject
+class Test_cli_hostile_unit : public QObject
 {
     Q_OBJECT
 
@@ -80,7 +80,7 @@ private slots:
     void acquire_with_unusable_frequency();
 };
 
-void TestCliHostileUnit::outcomes_data()
+void Test_cli_hostile_unit::outcomes_data()
 {
     QTest::addColumn<Answers>("answers");
     QTest::addColumn<QStringList>("arguments");
@@ -130,7 +130,7 @@ void TestCliHostileUnit::outcomes_data()
     // clang-format on
 }
 
-void TestCliHostileUnit::outcomes()
+void Test_cli_hostile_unit::outcomes()
 {
     QFETCH(Answers, answers);
     QFETCH(QStringList, arguments);
@@ -160,7 +160,7 @@ void TestCliHostileUnit::outcomes()
 }
 
 // An unusable rate is said once; the samples keep their places, counted in samples.
-void TestCliHostileUnit::acquire_with_unusable_frequency()
+void Test_cli_hostile_unit::acquire_with_unusable_frequency()
 {
     Cli_against_peer unit({{"freq:?", now("10,5\r")},
         {"acq:ON", {{0, "ACK\r"}, {30, "1 00 1.5\r2 00 2.5\r3 00 3.5\r"}}}});
@@ -171,5 +171,5 @@ void TestCliHostileUnit::acquire_with_unusable_frequency()
     QCOMPARE(result.out, QByteArray("time_s\tcurrent_A\n0\t1.5\n2\t2.5\n3\t3.5\n"));
 }
 
-QTEST_GUILESS_MAIN(TestCliHostileUnit)
+QTEST_GUILESS_MAIN(Test_cli_hostile_unit)
 #include "test_cli_hostile_unit.moc"

@@ -12,7 +12,7 @@
 
 using namespace window_driver;
 
-class TestAccessible : public QObject
+class Test_accessible : public QObject
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ private slots:
     void monitor_title_names_the_unit();
 };
 
-void TestAccessible::table_and_plot_have_names_and_descriptions_data()
+void Test_accessible::table_and_plot_have_names_and_descriptions_data()
 {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<QString>("name");
@@ -34,7 +34,7 @@ void TestAccessible::table_and_plot_have_names_and_descriptions_data()
     // clang-format on
 }
 
-void TestAccessible::table_and_plot_have_names_and_descriptions()
+void Test_accessible::table_and_plot_have_names_and_descriptions()
 {
     QFETCH(QString, widget);
     QFETCH(QString, name);
@@ -50,7 +50,7 @@ void TestAccessible::table_and_plot_have_names_and_descriptions()
     QVERIFY(face->text(QAccessible::Description).size() > 20);
 }
 
-void TestAccessible::monitor_title_names_the_unit()
+void Test_accessible::monitor_title_names_the_unit()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.66.1"}));
@@ -75,5 +75,5 @@ void TestAccessible::monitor_title_names_the_unit()
         Event_wait::ms);
 }
 
-QTEST_MAIN(TestAccessible)
+QTEST_MAIN(Test_accessible)
 #include "test_accessible.moc"

@@ -71,7 +71,7 @@ bool has_entry(const MainWindow &window, const QString &unit, const QString &tex
 }
 } // namespace
 
-class TestEventLog : public QObject
+class Test_event_log : public QObject
 {
     Q_OBJECT
 
@@ -87,7 +87,7 @@ private:
     Notification_service service;
 };
 
-void TestEventLog::initTestCase()
+void Test_event_log::initTestCase()
 {
     switch_off_update_checks();
     Record_settings::set_enabled(true);
@@ -101,7 +101,7 @@ void TestEventLog::initTestCase()
     QVERIFY(service_bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 }
 
-void TestEventLog::messages_told_are_listed_copyable_and_saved()
+void Test_event_log::messages_told_are_listed_copyable_and_saved()
 {
     MainWindow window;
     window.show();
@@ -145,7 +145,7 @@ void TestEventLog::messages_told_are_listed_copyable_and_saved()
     QVERIFY2(found, qPrintable(lines.join('\n')));
 }
 
-void TestEventLog::links_alarms_and_recordings_are_logged_and_notified()
+void Test_event_log::links_alarms_and_recordings_are_logged_and_notified()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--control", "--alarm-on", "--port", "0", "--first-address", "127.0.65.1"}));
@@ -185,7 +185,7 @@ void TestEventLog::links_alarms_and_recordings_are_logged_and_notified()
     }));
 }
 
-void TestEventLog::a_log_path_that_is_no_plain_file_is_told()
+void Test_event_log::a_log_path_that_is_no_plain_file_is_told()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("events.log"));
@@ -200,5 +200,5 @@ void TestEventLog::a_log_path_that_is_no_plain_file_is_told()
     QVERIFY(dock.view()->toPlainText().contains("cannot be saved"));
 }
 
-QTEST_MAIN(TestEventLog)
+QTEST_MAIN(Test_event_log)
 #include "test_event_log.moc"

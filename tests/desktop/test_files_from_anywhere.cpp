@@ -2,7 +2,7 @@
 // Recordings reach the viewer from its command line, from a second start of the program and
 // from a file manager's drag; the command line answers --help and --version on the terminal.
 #include "app/command_line.h"
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/viewer_start.h"
 #include "korvex_version.h"
@@ -42,7 +42,7 @@ bool traces_arrive(MainWindow &window, int recordings)
 
 } // namespace
 
-class TestFilesFromAnywhere : public QObject
+class Test_files_from_anywhere : public QObject
 {
     Q_OBJECT
 
@@ -69,7 +69,7 @@ private:
     QTemporaryDir runtime;
 };
 
-void TestFilesFromAnywhere::initTestCase()
+void Test_files_from_anywhere::initTestCase()
 {
     QVERIFY(files.isValid() && runtime.isValid());
     QVERIFY(QFile::setPermissions(
@@ -79,12 +79,12 @@ void TestFilesFromAnywhere::initTestCase()
     window_driver::switch_off_update_checks();
 }
 
-void TestFilesFromAnywhere::init()
+void Test_files_from_anywhere::init()
 {
     window_driver::forget_remembered_rows();
 }
 
-void TestFilesFromAnywhere::answers_without_a_window_data()
+void Test_files_from_anywhere::answers_without_a_window_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit_code");
@@ -100,7 +100,7 @@ void TestFilesFromAnywhere::answers_without_a_window_data()
 }
 
 // No display at all: a program that made a window here would fail to start.
-void TestFilesFromAnywhere::answers_without_a_window()
+void Test_files_from_anywhere::answers_without_a_window()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exit_code);
@@ -128,7 +128,7 @@ void TestFilesFromAnywhere::answers_without_a_window()
         QVERIFY2(stderr_text.contains(err), qPrintable(stderr_text));
 }
 
-void TestFilesFromAnywhere::file_names_are_taken_from_the_working_folder()
+void Test_files_from_anywhere::file_names_are_taken_from_the_working_folder()
 {
     const Viewer_command_line parsed
         = command_line({"a.h5", "../b.h5", "/data/c.h5", "-platform", "xcb"}, "/home/lab/runs");
@@ -137,7 +137,7 @@ void TestFilesFromAnywhere::file_names_are_taken_from_the_working_folder()
     QVERIFY(!parsed.new_instance);
 }
 
-void TestFilesFromAnywhere::files_on_the_command_line_open()
+void Test_files_from_anywhere::files_on_the_command_line_open()
 {
     const QString first = write("first.h5");
     const QString second = write("second.h5");
@@ -150,7 +150,7 @@ void TestFilesFromAnywhere::files_on_the_command_line_open()
 }
 
 // The program itself, started a second time with a file named from its working folder.
-void TestFilesFromAnywhere::a_second_start_hands_its_files_over()
+void Test_files_from_anywhere::a_second_start_hands_its_files_over()
 {
     QVERIFY(!write("handed.h5").isEmpty());
     Viewer_start running(command_line({}));
@@ -169,7 +169,7 @@ void TestFilesFromAnywhere::a_second_start_hands_its_files_over()
     QTRY_VERIFY_WITH_TIMEOUT(!window.isMinimized(), Event_wait::ms);
 }
 
-void TestFilesFromAnywhere::a_foreign_file_at_the_socket_is_refused()
+void Test_files_from_anywhere::a_foreign_file_at_the_socket_is_refused()
 {
     Single_instance probe;
     const QString path = probe.socket_path(QStringLiteral("trap"));
@@ -188,7 +188,7 @@ void TestFilesFromAnywhere::a_foreign_file_at_the_socket_is_refused()
     QCOMPARE(trap.readAll(), QByteArray("not a socket"));
 }
 
-void TestFilesFromAnywhere::a_new_instance_has_a_profile_of_its_own()
+void Test_files_from_anywhere::a_new_instance_has_a_profile_of_its_own()
 {
     Viewer_start first(command_line({}));
     QCOMPARE(first.start(), std::optional<int>());
@@ -203,7 +203,7 @@ void TestFilesFromAnywhere::a_new_instance_has_a_profile_of_its_own()
     use_settings_profile({});
 }
 
-void TestFilesFromAnywhere::dropped_recordings_open()
+void Test_files_from_anywhere::dropped_recordings_open()
 {
     const QString path = write("dropped.h5");
     QVERIFY(!path.isEmpty());
@@ -229,5 +229,5 @@ void TestFilesFromAnywhere::dropped_recordings_open()
     QVERIFY(traces_arrive(window, 1));
 }
 
-QTEST_MAIN(TestFilesFromAnywhere)
+QTEST_MAIN(Test_files_from_anywhere)
 #include "test_files_from_anywhere.moc"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application_setup.h"
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "plot/plot_interaction.h"
 #include "settings/save_folder.h"
 #include "settings/viewer_settings.h"
@@ -20,7 +20,7 @@
 
 // A first start as an installed program: no maintenance tool beside it, a
 // read-only working folder, nothing stored yet.
-class TestFirstStart : public QObject
+class Test_first_start : public QObject
 {
     Q_OBJECT
 
@@ -62,12 +62,12 @@ QString save_dialog_folder(const std::function<void()> &trigger)
 }
 } // namespace
 
-void TestFirstStart::init()
+void Test_first_start::init()
 {
     QFile::remove(settings_file());
 }
 
-void TestFirstStart::identity_is_set_on_the_application()
+void Test_first_start::identity_is_set_on_the_application()
 {
     QCOMPARE(QCoreApplication::organizationName(), QString("Halvorn"));
     QCOMPARE(QCoreApplication::applicationName(), QString("KORVEX Viewer"));
@@ -81,7 +81,7 @@ void TestFirstStart::identity_is_set_on_the_application()
     QVERIFY(!window.windowIcon().isNull());
 }
 
-void TestFirstStart::no_box_at_start_without_a_maintenance_tool()
+void Test_first_start::no_box_at_start_without_a_maintenance_tool()
 {
     QCOMPARE(Updates::installed_tool_path(), QString());
     Modal_box_answerer answerer;
@@ -99,7 +99,7 @@ void TestFirstStart::no_box_at_start_without_a_maintenance_tool()
     QVERIFY(!QFile::exists(settings_file()));
 }
 
-void TestFirstStart::automatic_updates_default_data()
+void Test_first_start::automatic_updates_default_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<bool>("tool_installed");
@@ -112,7 +112,7 @@ void TestFirstStart::automatic_updates_default_data()
     // clang-format on
 }
 
-void TestFirstStart::automatic_updates_default()
+void Test_first_start::automatic_updates_default()
 {
     QFETCH(QVariant, stored);
     QFETCH(bool, tool_installed);
@@ -122,7 +122,7 @@ void TestFirstStart::automatic_updates_default()
     QCOMPARE(Viewer_settings().automatic_updates_enabled(tool_installed), enabled);
 }
 
-void TestFirstStart::manual_check_still_reports_the_missing_tool()
+void Test_first_start::manual_check_still_reports_the_missing_tool()
 {
     Modal_box_answerer answerer;
     MainWindow window;
@@ -143,7 +143,7 @@ void TestFirstStart::manual_check_still_reports_the_missing_tool()
     QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 2, Event_wait::ms);
 }
 
-void TestFirstStart::save_folder_is_remembered()
+void Test_first_start::save_folder_is_remembered()
 {
     QTemporaryDir folder;
     Save_folder::remember(folder.filePath("trace.txt"));
@@ -160,7 +160,7 @@ void TestFirstStart::save_folder_is_remembered()
     QCOMPARE(save_dialog_folder([plot] { plot->save_image(); }), folder.path());
 }
 
-void TestFirstStart::save_dialog_never_starts_in_the_working_folder()
+void Test_first_start::save_dialog_never_starts_in_the_working_folder()
 {
     // The working folder of an installed program: the read-only install folder.
     QTemporaryDir install;
@@ -191,7 +191,7 @@ int main(int argc, char *argv[])
     set_high_dpi_attributes();
     QApplication app(argc, argv);
     set_application_identity();
-    TestFirstStart test;
+    Test_first_start test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application_setup.h"
-#include "app/mainwindow.h"
-#include "dialogs/aboutdialog.h"
-#include "dialogs/changelog.h"
+#include "app/main_window.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/change_log.h"
 #include "dialogs/dialog_password.h"
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
@@ -26,7 +26,7 @@
 // attributes: no text of a label or button may be cut off. The test runs on a
 // virtual screen of its own at that resolution, whose desktop asks for it too
 // (with-font-dpi); the screenshots are kept.
-class TestHighDpi : public QObject
+class Test_high_dpi : public QObject
 {
     Q_OBJECT
 
@@ -44,14 +44,14 @@ private:
     QString screenshots;
 };
 
-void TestHighDpi::initTestCase()
+void Test_high_dpi::initTestCase()
 {
     screenshots = QStringLiteral(KORVEX_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(screenshots));
     window_driver::switch_off_update_checks();
 }
 
-void TestHighDpi::screen_is_scaled()
+void Test_high_dpi::screen_is_scaled()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     qInfo() << "physical dpi" << screen->physicalDotsPerInch() << "logical dpi"
@@ -69,7 +69,7 @@ void TestHighDpi::screen_is_scaled()
     QCOMPARE(icon.size(), QSize(64, 64));
 }
 
-void TestHighDpi::check_window(QWidget *top, const QString &name)
+void Test_high_dpi::check_window(QWidget *top, const QString &name)
 {
     top->show();
     QVERIFY(QTest::qWaitForWindowExposed(top, Event_wait::ms));
@@ -90,7 +90,7 @@ void TestHighDpi::check_window(QWidget *top, const QString &name)
     QVERIFY2(clipped.isEmpty(), qPrintable(name + ": " + clipped.join("; ")));
 }
 
-void TestHighDpi::main_window_with_rows()
+void Test_high_dpi::main_window_with_rows()
 {
     MainWindow window;
     window.setWindowTitle(application_title());
@@ -104,7 +104,7 @@ void TestHighDpi::main_window_with_rows()
     check_window(&window, QStringLiteral("main-window"));
 }
 
-void TestHighDpi::dialogs_data()
+void Test_high_dpi::dialogs_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name :
@@ -112,7 +112,7 @@ void TestHighDpi::dialogs_data()
         QTest::newRow(name) << QString(name);
 }
 
-void TestHighDpi::dialogs()
+void Test_high_dpi::dialogs()
 {
     QFETCH(QString, name);
     // Never started: the dialogs only need a unit to address.
@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
     set_high_dpi_attributes();
     QApplication app(argc, argv);
     set_application_identity();
-    TestHighDpi test;
+    Test_high_dpi test;
     return QTest::qExec(&test, argc, argv);
 }
 

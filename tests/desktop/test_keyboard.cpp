@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/mainwindow.h"
-#include "dialogs/aboutdialog.h"
+#include "app/main_window.h"
+#include "dialogs/about_dialog.h"
 #include "dialogs/dialog_password.h"
 #include "dialogs/new_connection_dialog.h"
 #include "dialogs/setup_dialog.h"
@@ -23,7 +23,7 @@
 
 // The keyboard in real windows: the menu's shortcuts, Tab through the device
 // table and the dialogs, Enter and Escape in the dialogs.
-class TestKeyboard : public QObject
+class Test_keyboard : public QObject
 {
     Q_OBJECT
 
@@ -113,12 +113,12 @@ QList<QWidget *> tab_cycle(QWidget *top, QWidget *first)
 
 } // namespace
 
-void TestKeyboard::initTestCase()
+void Test_keyboard::initTestCase()
 {
     window_driver::switch_off_update_checks();
 }
 
-void TestKeyboard::menu_shortcuts_data()
+void Test_keyboard::menu_shortcuts_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QKeySequence>("keys");
@@ -129,7 +129,7 @@ void TestKeyboard::menu_shortcuts_data()
     // clang-format on
 }
 
-void TestKeyboard::menu_shortcuts()
+void Test_keyboard::menu_shortcuts()
 {
     QFETCH(QString, action);
     QFETCH(QKeySequence, keys);
@@ -157,7 +157,7 @@ QChar alt_letter(const QString &text)
 } // namespace
 
 // Each menu of the bar and each entry of a menu has a letter of its own.
-void TestKeyboard::menus_have_alt_letters()
+void Test_keyboard::menus_have_alt_letters()
 {
     MainWindow window;
     QSet<QChar> menu_letters;
@@ -178,7 +178,7 @@ void TestKeyboard::menus_have_alt_letters()
     }
 }
 
-void TestKeyboard::alt_letter_opens_the_menu()
+void Test_keyboard::alt_letter_opens_the_menu()
 {
     MainWindow window;
     window.show();
@@ -192,7 +192,7 @@ void TestKeyboard::alt_letter_opens_the_menu()
     QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), Event_wait::ms);
 }
 
-void TestKeyboard::ctrl_q_quits()
+void Test_keyboard::ctrl_q_quits()
 {
     auto *window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -206,7 +206,7 @@ void TestKeyboard::ctrl_q_quits()
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), Event_wait::ms);
 }
 
-void TestKeyboard::f1_shows_the_about_box()
+void Test_keyboard::f1_shows_the_about_box()
 {
     MainWindow window;
     window.show();
@@ -224,7 +224,7 @@ void TestKeyboard::f1_shows_the_about_box()
     QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), Event_wait::ms);
 }
 
-void TestKeyboard::ctrl_s_saves_the_plot()
+void Test_keyboard::ctrl_s_saves_the_plot()
 {
     MainWindow window;
     window.show();
@@ -241,7 +241,7 @@ void TestKeyboard::ctrl_s_saves_the_plot()
     QTRY_COMPARE_WITH_TIMEOUT(asked, QString("Save Image"), Event_wait::ms);
 }
 
-void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
+void Test_keyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
 {
     MainWindow window;
     window.show();
@@ -277,7 +277,7 @@ void TestKeyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
     QVERIFY2(in_table == expected, qPrintable(names.join(", ")));
 }
 
-void TestKeyboard::connection_dialog_enter_accepts_escape_cancels_data()
+void Test_keyboard::connection_dialog_enter_accepts_escape_cancels_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("accepted");
@@ -288,7 +288,7 @@ void TestKeyboard::connection_dialog_enter_accepts_escape_cancels_data()
     // clang-format on
 }
 
-void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()
+void Test_keyboard::connection_dialog_enter_accepts_escape_cancels()
 {
     QFETCH(int, key);
     QFETCH(bool, accepted);
@@ -312,7 +312,7 @@ void TestKeyboard::connection_dialog_enter_accepts_escape_cancels()
         accepted ? QString("192.168.100.209") : QString("Add New"));
 }
 
-void TestKeyboard::password_dialog_enter_accepts_escape_cancels()
+void Test_keyboard::password_dialog_enter_accepts_escape_cancels()
 {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         Dialog_password dialog;
@@ -327,7 +327,7 @@ void TestKeyboard::password_dialog_enter_accepts_escape_cancels()
     }
 }
 
-void TestKeyboard::enter_in_a_setup_field_applies_nothing()
+void Test_keyboard::enter_in_a_setup_field_applies_nothing()
 {
     Dcct_thread unit(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80);
     Setup_dialog dialog(&unit);
@@ -353,7 +353,7 @@ void TestKeyboard::enter_in_a_setup_field_applies_nothing()
     QVERIFY(dialog.isVisible());
 }
 
-void TestKeyboard::escape_closes_the_setup_dialog()
+void Test_keyboard::escape_closes_the_setup_dialog()
 {
     Dcct_thread unit(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80);
     Setup_dialog dialog(&unit);
@@ -361,14 +361,14 @@ void TestKeyboard::escape_closes_the_setup_dialog()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
 }
 
-void TestKeyboard::tab_reaches_every_field_of_every_dialog_data()
+void Test_keyboard::tab_reaches_every_field_of_every_dialog_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : {"connection", "password", "setup"})
         QTest::newRow(name) << QString(name);
 }
 
-void TestKeyboard::tab_reaches_every_field_of_every_dialog()
+void Test_keyboard::tab_reaches_every_field_of_every_dialog()
 {
     QFETCH(QString, name);
     Dcct_thread unit(Link_address::ethernet(QStringLiteral("127.0.0.1")), 80);
@@ -410,5 +410,5 @@ void TestKeyboard::tab_reaches_every_field_of_every_dialog()
     }
 }
 
-QTEST_MAIN(TestKeyboard)
+QTEST_MAIN(Test_keyboard)
 #include "test_keyboard.moc"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestPackageOrigin : public QObject
+class Test_package_origin : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ private slots:
     void named_in_the_package_list();
 };
 
-void TestPackageOrigin::named_in_the_package_list_data()
+void Test_package_origin::named_in_the_package_list_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<bool>("packaged");
@@ -28,7 +28,7 @@ void TestPackageOrigin::named_in_the_package_list_data()
     // clang-format on
 }
 
-void TestPackageOrigin::named_in_the_package_list()
+void Test_package_origin::named_in_the_package_list()
 {
     QFETCH(QString, list);
     QFETCH(bool, packaged);
@@ -51,5 +51,5 @@ void TestPackageOrigin::named_in_the_package_list()
     QCOMPARE(installed_by_package_manager(program, dir.filePath("info")), packaged);
 }
 
-QTEST_GUILESS_MAIN(TestPackageOrigin)
+QTEST_GUILESS_MAIN(Test_package_origin)
 #include "test_package_origin.moc"

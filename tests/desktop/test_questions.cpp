@@ -11,7 +11,7 @@
 
 using namespace window_driver;
 
-class TestQuestions : public QObject
+class Test_questions : public QObject
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private:
     }
 };
 
-void TestQuestions::quitting_while_acquiring_asks_then_stops_the_units()
+void Test_questions::quitting_while_acquiring_asks_then_stops_the_units()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--units", "2", "--port", "0", "--first-address", "127.0.63.1"}));
@@ -75,7 +75,7 @@ void TestQuestions::quitting_while_acquiring_asks_then_stops_the_units()
     QCOMPARE(answerer.boxes.size(), 1);
 }
 
-void TestQuestions::quitting_while_idle_asks_nothing()
+void Test_questions::quitting_while_idle_asks_nothing()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.63.4"}));
@@ -89,7 +89,7 @@ void TestQuestions::quitting_while_idle_asks_nothing()
     QVERIFY(answerer.boxes.isEmpty());
 }
 
-void TestQuestions::removing_a_connected_row_asks_data()
+void Test_questions::removing_a_connected_row_asks_data()
 {
     QTest::addColumn<bool>("acquire");
     QTest::addColumn<QString>("says");
@@ -99,7 +99,7 @@ void TestQuestions::removing_a_connected_row_asks_data()
     // clang-format on
 }
 
-void TestQuestions::removing_a_connected_row_asks()
+void Test_questions::removing_a_connected_row_asks()
 {
     QFETCH(bool, acquire);
     QFETCH(QString, says);
@@ -132,7 +132,7 @@ void TestQuestions::removing_a_connected_row_asks()
     QCOMPARE(window.row_count(), 0);
 }
 
-void TestQuestions::removing_an_unconnected_row_asks_nothing()
+void Test_questions::removing_an_unconnected_row_asks_nothing()
 {
     MainWindow window;
     window.show();
@@ -143,5 +143,5 @@ void TestQuestions::removing_an_unconnected_row_asks_nothing()
     QCOMPARE(window.row_count(), 0);
 }
 
-QTEST_MAIN(TestQuestions)
+QTEST_MAIN(Test_questions)
 #include "test_questions.moc"

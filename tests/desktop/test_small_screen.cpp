@@ -17,7 +17,7 @@ namespace {
 const QSize frame(16, 48);
 } // namespace
 
-class TestSmallScreen : public QObject
+class Test_small_screen : public QObject
 {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ private slots:
     void every_row_button_and_the_plot_are_reachable();
 };
 
-void TestSmallScreen::initTestCase()
+void Test_small_screen::initTestCase()
 {
     switch_off_update_checks();
     const QSize screen = QGuiApplication::primaryScreen()->availableSize();
@@ -38,7 +38,7 @@ void TestSmallScreen::initTestCase()
     QVERIFY(screen.width() <= 1366 && screen.height() <= 768);
 }
 
-void TestSmallScreen::window_fits_the_screen()
+void Test_small_screen::window_fits_the_screen()
 {
     MainWindow window;
     const QSize room = QGuiApplication::primaryScreen()->availableSize() - frame;
@@ -56,7 +56,7 @@ void TestSmallScreen::window_fits_the_screen()
     QVERIFY(window.width() <= room.width() && window.height() <= room.height());
 }
 
-void TestSmallScreen::every_row_button_and_the_plot_are_reachable()
+void Test_small_screen::every_row_button_and_the_plot_are_reachable()
 {
     MainWindow window;
     // As large as the screen lets it be, which is what a maximised window gets.
@@ -98,5 +98,5 @@ void TestSmallScreen::every_row_button_and_the_plot_are_reachable()
     QVERIFY(window.rect().contains(in_window));
 }
 
-QTEST_MAIN(TestSmallScreen)
+QTEST_MAIN(Test_small_screen)
 #include "test_small_screen.moc"

@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-class TestHostileTexts : public QObject
+class Test_hostile_texts : public QObject
 {
     Q_OBJECT
 
@@ -139,7 +139,7 @@ private:
     std::unique_ptr<Unblocker> unblocker;
 };
 
-void TestHostileTexts::initTestCase()
+void Test_hostile_texts::initTestCase()
 {
     fifo = folder.filePath("FIFO");
     QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
@@ -152,13 +152,13 @@ void TestHostileTexts::initTestCase()
     stdin_writer = ends[1];
 }
 
-void TestHostileTexts::cleanupTestCase()
+void Test_hostile_texts::cleanupTestCase()
 {
     if (stdin_writer >= 0)
         ::close(stdin_writer);
 }
 
-Dcct_data TestHostileTexts::hostile_record() const
+Dcct_data Test_hostile_texts::hostile_record() const
 {
     Dcct_data data;
     data.korvex_name = zero_text;
@@ -182,7 +182,7 @@ Dcct_data TestHostileTexts::hostile_record() const
     return data;
 }
 
-void TestHostileTexts::check_nothing_loaded(qint64 resident_before)
+void Test_hostile_texts::check_nothing_loaded(qint64 resident_before)
 {
     unblocker->finish();
     QVERIFY2(!unblocker->had_to_unblock, "a widget read a FIFO or standard input");
@@ -193,7 +193,7 @@ void TestHostileTexts::check_nothing_loaded(qint64 resident_before)
     }
 }
 
-void TestHostileTexts::setup_dialog()
+void Test_hostile_texts::setup_dialog()
 {
     Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
@@ -237,7 +237,7 @@ void TestHostileTexts::setup_dialog()
     QCOMPARE(files->itemText(2), QString("nul\\x00name.TXT   Size: 4.0 kB"));
 }
 
-void TestHostileTexts::sd_card_boxes()
+void Test_hostile_texts::sd_card_boxes()
 {
     Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
@@ -275,7 +275,7 @@ void TestHostileTexts::sd_card_boxes()
     check_nothing_loaded(resident_before);
 }
 
-void TestHostileTexts::status_and_monitor()
+void Test_hostile_texts::status_and_monitor()
 {
     const qint64 resident_before = resident_kib();
     unblocker = std::make_unique<Unblocker>(fifo, stdin_writer);
@@ -302,7 +302,7 @@ void TestHostileTexts::status_and_monitor()
 
 // File sizes are the unit's word: 2^53 bytes, or 240 GB, must neither overflow the cast nor the
 // progress of a read against them; the bar stays short of full until the read is complete.
-void TestHostileTexts::unit_sizes_do_not_overflow()
+void Test_hostile_texts::unit_sizes_do_not_overflow()
 {
     Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     QWidget window;
@@ -339,5 +339,5 @@ void TestHostileTexts::unit_sizes_do_not_overflow()
     }
 }
 
-QTEST_MAIN(TestHostileTexts)
+QTEST_MAIN(Test_hostile_texts)
 #include "test_hostile_texts.moc"

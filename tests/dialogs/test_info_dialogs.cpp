@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/aboutdialog.h"
-#include "dialogs/changelog.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/change_log.h"
 
 #include "tests/support/url_recorder.h"
 
@@ -12,7 +12,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-class TestInfoDialogs : public QObject
+class Test_info_dialogs : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private slots:
     void changelog_entries_have_the_house_form();
 };
 
-void TestInfoDialogs::forms_data()
+void Test_info_dialogs::forms_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
@@ -38,7 +38,7 @@ void TestInfoDialogs::forms_data()
     // clang-format on
 }
 
-void TestInfoDialogs::forms()
+void Test_info_dialogs::forms()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
@@ -60,7 +60,7 @@ void TestInfoDialogs::forms()
     QVERIFY(dialog->findChild<QTextBrowser *>("textBrowser"));
 }
 
-void TestInfoDialogs::about_box_names_the_program()
+void Test_info_dialogs::about_box_names_the_program()
 {
     AboutDialog about;
     about.show();
@@ -72,7 +72,7 @@ void TestInfoDialogs::about_box_names_the_program()
     QVERIFY(shown.contains("2020"));
 }
 
-void TestInfoDialogs::about_box_gives_the_licences()
+void Test_info_dialogs::about_box_gives_the_licences()
 {
     AboutDialog about;
     const QString shown = about.findChild<QTextBrowser *>("textBrowser")->toPlainText();
@@ -87,7 +87,7 @@ void TestInfoDialogs::about_box_gives_the_licences()
     QVERIFY2(own > 0 && qt > own && plot > qt, qPrintable(shown));
 }
 
-void TestInfoDialogs::about_links_open_with_the_system_handler_data()
+void Test_info_dialogs::about_links_open_with_the_system_handler_data()
 {
     QTest::addColumn<QString>("scheme");
     // clang-format off
@@ -96,7 +96,7 @@ void TestInfoDialogs::about_links_open_with_the_system_handler_data()
     // clang-format on
 }
 
-void TestInfoDialogs::about_links_open_with_the_system_handler()
+void Test_info_dialogs::about_links_open_with_the_system_handler()
 {
     QFETCH(QString, scheme);
     Url_recorder recorder;
@@ -126,7 +126,7 @@ void TestInfoDialogs::about_links_open_with_the_system_handler()
     QDesktopServices::unsetUrlHandler(scheme);
 }
 
-void TestInfoDialogs::changelog_is_shown_literally()
+void Test_info_dialogs::changelog_is_shown_literally()
 {
     ChangeLog log;
     const QString shown = log.findChild<QTextBrowser *>("textBrowser")->toPlainText();
@@ -135,7 +135,7 @@ void TestInfoDialogs::changelog_is_shown_literally()
     QCOMPARE(shown, ChangeLog::text());
 }
 
-void TestInfoDialogs::changelog_entries_have_the_house_form()
+void Test_info_dialogs::changelog_entries_have_the_house_form()
 {
     const QString text = ChangeLog::text();
     QVERIFY(text.startsWith('\n'));
@@ -177,5 +177,5 @@ void TestInfoDialogs::changelog_entries_have_the_house_form()
             QVersionNumber::fromString(versions[i]) < QVersionNumber::fromString(versions[i - 1]));
 }
 
-QTEST_MAIN(TestInfoDialogs)
+QTEST_MAIN(Test_info_dialogs)
 #include "test_info_dialogs.moc"

@@ -28,7 +28,7 @@ Dcct_data reading(double current, double head, double ext, quint32 acq_type)
 
 } // namespace
 
-class TestMonitor : public QObject
+class Test_monitor : public QObject
 {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ private slots:
     void screenshot();
 };
 
-void TestMonitor::form_before_the_first_batch()
+void Test_monitor::form_before_the_first_batch()
 {
     Monitor monitor(nullptr);
     QCOMPARE(monitor.objectName(), QString("Monitor"));
@@ -66,7 +66,7 @@ void TestMonitor::form_before_the_first_batch()
     QCOMPARE(label(monitor, "label_current")->font().family(), QString("Arial Black"));
 }
 
-void TestMonitor::readings_data()
+void Test_monitor::readings_data()
 {
     QTest::addColumn<Dcct_data>("data");
     QTest::addColumn<QStringList>("texts"); // current, head, ext
@@ -92,7 +92,7 @@ void TestMonitor::readings_data()
     // clang-format on
 }
 
-void TestMonitor::readings()
+void Test_monitor::readings()
 {
     QFETCH(Dcct_data, data);
     QFETCH(QStringList, texts);
@@ -113,7 +113,7 @@ void TestMonitor::readings()
     QCOMPARE(monitor.windowTitle(), QString("Line-4 Monitor"));
 }
 
-void TestMonitor::hidden_rows_keep_their_last_text()
+void Test_monitor::hidden_rows_keep_their_last_text()
 {
     Monitor monitor(nullptr);
     monitor.show();
@@ -131,7 +131,7 @@ void TestMonitor::hidden_rows_keep_their_last_text()
     QCOMPARE(monitor.height(), 95);
 }
 
-void TestMonitor::every_reading_fits_beside_its_caption_data()
+void Test_monitor::every_reading_fits_beside_its_caption_data()
 {
     QTest::addColumn<double>("value");
     // clang-format off
@@ -142,7 +142,7 @@ void TestMonitor::every_reading_fits_beside_its_caption_data()
     // clang-format on
 }
 
-void TestMonitor::every_reading_fits_beside_its_caption()
+void Test_monitor::every_reading_fits_beside_its_caption()
 {
     QFETCH(double, value);
     Monitor monitor(nullptr);
@@ -166,7 +166,7 @@ void TestMonitor::every_reading_fits_beside_its_caption()
     }
 }
 
-void TestMonitor::follows_its_unit_across_a_reconnection()
+void Test_monitor::follows_its_unit_across_a_reconnection()
 {
     Sim_unit unit;
     QVERIFY(unit.start("127.0.40.3"));
@@ -195,7 +195,7 @@ void TestMonitor::follows_its_unit_across_a_reconnection()
     }
 }
 
-void TestMonitor::screenshot()
+void Test_monitor::screenshot()
 {
     Monitor monitor(nullptr);
     monitor.update_data_mon_dialog(reading(-123.456789, 36.6, 22.25, 6));
@@ -207,5 +207,5 @@ void TestMonitor::screenshot()
     QVERIFY(monitor.grab().save(dir + "/monitor.png"));
 }
 
-QTEST_MAIN(TestMonitor)
+QTEST_MAIN(Test_monitor)
 #include "test_monitor.moc"

@@ -12,7 +12,7 @@
 
 // The connection dialog: its start state, the address filter, the exclusive choice of link and
 // a serial port typed by hand.
-class TestNewConnectionDialog : public QObject
+class Test_new_connection_dialog : public QObject
 {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ private:
     }
 };
 
-void TestNewConnectionDialog::fresh_dialog()
+void Test_new_connection_dialog::fresh_dialog()
 {
     New_connection_dialog dialog;
     QCOMPARE(dialog.windowTitle(), QString("IP / COM"));
@@ -56,7 +56,7 @@ void TestNewConnectionDialog::fresh_dialog()
     QCOMPARE(child<QLineEdit>(dialog, "lineEdit_IP_address")->maxLength(), 15);
 }
 
-void TestNewConnectionDialog::address_typing_data()
+void Test_new_connection_dialog::address_typing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
@@ -70,7 +70,7 @@ void TestNewConnectionDialog::address_typing_data()
     // clang-format on
 }
 
-void TestNewConnectionDialog::address_typing()
+void Test_new_connection_dialog::address_typing()
 {
     QFETCH(QString, typed);
     QFETCH(QString, kept);
@@ -82,7 +82,7 @@ void TestNewConnectionDialog::address_typing()
     QCOMPARE(edit->text(), kept);
 }
 
-void TestNewConnectionDialog::group_boxes_are_exclusive()
+void Test_new_connection_dialog::group_boxes_are_exclusive()
 {
     New_connection_dialog dialog;
     dialog.show();
@@ -103,7 +103,7 @@ void TestNewConnectionDialog::group_boxes_are_exclusive()
     QVERIFY(serial->isChecked());
 }
 
-void TestNewConnectionDialog::group_boxes_stay_exclusive_whatever_toggles_them()
+void Test_new_connection_dialog::group_boxes_stay_exclusive_whatever_toggles_them()
 {
     New_connection_dialog dialog;
     dialog.show();
@@ -132,7 +132,7 @@ void TestNewConnectionDialog::group_boxes_stay_exclusive_whatever_toggles_them()
     QVERIFY(dialog.isEthernet());
 }
 
-void TestNewConnectionDialog::typed_serial_port_is_the_choice()
+void Test_new_connection_dialog::typed_serial_port_is_the_choice()
 {
     New_connection_dialog dialog;
     dialog.setConnection(false, {}, {});
@@ -142,7 +142,7 @@ void TestNewConnectionDialog::typed_serial_port_is_the_choice()
     QVERIFY(!dialog.isEthernet());
 }
 
-void TestNewConnectionDialog::preset_serial_port_that_is_not_listed()
+void Test_new_connection_dialog::preset_serial_port_that_is_not_listed()
 {
     QTemporaryFile existing;
     QVERIFY(existing.open());
@@ -159,5 +159,5 @@ void TestNewConnectionDialog::preset_serial_port_that_is_not_listed()
     QCOMPARE(dialog.ipAddress(), QString("10.1.2.3"));
 }
 
-QTEST_MAIN(TestNewConnectionDialog)
+QTEST_MAIN(Test_new_connection_dialog)
 #include "test_new_connection_dialog.moc"

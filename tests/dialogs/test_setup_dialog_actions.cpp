@@ -20,7 +20,7 @@ const QStringList mode_queries = {"status:?", "freq:?", "TS:?", "SD:?"};
 // Every setting action of the setup dialog against the simulated unit: what the operator sets,
 // the button, the requests on the wire in order, the boxes it asks, and what a fresh dialog
 // then reads back from the unit.
-class TestSetupDialogActions : public QObject
+class Test_setup_dialog_actions : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ private slots:
     void closing_asks_before_dropping_edits();
 };
 
-void TestSetupDialogActions::action_data()
+void Test_setup_dialog_actions::action_data()
 {
     QTest::addColumn<QStringList>("sim_arguments");
     QTest::addColumn<QStringList>("operator_sets");
@@ -186,7 +186,7 @@ void TestSetupDialogActions::action_data()
     // clang-format on
 }
 
-void TestSetupDialogActions::action()
+void Test_setup_dialog_actions::action()
 {
     QFETCH(QStringList, sim_arguments);
     QFETCH(QStringList, operator_sets);
@@ -247,7 +247,7 @@ void TestSetupDialogActions::action()
     COMPARE_SHOWN(dialog, read_back);
 }
 
-void TestSetupDialogActions::apply_says_whether_the_unit_took_it_data()
+void Test_setup_dialog_actions::apply_says_whether_the_unit_took_it_data()
 {
     QTest::addColumn<QStringList>("operator_sets");
     QTest::addColumn<QString>("button");
@@ -272,7 +272,7 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it_data()
     // clang-format on
 }
 
-void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
+void Test_setup_dialog_actions::apply_says_whether_the_unit_took_it()
 {
     QFETCH(QStringList, operator_sets);
     QFETCH(QString, button);
@@ -292,7 +292,7 @@ void TestSetupDialogActions::apply_says_whether_the_unit_took_it()
     QCOMPARE(result->text(), said);
 }
 
-void TestSetupDialogActions::refused_settings_are_never_taken_data()
+void Test_setup_dialog_actions::refused_settings_are_never_taken_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("said");
@@ -306,7 +306,7 @@ void TestSetupDialogActions::refused_settings_are_never_taken_data()
     // clang-format on
 }
 
-void TestSetupDialogActions::refused_settings_are_never_taken()
+void Test_setup_dialog_actions::refused_settings_are_never_taken()
 {
     QFETCH(QString, button);
     QFETCH(QString, said);
@@ -324,7 +324,7 @@ void TestSetupDialogActions::refused_settings_are_never_taken()
     QVERIFY2(!result->text().contains("taken"), qPrintable(result->text()));
 }
 
-void TestSetupDialogActions::closing_asks_before_dropping_edits()
+void Test_setup_dialog_actions::closing_asks_before_dropping_edits()
 {
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit());
@@ -370,5 +370,5 @@ void TestSetupDialogActions::closing_asks_before_dropping_edits()
     QVERIFY(!dialog->isVisible());
 }
 
-QTEST_MAIN(TestSetupDialogActions)
+QTEST_MAIN(Test_setup_dialog_actions)
 #include "test_setup_dialog_actions.moc"

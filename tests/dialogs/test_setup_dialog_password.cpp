@@ -35,7 +35,7 @@ void answer_password_dialog(const QString &typed, bool accept, bool *opened)
 } // namespace
 
 // The password button and dialog: the unit decides, the read-back shows what it decided.
-class TestSetupDialogPassword : public QObject
+class Test_setup_dialog_password : public QObject
 {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ private slots:
     void reset_withdraws_the_password();
 };
 
-void TestSetupDialogPassword::password_dialog_form()
+void Test_setup_dialog_password::password_dialog_form()
 {
     Dialog_password dialog;
     QCOMPARE(dialog.windowTitle(), QString("KORVEX Viewer - Password"));
@@ -74,7 +74,7 @@ void TestSetupDialogPassword::password_dialog_form()
     QCOMPARE(dialog.enteredPassword(), QString());
 }
 
-void TestSetupDialogPassword::set_password_data()
+void Test_setup_dialog_password::set_password_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accept");
@@ -89,7 +89,7 @@ void TestSetupDialogPassword::set_password_data()
     // clang-format on
 }
 
-void TestSetupDialogPassword::set_password()
+void Test_setup_dialog_password::set_password()
 {
     QFETCH(QString, typed);
     QFETCH(bool, accept);
@@ -118,7 +118,7 @@ void TestSetupDialogPassword::set_password()
     QCOMPARE(button->text(), unlocked ? QString("Reset Password") : QString("Set Password"));
 }
 
-void TestSetupDialogPassword::reset_withdraws_the_password()
+void Test_setup_dialog_password::reset_withdraws_the_password()
 {
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit());
@@ -142,5 +142,5 @@ void TestSetupDialogPassword::reset_withdraws_the_password()
     QVERIFY(dialog->findChild<QCheckBox *>("checkBox_ACQ_ADC_T")->isHidden());
 }
 
-QTEST_MAIN(TestSetupDialogPassword)
+QTEST_MAIN(Test_setup_dialog_password)
 #include "test_setup_dialog_password.moc"

@@ -88,7 +88,7 @@ void set_field(Dcct_data &data, const QString &assignment)
 }
 } // namespace
 
-class TestSetupDialogReadback : public QObject
+class Test_setup_dialog_readback : public QObject
 {
     Q_OBJECT
 
@@ -107,7 +107,7 @@ private slots:
     void unanswered_requests_are_said();
 };
 
-void TestSetupDialogReadback::form_layout()
+void Test_setup_dialog_readback::form_layout()
 {
     Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
     Setup_dialog dialog(&idle_unit);
@@ -165,7 +165,7 @@ void TestSetupDialogReadback::form_layout()
     }
 }
 
-void TestSetupDialogReadback::spin_boxes_data()
+void Test_setup_dialog_readback::spin_boxes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("decimals");
@@ -189,7 +189,7 @@ void TestSetupDialogReadback::spin_boxes_data()
     // clang-format on
 }
 
-void TestSetupDialogReadback::spin_boxes()
+void Test_setup_dialog_readback::spin_boxes()
 {
     QFETCH(QString, name);
     QFETCH(int, decimals);
@@ -214,7 +214,7 @@ void TestSetupDialogReadback::spin_boxes()
     }
 }
 
-void TestSetupDialogReadback::opening_reads_the_unit_back_data()
+void Test_setup_dialog_readback::opening_reads_the_unit_back_data()
 {
     QTest::addColumn<QString>("firmware");
     // clang-format off
@@ -223,7 +223,7 @@ void TestSetupDialogReadback::opening_reads_the_unit_back_data()
     // clang-format on
 }
 
-void TestSetupDialogReadback::opening_reads_the_unit_back()
+void Test_setup_dialog_readback::opening_reads_the_unit_back()
 {
     QFETCH(QString, firmware);
     Setup_dialog_fixture unit;
@@ -281,7 +281,7 @@ void TestSetupDialogReadback::opening_reads_the_unit_back()
     QVERIFY(find_widget<QCheckBox>(&dialog, "checkBox_ACQ_ADC_T")->isHidden());
 }
 
-void TestSetupDialogReadback::readback_of_record_data()
+void Test_setup_dialog_readback::readback_of_record_data()
 {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QStringList>("shown");
@@ -363,7 +363,7 @@ void TestSetupDialogReadback::readback_of_record_data()
     // clang-format on
 }
 
-void TestSetupDialogReadback::readback_of_record()
+void Test_setup_dialog_readback::readback_of_record()
 {
     QFETCH(QStringList, fields);
     QFETCH(QStringList, shown);
@@ -393,7 +393,7 @@ void TestSetupDialogReadback::readback_of_record()
 
 // Only an answer fills the bar: a unit that never answers leaves it short of full, and a list
 // asked of a card that is not mounted shows no progress at all.
-void TestSetupDialogReadback::progress_shows_the_real_state()
+void Test_setup_dialog_readback::progress_shows_the_real_state()
 {
     Dcct_thread silent_unit(Link_address::ethernet("127.0.0.1"), 1);
     QWidget window;
@@ -414,7 +414,7 @@ void TestSetupDialogReadback::progress_shows_the_real_state()
     QVERIFY(bar->isHidden());
 }
 
-void TestSetupDialogReadback::progress_estimate_follows_the_queue()
+void Test_setup_dialog_readback::progress_estimate_follows_the_queue()
 {
     // Never started: the commands stay queued, as behind a slow unit.
     Dcct_thread idle_unit(Link_address::ethernet("127.0.0.1"), 80);
@@ -440,7 +440,7 @@ void TestSetupDialogReadback::progress_estimate_follows_the_queue()
     QCOMPARE(bar->value(), 0);
 }
 
-void TestSetupDialogReadback::screenshots_of_every_tab()
+void Test_setup_dialog_readback::screenshots_of_every_tab()
 {
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit());
@@ -472,10 +472,10 @@ void TestSetupDialogReadback::screenshots_of_every_tab()
     }
 }
 
-QTEST_MAIN(TestSetupDialogReadback)
+QTEST_MAIN(Test_setup_dialog_readback)
 // A NUL byte inside a reply once cut the read there, line end and all: the reply never ended,
 // and the read-back after it was lost.
-void TestSetupDialogReadback::nul_in_unit_texts_keeps_every_field()
+void Test_setup_dialog_readback::nul_in_unit_texts_keeps_every_field()
 {
     Fake_unit script;
     script.otherwise("0\r");
@@ -521,7 +521,7 @@ void TestSetupDialogReadback::nul_in_unit_texts_keeps_every_field()
 
 // The read-back waits a reply time-out for each request the unit leaves unanswered: the bar
 // alone sat at 95 % without a word.
-void TestSetupDialogReadback::unanswered_requests_are_said()
+void Test_setup_dialog_readback::unanswered_requests_are_said()
 {
     Setup_dialog_fixture unit;
     QVERIFY(unit.connect_unit({"--control"}, 500));

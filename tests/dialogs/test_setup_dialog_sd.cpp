@@ -101,7 +101,7 @@ QStringList entries(QComboBox *combo)
 } // namespace
 
 // The "SD Card" tab end to end against the simulated unit's card.
-class TestSetupDialogSd : public QObject
+class Test_setup_dialog_sd : public QObject
 {
     Q_OBJECT
 
@@ -147,19 +147,19 @@ private:
     QTemporaryDir folder;
 };
 
-bool TestSetupDialogSd::open(const QStringList &sim_arguments, int reply_timeout_ms)
+bool Test_setup_dialog_sd::open(const QStringList &sim_arguments, int reply_timeout_ms)
 {
     unit = std::make_unique<Setup_dialog_fixture>();
     return unit->connect_unit(sim_arguments, reply_timeout_ms) && unit->open_dialog();
 }
 
-bool TestSetupDialogSd::list()
+bool Test_setup_dialog_sd::list()
 {
     button("pushButton_SD_list_update")->click();
     return unit->wait_for_readback();
 }
 
-bool TestSetupDialogSd::select(const QString &name)
+bool Test_setup_dialog_sd::select(const QString &name)
 {
     for (int i = 0; i < files()->count(); ++i)
         if (files()->itemText(i).startsWith(name + "   Size: ")) {
@@ -169,7 +169,7 @@ bool TestSetupDialogSd::select(const QString &name)
     return false;
 }
 
-void TestSetupDialogSd::list_and_delete()
+void Test_setup_dialog_sd::list_and_delete()
 {
     QVERIFY(open());
     unit->mark_wire();
@@ -213,7 +213,7 @@ void TestSetupDialogSd::list_and_delete()
     QCOMPARE(entries(files()), expected.mid(0, 3));
 }
 
-void TestSetupDialogSd::delete_with_an_empty_list()
+void Test_setup_dialog_sd::delete_with_an_empty_list()
 {
     QVERIFY(open());
     QCOMPARE(files()->count(), 0);
@@ -224,7 +224,7 @@ void TestSetupDialogSd::delete_with_an_empty_list()
     QCOMPARE(files()->count(), 4);
 }
 
-void TestSetupDialogSd::mount_and_unmount()
+void Test_setup_dialog_sd::mount_and_unmount()
 {
     QVERIFY(open());
     QCOMPARE(button("pushButton_SD_mount_unmount")->text(), QString("Unmount"));
@@ -245,7 +245,7 @@ void TestSetupDialogSd::mount_and_unmount()
             "label_SD_log=Mounted"}));
 }
 
-void TestSetupDialogSd::card_missing()
+void Test_setup_dialog_sd::card_missing()
 {
     QVERIFY(open({"--sd-missing"}));
     COMPARE_SHOWN(unit->dialog,
@@ -273,7 +273,7 @@ void TestSetupDialogSd::card_missing()
             "label_SD_status=Not Mounted", "label_SD_log=Mounting Fail (Is SD present?)"}));
 }
 
-void TestSetupDialogSd::save_copies_the_card_file_data()
+void Test_setup_dialog_sd::save_copies_the_card_file_data()
 {
     QTest::addColumn<QStringList>("sim_arguments");
     QTest::addColumn<QString>("name");
@@ -287,7 +287,7 @@ void TestSetupDialogSd::save_copies_the_card_file_data()
     // clang-format on
 }
 
-void TestSetupDialogSd::save_copies_the_card_file()
+void Test_setup_dialog_sd::save_copies_the_card_file()
 {
     QFETCH(QStringList, sim_arguments);
     QFETCH(QString, name);
@@ -342,7 +342,7 @@ void TestSetupDialogSd::save_copies_the_card_file()
     QVERIFY(unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
 }
 
-void TestSetupDialogSd::cancelled_save_writes_nothing()
+void Test_setup_dialog_sd::cancelled_save_writes_nothing()
 {
     QVERIFY(open());
     QVERIFY(list());
@@ -358,7 +358,7 @@ void TestSetupDialogSd::cancelled_save_writes_nothing()
     QVERIFY(!unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
 }
 
-void TestSetupDialogSd::copy_of_unknown_size_shows_a_busy_bar()
+void Test_setup_dialog_sd::copy_of_unknown_size_shows_a_busy_bar()
 {
     QVERIFY(open({"--control", "--sd-pace", "5"}, 1000));
     // A file not listed yet sends the link to ask the unit for its size, and the answer comes
@@ -385,7 +385,7 @@ void TestSetupDialogSd::copy_of_unknown_size_shows_a_busy_bar()
     QCOMPARE(bar->maximum(), 100);
 }
 
-void TestSetupDialogSd::failed_transfer_keeps_the_old_file()
+void Test_setup_dialog_sd::failed_transfer_keeps_the_old_file()
 {
     QVERIFY(open({}, 300));
     QVERIFY(list());
@@ -409,7 +409,7 @@ void TestSetupDialogSd::failed_transfer_keeps_the_old_file()
     QVERIFY(unit->dialog->findChild<QProgressBar *>("progressBar_refresh")->isHidden());
 }
 
-void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
+void Test_setup_dialog_sd::unwritable_target_keeps_the_old_file()
 {
     QVERIFY(open());
     QVERIFY(list());
@@ -445,7 +445,7 @@ void TestSetupDialogSd::unwritable_target_keeps_the_old_file()
 
 // In a folder that takes no new file the copy goes into the target itself; a FIFO there held
 // the window in open() until a reader came.
-void TestSetupDialogSd::fifo_target_is_refused()
+void Test_setup_dialog_sd::fifo_target_is_refused()
 {
     QVERIFY(open());
     QVERIFY(list());
@@ -470,7 +470,7 @@ void TestSetupDialogSd::fifo_target_is_refused()
     QVERIFY(button("pushButton_SD_save")->isEnabled());
 }
 
-void TestSetupDialogSd::growing_log_shows_in_the_listing()
+void Test_setup_dialog_sd::growing_log_shows_in_the_listing()
 {
     QVERIFY(open());
     // Saving ticked in data-logger mode, applied, then an acquisition without printing.
@@ -496,7 +496,7 @@ void TestSetupDialogSd::growing_log_shows_in_the_listing()
 
 // A file's content carries no name: with two reads in flight the first copy would be proposed
 // under the second file's name.
-void TestSetupDialogSd::second_save_waits_for_the_first()
+void Test_setup_dialog_sd::second_save_waits_for_the_first()
 {
     QVERIFY(open({"--sd-pace", "100"}));
     QVERIFY(list());
@@ -518,7 +518,7 @@ void TestSetupDialogSd::second_save_waits_for_the_first()
     QCOMPARE(unit->wire_since_mark(), QStringList({"SD:READ:LOG0001.TXT"}));
 }
 
-void TestSetupDialogSd::silent_listing_is_said()
+void Test_setup_dialog_sd::silent_listing_is_said()
 {
     QVERIFY(open({"--control"}, 300));
     auto *note = unit->dialog->findChild<QLabel *>("label_SD_listing");
@@ -537,7 +537,7 @@ void TestSetupDialogSd::silent_listing_is_said()
     QVERIFY(note->text().isEmpty());
 }
 
-void TestSetupDialogSd::link_lost_amid_a_copy()
+void Test_setup_dialog_sd::link_lost_amid_a_copy()
 {
     QVERIFY(open({"--control", "--sd-pace", "5"}));
     QVERIFY(list());
@@ -558,7 +558,7 @@ void TestSetupDialogSd::link_lost_amid_a_copy()
 
 // The record a lost link leaves behind is its reset one: the dialog keeps what it read last and
 // takes no settings until the unit is back.
-void TestSetupDialogSd::link_lost_amid_a_readback()
+void Test_setup_dialog_sd::link_lost_amid_a_readback()
 {
     QVERIFY(open({"--control"}));
     auto *name = unit->dialog->findChild<QLineEdit *>("lineEdit_korvex_name");
@@ -583,5 +583,5 @@ void TestSetupDialogSd::link_lost_amid_a_readback()
     QVERIFY(button("pushButton_Close")->isEnabled());
 }
 
-QTEST_MAIN(TestSetupDialogSd)
+QTEST_MAIN(Test_setup_dialog_sd)
 #include "test_setup_dialog_sd.moc"

@@ -18,7 +18,7 @@
 #include <sys/un.h>
 
 // The texts the setup dialog sends and shows, and the way back from the SD list entries.
-class TestSetupTexts : public QObject
+class Test_setup_texts : public QObject
 {
     Q_OBJECT
 
@@ -39,7 +39,7 @@ private slots:
     void read_only_file_system_gives_its_reason();
 };
 
-void TestSetupTexts::numbers_data()
+void Test_setup_texts::numbers_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<double>("value");
@@ -62,7 +62,7 @@ void TestSetupTexts::numbers_data()
     // clang-format on
 }
 
-void TestSetupTexts::numbers()
+void Test_setup_texts::numbers()
 {
     QFETCH(QString, format);
     QFETCH(double, value);
@@ -81,7 +81,7 @@ void TestSetupTexts::numbers()
     QCOMPARE(made, text);
 }
 
-void TestSetupTexts::head_models_data()
+void Test_setup_texts::head_models_data()
 {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<int>("code");
@@ -100,7 +100,7 @@ void TestSetupTexts::head_models_data()
     // clang-format on
 }
 
-void TestSetupTexts::head_models()
+void Test_setup_texts::head_models()
 {
     QFETCH(QString, reply);
     QFETCH(int, code);
@@ -112,7 +112,7 @@ void TestSetupTexts::head_models()
     QCOMPARE(Head_model::modelPrefix(code), prefix);
 }
 
-void TestSetupTexts::sd_entries_data()
+void Test_setup_texts::sd_entries_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("bytes");
@@ -131,7 +131,7 @@ void TestSetupTexts::sd_entries_data()
     // clang-format on
 }
 
-void TestSetupTexts::sd_entries()
+void Test_setup_texts::sd_entries()
 {
     QFETCH(QString, name);
     QFETCH(double, bytes);
@@ -142,7 +142,7 @@ void TestSetupTexts::sd_entries()
     QCOMPARE(Sd_file_entry::size_kb(entry), kb);
 }
 
-void TestSetupTexts::proposed_names_data()
+void Test_setup_texts::proposed_names_data()
 {
     QTest::addColumn<QString>("card_name");
     QTest::addColumn<QString>("proposed");
@@ -158,14 +158,14 @@ void TestSetupTexts::proposed_names_data()
     // clang-format on
 }
 
-void TestSetupTexts::proposed_names()
+void Test_setup_texts::proposed_names()
 {
     QFETCH(QString, card_name);
     QFETCH(QString, proposed);
     QCOMPARE(Sd_file_entry::proposed_file_name(card_name), proposed);
 }
 
-void TestSetupTexts::saved_file_has_no_carriage_returns()
+void Test_setup_texts::saved_file_has_no_carriage_returns()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("copy.txt");
@@ -176,7 +176,7 @@ void TestSetupTexts::saved_file_has_no_carriage_returns()
     QVERIFY(!Sd_file_writer::write(folder.filePath("missing/copy.txt"), {"x"}).isEmpty());
 }
 
-void TestSetupTexts::saved_file_holds_the_units_bytes_data()
+void Test_setup_texts::saved_file_holds_the_units_bytes_data()
 {
     QTest::addColumn<QByteArray>("locale_codec");
     // clang-format off
@@ -185,7 +185,7 @@ void TestSetupTexts::saved_file_holds_the_units_bytes_data()
     // clang-format on
 }
 
-void TestSetupTexts::saved_file_holds_the_units_bytes()
+void Test_setup_texts::saved_file_holds_the_units_bytes()
 {
     QFETCH(QByteArray, locale_codec);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -214,7 +214,7 @@ void TestSetupTexts::saved_file_holds_the_units_bytes()
     QCOMPARE(file.readAll(), QByteArray(unit_bytes).replace('\r', QByteArray()));
 }
 
-void TestSetupTexts::special_targets_are_refused_data()
+void Test_setup_texts::special_targets_are_refused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -227,7 +227,7 @@ void TestSetupTexts::special_targets_are_refused_data()
 
 // Each in a folder that takes no new file, where the copy would go into the target itself: a
 // FIFO there held the writer in open() until a reader came.
-void TestSetupTexts::special_targets_are_refused()
+void Test_setup_texts::special_targets_are_refused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
@@ -264,7 +264,7 @@ void TestSetupTexts::special_targets_are_refused()
     QVERIFY(!QFileInfo(path).isFile());
 }
 
-void TestSetupTexts::read_only_file_system_gives_its_reason()
+void Test_setup_texts::read_only_file_system_gives_its_reason()
 {
     QTemporaryDir folder;
     Read_only_mount mount(folder.path(), "copy.txt", "the operator's older copy\n");
@@ -278,5 +278,5 @@ void TestSetupTexts::read_only_file_system_gives_its_reason()
     QCOMPARE(file.readAll(), QByteArray("the operator's older copy\n"));
 }
 
-QTEST_GUILESS_MAIN(TestSetupTexts)
+QTEST_GUILESS_MAIN(Test_setup_texts)
 #include "test_setup_texts.moc"

@@ -96,7 +96,7 @@ const QByteArrayList reset_requests = {"err:clr", "alarm:CLR", "status:?"};
 
 } // namespace
 
-class TestStatusDialog : public QObject
+class Test_status_dialog : public QObject
 {
     Q_OBJECT
 
@@ -113,7 +113,7 @@ private slots:
     void screenshot();
 };
 
-void TestStatusDialog::form()
+void Test_status_dialog::form()
 {
     Dialog_status dialog(nullptr);
     QCOMPARE(dialog.objectName(), QString("Dialog_status"));
@@ -146,7 +146,7 @@ void TestStatusDialog::form()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
-void TestStatusDialog::indicators_data()
+void Test_status_dialog::indicators_data()
 {
     QTest::addColumn<QStringList>("flags");
     QTest::addColumn<QStringList>("checked");
@@ -169,7 +169,7 @@ void TestStatusDialog::indicators_data()
     // clang-format on
 }
 
-void TestStatusDialog::indicators()
+void Test_status_dialog::indicators()
 {
     QFETCH(QStringList, flags);
     QFETCH(QStringList, checked);
@@ -184,7 +184,7 @@ void TestStatusDialog::indicators()
     QCOMPARE(dialog.windowTitle(), QString("Line-4 Status"));
 }
 
-void TestStatusDialog::clicks_do_not_toggle_an_indicator()
+void Test_status_dialog::clicks_do_not_toggle_an_indicator()
 {
     Dialog_status dialog(nullptr);
     dialog.show();
@@ -199,7 +199,7 @@ void TestStatusDialog::clicks_do_not_toggle_an_indicator()
     QCOMPARE(checked_indicators(dialog), QStringList({"radioButton_sd_err"}));
 }
 
-void TestStatusDialog::reset_button_is_offered_only_when_asked()
+void Test_status_dialog::reset_button_is_offered_only_when_asked()
 {
     Dialog_status dialog(nullptr);
     dialog.show();
@@ -213,7 +213,7 @@ void TestStatusDialog::reset_button_is_offered_only_when_asked()
     QVERIFY(reset_button(dialog)->isVisible());
 }
 
-void TestStatusDialog::reset_sends_its_three_requests_in_order()
+void Test_status_dialog::reset_sends_its_three_requests_in_order()
 {
     Sim_unit unit;
     QVERIFY(unit.start("127.0.40.1"));
@@ -233,7 +233,7 @@ void TestStatusDialog::reset_sends_its_three_requests_in_order()
     QVERIFY(checked_indicators(dialog).isEmpty());
 }
 
-void TestStatusDialog::reset_works_again_after_a_reconnection()
+void Test_status_dialog::reset_works_again_after_a_reconnection()
 {
     Sim_unit unit;
     QVERIFY(unit.start("127.0.40.2"));
@@ -261,7 +261,7 @@ void TestStatusDialog::reset_works_again_after_a_reconnection()
     QCOMPARE(answerer.boxes.size(), 1);
 }
 
-void TestStatusDialog::reset_leaves_a_deleted_thread_alone()
+void Test_status_dialog::reset_leaves_a_deleted_thread_alone()
 {
     auto *thread = new Dcct_thread(Link_address::ethernet("127.0.0.1"), 80);
     Dialog_status dialog(thread);
@@ -276,7 +276,7 @@ void TestStatusDialog::reset_leaves_a_deleted_thread_alone()
 
 // After a dropped link the thread's record is reset ("KORVEX Not Ready", name "-"): both windows
 // keep the unit's last state and say it is disconnected.
-void TestStatusDialog::status_and_monitor_say_a_lost_link()
+void Test_status_dialog::status_and_monitor_say_a_lost_link()
 {
     Sim_unit unit;
     QVERIFY(unit.start("127.0.40.7", {"--control", "--head-fault"}));
@@ -306,7 +306,7 @@ void TestStatusDialog::status_and_monitor_say_a_lost_link()
     QCOMPARE(checked_indicators(status), before);
 }
 
-void TestStatusDialog::screenshot()
+void Test_status_dialog::screenshot()
 {
     Dialog_status dialog(nullptr);
     Dcct_data data = record_with({"error", "sd_full", "dcct_fault", "alarm_active", "alarm_over"});
@@ -320,5 +320,5 @@ void TestStatusDialog::screenshot()
     QVERIFY(dialog.grab().save(dir + "/status_dialog.png"));
 }
 
-QTEST_MAIN(TestStatusDialog)
+QTEST_MAIN(Test_status_dialog)
 #include "test_status_dialog.moc"

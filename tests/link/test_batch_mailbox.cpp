@@ -69,7 +69,7 @@ QVector<quint64> counters_from(quint64 first, quint64 last)
 } // namespace
 
 // The plot's mailbox: bounded, oldest out first, said once per spell of falling behind.
-class TestBatchMailbox : public QObject
+class Test_batch_mailbox : public QObject
 {
     Q_OBJECT
 
@@ -82,7 +82,7 @@ private slots:
     void hands_over_across_threads();
 };
 
-void TestBatchMailbox::keeps_everything_within_its_bound()
+void Test_batch_mailbox::keeps_everything_within_its_bound()
 {
     Sink sink;
     Batch_mailbox mailbox(nullptr, &sink, 1000);
@@ -95,7 +95,7 @@ void TestBatchMailbox::keeps_everything_within_its_bound()
     QVERIFY(sink.reports.isEmpty());
 }
 
-void TestBatchMailbox::drops_the_oldest_at_its_bound()
+void Test_batch_mailbox::drops_the_oldest_at_its_bound()
 {
     QFETCH(int, batch_size);
     QFETCH(int, batches);
@@ -115,7 +115,7 @@ void TestBatchMailbox::drops_the_oldest_at_its_bound()
     QCOMPARE(mailbox.dropped_samples(), qint64(sent - bound));
 }
 
-void TestBatchMailbox::drops_the_oldest_at_its_bound_data()
+void Test_batch_mailbox::drops_the_oldest_at_its_bound_data()
 {
     QTest::addColumn<int>("batch_size");
     QTest::addColumn<int>("batches");
@@ -124,7 +124,7 @@ void TestBatchMailbox::drops_the_oldest_at_its_bound_data()
     QTest::newRow("one batch above the bound") << 5000 << 1;
 }
 
-void TestBatchMailbox::drop_is_reported_once_per_spell()
+void Test_batch_mailbox::drop_is_reported_once_per_spell()
 {
     Sink sink;
     Batch_mailbox mailbox(nullptr, &sink, 100);
@@ -148,7 +148,7 @@ void TestBatchMailbox::drop_is_reported_once_per_spell()
     QCOMPARE(sink.counters.size(), 100 + 100 + 50 + 100);
 }
 
-void TestBatchMailbox::keeps_an_acquisitions_end()
+void Test_batch_mailbox::keeps_an_acquisitions_end()
 {
     Sink sink;
     Batch_mailbox mailbox(nullptr, &sink, 100);
@@ -160,7 +160,7 @@ void TestBatchMailbox::keeps_an_acquisitions_end()
     QCOMPARE(sink.counters, counters_from(401, 500));
 }
 
-void TestBatchMailbox::hands_over_across_threads()
+void Test_batch_mailbox::hands_over_across_threads()
 {
     // A producer that never waits, a receiver that takes what it finds: every sample either
     // arrives, in order, or is counted as dropped.
@@ -187,5 +187,5 @@ void TestBatchMailbox::hands_over_across_threads()
     QCOMPARE(sink.counters.size() + mailbox.dropped_samples(), qint64(batches) * size);
 }
 
-QTEST_GUILESS_MAIN(TestBatchMailbox)
+QTEST_GUILESS_MAIN(Test_batch_mailbox)
 #include "test_batch_mailbox.moc"

@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-class TestCatalogue : public QObject
+class Test_catalogue : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ private slots:
     void flags();
 };
 
-void TestCatalogue::request_texts_data()
+void Test_catalogue::request_texts_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("argument");
@@ -119,7 +119,7 @@ void TestCatalogue::request_texts_data()
     }
 }
 
-void TestCatalogue::request_texts()
+void Test_catalogue::request_texts()
 {
     QFETCH(int, number);
     QFETCH(QString, argument);
@@ -137,7 +137,7 @@ void TestCatalogue::request_texts()
     QCOMPARE(request_text(*row, argument, "10.1.0"), second_generation);
 }
 
-void TestCatalogue::every_row_is_covered()
+void Test_catalogue::every_row_is_covered()
 {
     // The request table above names every row once; a row added without a test shows up here.
     QCOMPARE(catalogue().size(), 75);
@@ -147,20 +147,20 @@ void TestCatalogue::every_row_is_covered()
     QCOMPARE(numbers.size(), catalogue().size());
 }
 
-void TestCatalogue::unknown_numbers_have_no_row_data()
+void Test_catalogue::unknown_numbers_have_no_row_data()
 {
     QTest::addColumn<int>("number");
     for (int number : {-1, 2, 9, 81, 99, 100, 132, 275})
         QTest::newRow(qPrintable(QString::number(number))) << number;
 }
 
-void TestCatalogue::unknown_numbers_have_no_row()
+void Test_catalogue::unknown_numbers_have_no_row()
 {
     QFETCH(int, number);
     QVERIFY(!catalogue_row(Command_id(number)));
 }
 
-void TestCatalogue::reply_handling_data()
+void Test_catalogue::reply_handling_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("request");
@@ -245,7 +245,7 @@ void TestCatalogue::reply_handling_data()
     add("274", 274, "mac:new:?", data, "02:00:00:00:00:02", "mac_new", "02:00:00:00:00:02");
 }
 
-void TestCatalogue::reply_handling()
+void Test_catalogue::reply_handling()
 {
     QFETCH(int, number);
     QFETCH(QString, request);
@@ -263,7 +263,7 @@ void TestCatalogue::reply_handling()
     QCOMPARE(record_fields()[field](data), value);
 }
 
-void TestCatalogue::flags_data()
+void Test_catalogue::flags_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<unsigned>("flags");
@@ -292,7 +292,7 @@ void TestCatalogue::flags_data()
         QTest::newRow(qPrintable(QString::number(setter))) << setter << 0u << false;
 }
 
-void TestCatalogue::flags()
+void Test_catalogue::flags()
 {
     QFETCH(int, number);
     QFETCH(unsigned, flags);
@@ -303,5 +303,5 @@ void TestCatalogue::flags()
     QCOMPARE(row->apply != nullptr, examines_reply);
 }
 
-QTEST_GUILESS_MAIN(TestCatalogue)
+QTEST_GUILESS_MAIN(Test_catalogue)
 #include "test_catalogue.moc"

@@ -72,7 +72,7 @@ void add_transport_rows(const char *name, const std::function<void(QTestData &)>
 
 } // namespace
 
-class TestCommand : public QObject
+class Test_command : public QObject
 {
     Q_OBJECT
 
@@ -98,7 +98,7 @@ private slots:
     void send_listing_stops_at_the_size_limit();
 };
 
-void TestCommand::send_classifies_replies_data()
+void Test_command::send_classifies_replies_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("stale");
@@ -128,7 +128,7 @@ void TestCommand::send_classifies_replies_data()
     add("stale partial line discarded", "1 00 2.5\r2 00", {"ACK\r"}, Reply_class::ack, "ACK\r");
 }
 
-void TestCommand::send_classifies_replies()
+void Test_command::send_classifies_replies()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArray, stale);
@@ -147,7 +147,7 @@ void TestCommand::send_classifies_replies()
     QCOMPARE(link.peer->requests(), QByteArrayList {"freq:?"});
 }
 
-void TestCommand::query_sets_aside_a_stray_acknowledgement_data()
+void Test_command::query_sets_aside_a_stray_acknowledgement_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArrayList>("answer");
@@ -171,7 +171,7 @@ void TestCommand::query_sets_aside_a_stray_acknowledgement_data()
 
 // A query is answered with data, so a line that is only "ACK" beside its answer is the repeated
 // acknowledgement of an earlier setting, however the reads cut the two.
-void TestCommand::query_sets_aside_a_stray_acknowledgement()
+void Test_command::query_sets_aside_a_stray_acknowledgement()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArrayList, answer);
@@ -186,7 +186,7 @@ void TestCommand::query_sets_aside_a_stray_acknowledgement()
     QCOMPARE(link.command->reply, reply);
 }
 
-void TestCommand::send_refuses_multi_line_requests_data()
+void Test_command::send_refuses_multi_line_requests_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QString>("request");
@@ -199,7 +199,7 @@ void TestCommand::send_refuses_multi_line_requests_data()
     });
 }
 
-void TestCommand::send_refuses_multi_line_requests()
+void Test_command::send_refuses_multi_line_requests()
 {
     QFETCH(bool, tcp);
     QFETCH(QString, request);
@@ -215,7 +215,7 @@ void TestCommand::send_refuses_multi_line_requests()
     QCOMPARE(link.peer->requests(), QByteArrayList {"status:?"});
 }
 
-void TestCommand::send_writes_one_line()
+void Test_command::send_writes_one_line()
 {
     QByteArray wire;
     Link link;
@@ -226,7 +226,7 @@ void TestCommand::send_writes_one_line()
     QCOMPARE(link.peer->requests(), (QByteArrayList {"acq:ON", " "}));
 }
 
-void TestCommand::amid_stream_files_samples_around_the_reply_data()
+void Test_command::amid_stream_files_samples_around_the_reply_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<bool>("stream_running");
@@ -262,7 +262,7 @@ void TestCommand::amid_stream_files_samples_around_the_reply_data()
         Reply_class::data, "KORVEX-1", {5}, "");
 }
 
-void TestCommand::amid_stream_files_samples_around_the_reply()
+void Test_command::amid_stream_files_samples_around_the_reply()
 {
     QFETCH(bool, tcp);
     QFETCH(bool, stream_running);
@@ -296,7 +296,7 @@ void TestCommand::amid_stream_files_samples_around_the_reply()
     QCOMPARE(link.command->stream_splitter.pending() + link.device()->readAll(), left_in_buffer);
 }
 
-void TestCommand::amid_stream_without_reply_times_out()
+void Test_command::amid_stream_without_reply_times_out()
 {
     Link link;
     QVERIFY(link.open(true, [](const QByteArray &) {
@@ -309,7 +309,7 @@ void TestCommand::amid_stream_without_reply_times_out()
     QCOMPARE(link.command->stream_counter, (QVector<double> {1, 2}));
 }
 
-void TestCommand::amid_stream_keeps_the_reply_in_a_burst_data()
+void Test_command::amid_stream_keeps_the_reply_in_a_burst_data()
 {
     QTest::addColumn<bool>("tcp");
     add_transport_rows("20 000 lines, ACK, 40 000 lines in one write", [](QTestData &) {});
@@ -317,7 +317,7 @@ void TestCommand::amid_stream_keeps_the_reply_in_a_burst_data()
 
 // A reader that stalls at a high rate finds far more than one read piece of stream around the
 // acknowledgement; the acknowledgement must survive the splitting of the pieces before it.
-void TestCommand::amid_stream_keeps_the_reply_in_a_burst()
+void Test_command::amid_stream_keeps_the_reply_in_a_burst()
 {
     QFETCH(bool, tcp);
     const auto lines = [](int first, int last) {
@@ -343,7 +343,7 @@ void TestCommand::amid_stream_keeps_the_reply_in_a_burst()
     QCOMPARE(link.command->stream_counter.last(), 60000.0);
 }
 
-void TestCommand::read_stream_keeps_split_lines_data()
+void Test_command::read_stream_keeps_split_lines_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArrayList>("reads");
@@ -368,7 +368,7 @@ void TestCommand::read_stream_keeps_split_lines_data()
     add("unterminated rest waits", {"1 00 1.5\r2 00 2.5"}, {1}, {1.5}, 0);
 }
 
-void TestCommand::read_stream_keeps_split_lines()
+void Test_command::read_stream_keeps_split_lines()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArrayList, reads);
@@ -394,7 +394,7 @@ void TestCommand::read_stream_keeps_split_lines()
     QCOMPARE(link.command->stream_status, status);
 }
 
-void TestCommand::read_stream_files_optional_channels()
+void Test_command::read_stream_files_optional_channels()
 {
     Link link;
     QVERIFY(link.open(true, {}));
@@ -417,7 +417,7 @@ void TestCommand::read_stream_files_optional_channels()
     QVERIFY(link.command->stream_ext.isEmpty());
 }
 
-void TestCommand::read_stream_drops_overlong_garbage()
+void Test_command::read_stream_drops_overlong_garbage()
 {
     Link link;
     QVERIFY(link.open(true, {}));
@@ -432,7 +432,7 @@ void TestCommand::read_stream_drops_overlong_garbage()
     QCOMPARE(link.command->stream_counter, QVector<double> {9});
 }
 
-void TestCommand::send_listing_data()
+void Test_command::send_listing_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArrayList>("answer");
@@ -458,7 +458,7 @@ void TestCommand::send_listing_data()
     add("silence is no end", {"x\n"}, false, "");
 }
 
-void TestCommand::send_listing()
+void Test_command::send_listing()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArrayList, answer);
@@ -474,7 +474,7 @@ void TestCommand::send_listing()
     QCOMPARE(link.peer->requests(), QByteArrayList {"SD:READ:A.TXT"});
 }
 
-void TestCommand::send_listing_stops_at_the_size_limit()
+void Test_command::send_listing_stops_at_the_size_limit()
 {
     Link link;
     QVERIFY(link.open(true, [](const QByteArray &) {
@@ -485,5 +485,5 @@ void TestCommand::send_listing_stops_at_the_size_limit()
     QVERIFY(link.command->chunks.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestCommand)
+QTEST_GUILESS_MAIN(Test_command)
 #include "test_command.moc"

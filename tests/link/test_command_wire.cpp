@@ -25,7 +25,7 @@ struct Channel
 
 } // namespace
 
-class TestCommandWire : public QObject
+class Test_command_wire : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void amid_stream_keeps_every_whole_sample();
 };
 
-void TestCommandWire::send_takes_the_reply_in_any_pieces_data()
+void Test_command_wire::send_takes_the_reply_in_any_pieces_data()
 {
     QTest::addColumn<QByteArrayList>("answer");
     QTest::addColumn<int>("reply_class");
@@ -54,7 +54,7 @@ void TestCommandWire::send_takes_the_reply_in_any_pieces_data()
     add("peer goes away mid-line", {"AC", gone}, Reply_class::none, "AC");
 }
 
-void TestCommandWire::send_takes_the_reply_in_any_pieces()
+void Test_command_wire::send_takes_the_reply_in_any_pieces()
 {
     QFETCH(QByteArrayList, answer);
     QFETCH(int, reply_class);
@@ -71,7 +71,7 @@ void TestCommandWire::send_takes_the_reply_in_any_pieces()
     }
 }
 
-void TestCommandWire::amid_stream_keeps_every_whole_sample_data()
+void Test_command_wire::amid_stream_keeps_every_whole_sample_data()
 {
     QTest::addColumn<QByteArrayList>("answer");
     QTest::addColumn<int>("reply_class");
@@ -89,7 +89,7 @@ void TestCommandWire::amid_stream_keeps_every_whole_sample_data()
     add("peer goes away mid-reply", {"1 00 1.5\rAC", gone}, Reply_class::none, {1}, "AC");
 }
 
-void TestCommandWire::amid_stream_keeps_every_whole_sample()
+void Test_command_wire::amid_stream_keeps_every_whole_sample()
 {
     QFETCH(QByteArrayList, answer);
     QFETCH(int, reply_class);
@@ -106,5 +106,5 @@ void TestCommandWire::amid_stream_keeps_every_whole_sample()
     QCOMPARE(channel.transport.wire.waits_when_closed, 0);
 }
 
-QTEST_GUILESS_MAIN(TestCommandWire)
+QTEST_GUILESS_MAIN(Test_command_wire)
 #include "test_command_wire.moc"

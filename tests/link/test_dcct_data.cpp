@@ -4,7 +4,7 @@
 #include "tests/support/event_waits.h"
 #include <QtTest>
 
-class TestDcctData : public QObject
+class Test_dcct_data : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ private slots:
     void travels_through_queued_signal();
 };
 
-void TestDcctData::reset_values_data()
+void Test_dcct_data::reset_values_data()
 {
     QTest::addColumn<bool>("after_reset");
     // clang-format off
@@ -30,7 +30,7 @@ void TestDcctData::reset_values_data()
     // clang-format on
 }
 
-void TestDcctData::reset_values()
+void Test_dcct_data::reset_values()
 {
     QFETCH(bool, after_reset);
     Dcct_data d;
@@ -54,7 +54,7 @@ void TestDcctData::reset_values()
     QCOMPARE(d.acq_type, 0u);
 }
 
-void TestDcctData::reset_clears_everything()
+void Test_dcct_data::reset_clears_everything()
 {
     Dcct_data d;
     apply_status_word(d, 0xFFFFFFFF);
@@ -71,7 +71,7 @@ void TestDcctData::reset_clears_everything()
     QVERIFY(d.sd_files.isEmpty() && d.sd_file_lines.isEmpty() && d.sd_file_sizes.isEmpty());
 }
 
-void TestDcctData::status_word_data()
+void Test_dcct_data::status_word_data()
 {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<quint32>("acq_type");
@@ -100,7 +100,7 @@ void TestDcctData::status_word_data()
     // clang-format on
 }
 
-void TestDcctData::status_word()
+void Test_dcct_data::status_word()
 {
     QFETCH(QString, reply);
     Dcct_data d;
@@ -121,7 +121,7 @@ void TestDcctData::status_word()
     QVERIFY(!d.password_on && !d.dlog_mode && !d.print_on && !d.save_on && !d.alarm_on);
 }
 
-void TestDcctData::error_word_data()
+void Test_dcct_data::error_word_data()
 {
     QTest::addColumn<quint32>("word");
     QTest::addColumn<QVector<bool>>("flags"); // mount, sd, full, fault, overflow, not matched
@@ -138,7 +138,7 @@ void TestDcctData::error_word_data()
     // clang-format on
 }
 
-void TestDcctData::error_word()
+void Test_dcct_data::error_word()
 {
     QFETCH(quint32, word);
     QFETCH(QVector<bool>, flags);
@@ -150,7 +150,7 @@ void TestDcctData::error_word()
     QCOMPARE(got, flags);
 }
 
-void TestDcctData::sample_status_data()
+void Test_dcct_data::sample_status_data()
 {
     QTest::addColumn<quint32>("byte");
     QTest::addColumn<bool>("over_before");
@@ -167,7 +167,7 @@ void TestDcctData::sample_status_data()
     // clang-format on
 }
 
-void TestDcctData::sample_status()
+void Test_dcct_data::sample_status()
 {
     QFETCH(quint32, byte);
     Dcct_data d;
@@ -192,7 +192,7 @@ signals:
     void record(Dcct_data data);
 };
 
-void TestDcctData::travels_through_queued_signal()
+void Test_dcct_data::travels_through_queued_signal()
 {
     register_dcct_data_metatype();
     QCOMPARE(QByteArray(QMetaType(qMetaTypeId<Dcct_data>()).name()), QByteArray("Dcct_data"));
@@ -218,5 +218,5 @@ void TestDcctData::travels_through_queued_signal()
     QCOMPARE(received.sd_file_sizes, (QList<double> {0.0, 0.1}));
 }
 
-QTEST_GUILESS_MAIN(TestDcctData)
+QTEST_GUILESS_MAIN(Test_dcct_data)
 #include "test_dcct_data.moc"

@@ -32,7 +32,7 @@ QList<QPair<double, double>> expected_samples(int first, int last, double freque
 
 } // namespace
 
-class TestDcctThread : public QObject
+class Test_dcct_thread : public QObject
 {
     Q_OBJECT
 
@@ -71,7 +71,7 @@ private slots:
     void sd_read_refuses_name_with_line_break();
 };
 
-void TestDcctThread::greeting_queues_identity_queries()
+void Test_dcct_thread::greeting_queues_identity_queries()
 {
     QFETCH(bool, tcp);
     Unit_link link(tcp);
@@ -94,7 +94,7 @@ void TestDcctThread::greeting_queues_identity_queries()
     QVERIFY(link.recorder->found_acquiring.isEmpty());
 }
 
-void TestDcctThread::greeting_finds_unit_acquiring()
+void Test_dcct_thread::greeting_finds_unit_acquiring()
 {
     Unit_link link;
     link.unit.answer("STATUS:?", "2080001\r");
@@ -119,7 +119,7 @@ void TestDcctThread::greeting_finds_unit_acquiring()
     QCOMPARE(link.thread->queue_length(), 0);
 }
 
-void TestDcctThread::greeting_looks_past_a_stream_left_running()
+void Test_dcct_thread::greeting_looks_past_a_stream_left_running()
 {
     // A unit still streaming from an earlier session: its first answers are buried in samples
     // until PRINT:OFF is through.
@@ -133,7 +133,7 @@ void TestDcctThread::greeting_looks_past_a_stream_left_running()
     QCOMPARE(link.recorder->count_code(Connection_code::network_error), 0);
 }
 
-void TestDcctThread::greeting_takes_an_empty_line_as_answer_data()
+void Test_dcct_thread::greeting_takes_an_empty_line_as_answer_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("answer");
@@ -148,7 +148,7 @@ void TestDcctThread::greeting_takes_an_empty_line_as_answer_data()
 }
 
 // A unit that answers the blank with an empty line answers: the link is up and greeted.
-void TestDcctThread::greeting_takes_an_empty_line_as_answer()
+void Test_dcct_thread::greeting_takes_an_empty_line_as_answer()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArray, answer);
@@ -160,7 +160,7 @@ void TestDcctThread::greeting_takes_an_empty_line_as_answer()
         (QList<QPair<Connection_code, bool>> {{Connection_code::connected, true}}));
 }
 
-void TestDcctThread::silent_unit_ends_the_link()
+void Test_dcct_thread::silent_unit_ends_the_link()
 {
     QFETCH(bool, tcp);
     Unit_link link(tcp);
@@ -180,7 +180,7 @@ void TestDcctThread::silent_unit_ends_the_link()
     QVERIFY(!link.thread->is_connected);
 }
 
-void TestDcctThread::refused_connection_reported_once()
+void Test_dcct_thread::refused_connection_reported_once()
 {
     QTcpServer probe;
     QVERIFY(probe.listen(peer_address, 0));
@@ -200,7 +200,7 @@ void TestDcctThread::refused_connection_reported_once()
     QVERIFY(!thread.is_connected);
 }
 
-void TestDcctThread::tcp_unit_going_away_resets_record()
+void Test_dcct_thread::tcp_unit_going_away_resets_record()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -221,7 +221,7 @@ void TestDcctThread::tcp_unit_going_away_resets_record()
     QCOMPARE(link.thread->snapshot().korvex_name, QString("-"));
 }
 
-void TestDcctThread::serial_unit_going_away_reported_once()
+void Test_dcct_thread::serial_unit_going_away_reported_once()
 {
     Unit_link link(false);
     QVERIFY(link.start_greeted());
@@ -241,7 +241,7 @@ void TestDcctThread::serial_unit_going_away_reported_once()
     QTRY_COMPARE_WITH_TIMEOUT(link.recorder->connections.size(), before + 2, Event_wait::ms);
 }
 
-void TestDcctThread::missing_serial_port_is_an_open_error()
+void Test_dcct_thread::missing_serial_port_is_an_open_error()
 {
     QTemporaryDir dir;
     Dcct_thread thread(Link_address::serial(dir.filePath("no-such-port")), 20);
@@ -254,7 +254,7 @@ void TestDcctThread::missing_serial_port_is_an_open_error()
         Event_wait::ms);
 }
 
-void TestDcctThread::idle_ticks_poll_status()
+void Test_dcct_thread::idle_ticks_poll_status()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -272,7 +272,7 @@ void TestDcctThread::idle_ticks_poll_status()
         QCOMPARE(request, QByteArray("status:?"));
 }
 
-void TestDcctThread::plain_and_argument_enqueue()
+void Test_dcct_thread::plain_and_argument_enqueue()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -292,7 +292,7 @@ void TestDcctThread::plain_and_argument_enqueue()
     QCOMPARE(link.requests_since(first), (QByteArrayList {"freq:1000", "freq:2000", "freq:?"}));
 }
 
-void TestDcctThread::unknown_number_and_missing_argument_send_nothing()
+void Test_dcct_thread::unknown_number_and_missing_argument_send_nothing()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -305,7 +305,7 @@ void TestDcctThread::unknown_number_and_missing_argument_send_nothing()
     QCOMPARE(link.requests_since(first), QByteArrayList {"freq:?"});
 }
 
-void TestDcctThread::status_error_bit_queries_errors_at_once()
+void Test_dcct_thread::status_error_bit_queries_errors_at_once()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -326,7 +326,7 @@ void TestDcctThread::status_error_bit_queries_errors_at_once()
         link.requests_since(first), (QByteArrayList {"status:?", "err:?", "status:?", "err:?"}));
 }
 
-void TestDcctThread::reading_skipped_while_trigger_in()
+void Test_dcct_thread::reading_skipped_while_trigger_in()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -348,7 +348,7 @@ void TestDcctThread::reading_skipped_while_trigger_in()
     QCOMPARE(link.thread->snapshot().current, 1.25);
 }
 
-void TestDcctThread::start_refused_keeps_queue()
+void Test_dcct_thread::start_refused_keeps_queue()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -383,7 +383,7 @@ static bool start_streaming(Unit_link &link)
         && link.recorder->starts.first().acquiring && link.recorder->starts.first().print_on;
 }
 
-void TestDcctThread::stream_fills_double_buffer()
+void Test_dcct_thread::stream_fills_double_buffer()
 {
     QFETCH(bool, tcp);
     Unit_link link(tcp);
@@ -420,7 +420,7 @@ void TestDcctThread::stream_fills_double_buffer()
     QCOMPARE(link.thread->snapshot().current, 16.5);
 }
 
-void TestDcctThread::stream_read_as_it_arrives_however_cut()
+void Test_dcct_thread::stream_read_as_it_arrives_however_cut()
 {
     QFETCH(bool, tcp);
     Unit_link link(tcp);
@@ -448,7 +448,7 @@ void TestDcctThread::stream_read_as_it_arrives_however_cut()
     QCOMPARE(link.recorder->published_samples(), expected_samples(first, n, 10.0));
 }
 
-void TestDcctThread::batches_wait_for_a_lagging_pacing_receiver()
+void Test_dcct_thread::batches_wait_for_a_lagging_pacing_receiver()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -476,7 +476,7 @@ void TestDcctThread::batches_wait_for_a_lagging_pacing_receiver()
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, rounds * per_round, 10.0));
 }
 
-void TestDcctThread::a_lagging_receiver_off_the_pace_holds_nothing_back()
+void Test_dcct_thread::a_lagging_receiver_off_the_pace_holds_nothing_back()
 {
     // The pace is kept by a receiver on a thread of its own (the recorder's place); the owner's
     // receivers lag as a busy window does.
@@ -526,7 +526,7 @@ void TestDcctThread::a_lagging_receiver_off_the_pace_holds_nothing_back()
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, rounds * per_round, 10.0));
 }
 
-void TestDcctThread::queue_dropped_while_streaming()
+void Test_dcct_thread::queue_dropped_while_streaming()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -545,7 +545,7 @@ void TestDcctThread::queue_dropped_while_streaming()
     QCOMPARE(link.requests_since(first), QByteArrayList {"acq:OFF"});
 }
 
-void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
+void Test_dcct_thread::stop_files_lines_in_flight_and_publishes_last_buffer()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -564,7 +564,7 @@ void TestDcctThread::stop_files_lines_in_flight_and_publishes_last_buffer()
     QCOMPARE(link.recorder->batches.last().size(), 3);
 }
 
-void TestDcctThread::stop_refused_keeps_streaming()
+void Test_dcct_thread::stop_refused_keeps_streaming()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -583,7 +583,7 @@ void TestDcctThread::stop_refused_keeps_streaming()
     QCOMPARE(link.recorder->published_samples(), expected_samples(1, 6, 10.0));
 }
 
-void TestDcctThread::sd_listing_one_entry_per_name()
+void Test_dcct_thread::sd_listing_one_entry_per_name()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -606,7 +606,7 @@ void TestDcctThread::sd_listing_one_entry_per_name()
             "SD:LS", "SD:SIZE:LOG0001.TXT", "SD:SIZE:LOG0002.TXT", "SD:SIZE:BACKUP-ACK.TXT"}));
 }
 
-void TestDcctThread::sd_listing_failure_leaves_lists_empty()
+void Test_dcct_thread::sd_listing_failure_leaves_lists_empty()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -618,7 +618,7 @@ void TestDcctThread::sd_listing_failure_leaves_lists_empty()
     QVERIFY(d.sd_files.isEmpty() && d.sd_file_sizes.isEmpty());
 }
 
-void TestDcctThread::sd_read_keeps_content_exact()
+void Test_dcct_thread::sd_read_keeps_content_exact()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -635,7 +635,7 @@ void TestDcctThread::sd_read_keeps_content_exact()
     QVERIFY(link.recorder->files.last().sd_file_lines.isEmpty());
 }
 
-void TestDcctThread::sd_read_refuses_name_with_line_break()
+void Test_dcct_thread::sd_read_refuses_name_with_line_break()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -648,5 +648,5 @@ void TestDcctThread::sd_read_refuses_name_with_line_break()
     QCOMPARE(link.requests_since(first), QByteArrayList {"freq:?"});
 }
 
-QTEST_GUILESS_MAIN(TestDcctThread)
+QTEST_GUILESS_MAIN(Test_dcct_thread)
 #include "test_dcct_thread.moc"

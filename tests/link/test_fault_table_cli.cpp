@@ -27,7 +27,7 @@ int next_address_block()
 }
 } // namespace
 
-class TestFaultTableCli : public QObject
+class Test_fault_table_cli : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void flooding_unit();
 };
 
-void TestFaultTableCli::flooding_unit_data()
+void Test_fault_table_cli::flooding_unit_data()
 {
     QTest::addColumn<bool>("tcp");
     // clang-format off
@@ -45,7 +45,7 @@ void TestFaultTableCli::flooding_unit_data()
     // clang-format on
 }
 
-void TestFaultTableCli::flooding_unit()
+void Test_fault_table_cli::flooding_unit()
 {
     QFETCH(bool, tcp);
     Sim_process sim;
@@ -111,5 +111,5 @@ void TestFaultTableCli::flooding_unit()
         qPrintable(QString("resident %1 KiB, then %2 KiB").arg(first_half).arg(second_half)));
 }
 
-QTEST_GUILESS_MAIN(TestFaultTableCli)
+QTEST_GUILESS_MAIN(Test_fault_table_cli)
 #include "test_fault_table_cli.moc"

@@ -13,7 +13,7 @@ constexpr int frequency = 1000;
 const QPair<Connection_code, bool> connected {Connection_code::connected, true};
 } // namespace
 
-class TestFaultTableCuts : public QObject
+class Test_fault_table_cuts : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private:
     std::unique_ptr<Fault_link> cut_links[2];
 };
 
-void TestFaultTableCuts::lines_cut_at_every_byte_data()
+void Test_fault_table_cuts::lines_cut_at_every_byte_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("cut_at");
@@ -40,7 +40,7 @@ void TestFaultTableCuts::lines_cut_at_every_byte_data()
     }
 }
 
-void TestFaultTableCuts::lines_cut_at_every_byte()
+void Test_fault_table_cuts::lines_cut_at_every_byte()
 {
     QFETCH(bool, tcp);
     QFETCH(int, cut_at);
@@ -81,11 +81,11 @@ void TestFaultTableCuts::lines_cut_at_every_byte()
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
-void TestFaultTableCuts::cleanupTestCase()
+void Test_fault_table_cuts::cleanupTestCase()
 {
     for (auto &link : cut_links)
         link.reset();
 }
 
-QTEST_GUILESS_MAIN(TestFaultTableCuts)
+QTEST_GUILESS_MAIN(Test_fault_table_cuts)
 #include "test_fault_table_cuts.moc"

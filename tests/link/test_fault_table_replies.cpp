@@ -49,7 +49,7 @@ QString mixed_up(const Identity &got, const Identity &truth)
 }
 } // namespace
 
-class TestFaultTableReplies : public QObject
+class Test_fault_table_replies : public QObject
 {
     Q_OBJECT
 
@@ -71,7 +71,7 @@ private slots:
     void drop_during_transfer();
 };
 
-void TestFaultTableReplies::late_reply_data()
+void Test_fault_table_replies::late_reply_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("timeout");
@@ -91,7 +91,7 @@ void TestFaultTableReplies::late_reply_data()
     }
 }
 
-void TestFaultTableReplies::late_reply()
+void Test_fault_table_replies::late_reply()
 {
     QFETCH(bool, tcp);
     QFETCH(int, timeout);
@@ -129,7 +129,7 @@ void TestFaultTableReplies::late_reply()
     QCOMPARE(link.events().connections(), (QList<QPair<Connection_code, bool>> {connected}));
 }
 
-void TestFaultTableReplies::every_reply_late_data()
+void Test_fault_table_replies::every_reply_late_data()
 {
     QTest::addColumn<bool>("tcp");
     // clang-format off
@@ -138,7 +138,7 @@ void TestFaultTableReplies::every_reply_late_data()
     // clang-format on
 }
 
-void TestFaultTableReplies::every_reply_late()
+void Test_fault_table_replies::every_reply_late()
 {
     QFETCH(bool, tcp);
     Fault_link link;
@@ -163,7 +163,7 @@ void TestFaultTableReplies::every_reply_late()
     QCOMPARE(link.thread().snapshot().korvex_name, truth.name);
 }
 
-void TestFaultTableReplies::extra_acknowledgement_data()
+void Test_fault_table_replies::extra_acknowledgement_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArrayList>("orders");
@@ -183,7 +183,7 @@ void TestFaultTableReplies::extra_acknowledgement_data()
     }
 }
 
-void TestFaultTableReplies::extra_acknowledgement()
+void Test_fault_table_replies::extra_acknowledgement()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArrayList, orders);
@@ -203,7 +203,7 @@ void TestFaultTableReplies::extra_acknowledgement()
     QCOMPARE(d.korvex_f_ver, QString("2.1.0"));
 }
 
-void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff_data()
+void Test_fault_table_replies::reply_with_bytes_0x80_to_0xff_data()
 {
     QTest::addColumn<bool>("tcp");
     // clang-format off
@@ -212,7 +212,7 @@ void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff_data()
     // clang-format on
 }
 
-void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff()
+void Test_fault_table_replies::reply_with_bytes_0x80_to_0xff()
 {
     QFETCH(bool, tcp);
     Fault_link link;
@@ -230,7 +230,7 @@ void TestFaultTableReplies::reply_with_bytes_0x80_to_0xff()
     QCOMPARE(d.korvex_f_ver, QString("2.1.0"));
 }
 
-void TestFaultTableReplies::overlong_reply_without_terminator_data()
+void Test_fault_table_replies::overlong_reply_without_terminator_data()
 {
     QTest::addColumn<bool>("tcp");
     // clang-format off
@@ -239,7 +239,7 @@ void TestFaultTableReplies::overlong_reply_without_terminator_data()
     // clang-format on
 }
 
-void TestFaultTableReplies::overlong_reply_without_terminator()
+void Test_fault_table_replies::overlong_reply_without_terminator()
 {
     QFETCH(bool, tcp);
     Fault_link link;
@@ -256,7 +256,7 @@ void TestFaultTableReplies::overlong_reply_without_terminator()
     QCOMPARE(link.events().connections(), (QList<QPair<Connection_code, bool>> {connected}));
 }
 
-void TestFaultTableReplies::silent_after_greeting_data()
+void Test_fault_table_replies::silent_after_greeting_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<bool>("during_greeting");
@@ -269,7 +269,7 @@ void TestFaultTableReplies::silent_after_greeting_data()
     }
 }
 
-void TestFaultTableReplies::silent_after_greeting()
+void Test_fault_table_replies::silent_after_greeting()
 {
     QFETCH(bool, tcp);
     QFETCH(bool, during_greeting);
@@ -300,7 +300,7 @@ void TestFaultTableReplies::silent_after_greeting()
     QVERIFY(link.events().count(Link_events::Event::data) == 0);
 }
 
-void TestFaultTableReplies::drop_during_transfer_data()
+void Test_fault_table_replies::drop_during_transfer_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("drop");
@@ -322,7 +322,7 @@ void TestFaultTableReplies::drop_during_transfer_data()
     }
 }
 
-void TestFaultTableReplies::drop_during_transfer()
+void Test_fault_table_replies::drop_during_transfer()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArray, drop);
@@ -381,5 +381,5 @@ void TestFaultTableReplies::drop_during_transfer()
     QCOMPARE(link.events().connections().last(), qMakePair(Connection_code::closed, false));
 }
 
-QTEST_GUILESS_MAIN(TestFaultTableReplies)
+QTEST_GUILESS_MAIN(Test_fault_table_replies)
 #include "test_fault_table_replies.moc"

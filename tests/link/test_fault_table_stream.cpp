@@ -16,7 +16,7 @@ constexpr qint64 memory_growth_limit_kib = 64 * 1024;
 const QPair<Connection_code, bool> connected {Connection_code::connected, true};
 } // namespace
 
-class TestFaultTableStream : public QObject
+class Test_fault_table_stream : public QObject
 {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ private slots:
     void drop_while_streaming();
 };
 
-void TestFaultTableStream::fault_while_streaming_data()
+void Test_fault_table_stream::fault_while_streaming_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QStringList>("sim_arguments");
@@ -64,7 +64,7 @@ void TestFaultTableStream::fault_while_streaming_data()
     }
 }
 
-void TestFaultTableStream::fault_while_streaming()
+void Test_fault_table_stream::fault_while_streaming()
 {
     QFETCH(bool, tcp);
     QFETCH(QStringList, sim_arguments);
@@ -106,7 +106,7 @@ void TestFaultTableStream::fault_while_streaming()
     QCOMPARE(link.thread().snapshot().korvex_name, QString("KORVEX-01"));
 }
 
-void TestFaultTableStream::drop_while_streaming_data()
+void Test_fault_table_stream::drop_while_streaming_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("drop");
@@ -117,7 +117,7 @@ void TestFaultTableStream::drop_while_streaming_data()
     // clang-format on
 }
 
-void TestFaultTableStream::drop_while_streaming()
+void Test_fault_table_stream::drop_while_streaming()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArray, drop);
@@ -165,5 +165,5 @@ void TestFaultTableStream::drop_while_streaming()
         QCOMPARE(after[i], after[i - 1] + 1);
 }
 
-QTEST_GUILESS_MAIN(TestFaultTableStream)
+QTEST_GUILESS_MAIN(Test_fault_table_stream)
 #include "test_fault_table_stream.moc"

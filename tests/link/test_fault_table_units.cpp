@@ -13,7 +13,7 @@ constexpr int frequency = 1000;
 const QPair<Connection_code, bool> connected {Connection_code::connected, true};
 } // namespace
 
-class TestFaultTableUnits : public QObject
+class Test_fault_table_units : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ private slots:
     void faults_on_one_unit_of_four();
 };
 
-void TestFaultTableUnits::faults_on_one_unit_of_four_data()
+void Test_fault_table_units::faults_on_one_unit_of_four_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QStringList>("sim_arguments");
@@ -44,7 +44,7 @@ void TestFaultTableUnits::faults_on_one_unit_of_four_data()
     // clang-format on
 }
 
-void TestFaultTableUnits::faults_on_one_unit_of_four()
+void Test_fault_table_units::faults_on_one_unit_of_four()
 {
     QFETCH(bool, tcp);
     QFETCH(QStringList, sim_arguments);
@@ -92,5 +92,5 @@ void TestFaultTableUnits::faults_on_one_unit_of_four()
     }
 }
 
-QTEST_GUILESS_MAIN(TestFaultTableUnits)
+QTEST_GUILESS_MAIN(Test_fault_table_units)
 #include "test_fault_table_units.moc"

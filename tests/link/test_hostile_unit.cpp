@@ -55,7 +55,7 @@ int first_loss_event(const Thread_recorder &recorder)
 
 } // namespace
 
-class TestHostileUnit : public QObject
+class Test_hostile_unit : public QObject
 {
     Q_OBJECT
 
@@ -83,7 +83,7 @@ private slots:
     void sd_names_are_capped();
 };
 
-void TestHostileUnit::link_lost_during_an_exchange_data()
+void Test_hostile_unit::link_lost_during_an_exchange_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("number");
@@ -104,7 +104,7 @@ void TestHostileUnit::link_lost_during_an_exchange_data()
 
 // The unit goes away while the link waits for its answer: the record stays reset and nothing
 // but the loss report is emitted, however long the thread keeps ticking.
-void TestHostileUnit::link_lost_during_an_exchange()
+void Test_hostile_unit::link_lost_during_an_exchange()
 {
     QFETCH(bool, tcp);
     QFETCH(int, number);
@@ -141,7 +141,7 @@ void TestHostileUnit::link_lost_during_an_exchange()
         QCOMPARE(d.korvex_name, QString("-"));
 }
 
-void TestHostileUnit::late_replies_are_not_taken_for_the_next_request_data()
+void Test_hostile_unit::late_replies_are_not_taken_for_the_next_request_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("delay_ms");
@@ -161,7 +161,7 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request_data()
 
 // A unit that answers every request after the time-out: each answer arrives while the next
 // request waits, and must not be stored in that request's field.
-void TestHostileUnit::late_replies_are_not_taken_for_the_next_request()
+void Test_hostile_unit::late_replies_are_not_taken_for_the_next_request()
 {
     QFETCH(bool, tcp);
     QFETCH(int, delay_ms);
@@ -184,7 +184,7 @@ void TestHostileUnit::late_replies_are_not_taken_for_the_next_request()
 
 // A reply of two lines is no reply (class 0) but it ended: nothing more is owed, and the next
 // request goes out without waiting for one. Neither line is stored as the answer.
-void TestHostileUnit::two_line_reply_owes_nothing()
+void Test_hostile_unit::two_line_reply_owes_nothing()
 {
     Unit_link link;
     link.reply_timeout = 500;
@@ -202,7 +202,7 @@ void TestHostileUnit::two_line_reply_owes_nothing()
 
 // The queue empties when the command is taken, long before it is performed: "all performed"
 // is the state that covers both.
-void TestHostileUnit::all_performed_covers_the_command_in_flight()
+void Test_hostile_unit::all_performed_covers_the_command_in_flight()
 {
     Unit_link link;
     link.reply_timeout = 1000;
@@ -221,7 +221,7 @@ void TestHostileUnit::all_performed_covers_the_command_in_flight()
     QCOMPARE(link.thread->snapshot().korvex_name, QString("Bench 2"));
 }
 
-void TestHostileUnit::sd_listing_bounds_data()
+void Test_hostile_unit::sd_listing_bounds_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<Scripted_peer::Answer>("listing");
@@ -244,7 +244,7 @@ void TestHostileUnit::sd_listing_bounds_data()
     }
 }
 
-void TestHostileUnit::sd_listing_bounds()
+void Test_hostile_unit::sd_listing_bounds()
 {
     QFETCH(bool, tcp);
     QFETCH(Scripted_peer::Answer, listing);
@@ -278,7 +278,7 @@ void TestHostileUnit::sd_listing_bounds()
     QCOMPARE(asked, size_queries);
 }
 
-void TestHostileUnit::sd_read_outcomes_data()
+void Test_hostile_unit::sd_read_outcomes_data()
 {
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<QByteArray>("content");
@@ -312,7 +312,7 @@ void TestHostileUnit::sd_read_outcomes_data()
     }
 }
 
-void TestHostileUnit::sd_read_outcomes()
+void Test_hostile_unit::sd_read_outcomes()
 {
     QFETCH(bool, tcp);
     QFETCH(QByteArray, content);
@@ -345,7 +345,7 @@ void TestHostileUnit::sd_read_outcomes()
 }
 
 // The owner's quit ends a transfer the unit would keep alive for minutes.
-void TestHostileUnit::quit_ends_a_long_transfer()
+void Test_hostile_unit::quit_ends_a_long_transfer()
 {
     Unit_link link;
     link.reply_timeout = 500;
@@ -361,7 +361,7 @@ void TestHostileUnit::quit_ends_a_long_transfer()
     QVERIFY(quitting.elapsed() <= link.reply_timeout + 500);
 }
 
-void TestHostileUnit::file_names_go_back_as_listed_data()
+void Test_hostile_unit::file_names_go_back_as_listed_data()
 {
     QTest::addColumn<bool>("tcp");
     // clang-format off
@@ -371,7 +371,7 @@ void TestHostileUnit::file_names_go_back_as_listed_data()
 }
 
 // A name with bytes above 0x7F is sent back as the very bytes the unit listed, not re-encoded.
-void TestHostileUnit::file_names_go_back_as_listed()
+void Test_hostile_unit::file_names_go_back_as_listed()
 {
     QFETCH(bool, tcp);
     Unit_link link(tcp);
@@ -393,7 +393,7 @@ void TestHostileUnit::file_names_go_back_as_listed()
     QVERIFY(link.recorder->files.first().sd_read_complete);
 }
 
-void TestHostileUnit::unusable_frequency_counts_samples_data()
+void Test_hostile_unit::unusable_frequency_counts_samples_data()
 {
     QTest::addColumn<QByteArray>("frequency");
     QTest::addColumn<double>("rate");
@@ -405,7 +405,7 @@ void TestHostileUnit::unusable_frequency_counts_samples_data()
 
 // No time is infinite, negative or not a number, and every sample keeps its place; values
 // that are not finite read as 0.
-void TestHostileUnit::unusable_frequency_counts_samples()
+void Test_hostile_unit::unusable_frequency_counts_samples()
 {
     QFETCH(QByteArray, frequency);
     QFETCH(double, rate);
@@ -423,7 +423,7 @@ void TestHostileUnit::unusable_frequency_counts_samples()
     QCOMPARE(link.recorder->published_samples(), expected);
 }
 
-void TestHostileUnit::file_sizes_are_validated_data()
+void Test_hostile_unit::file_sizes_are_validated_data()
 {
     QTest::addColumn<int>("reply_class");
     QTest::addColumn<QString>("reply");
@@ -441,7 +441,7 @@ void TestHostileUnit::file_sizes_are_validated_data()
     // clang-format on
 }
 
-void TestHostileUnit::file_sizes_are_validated()
+void Test_hostile_unit::file_sizes_are_validated()
 {
     QFETCH(int, reply_class);
     QFETCH(QString, reply);
@@ -449,7 +449,7 @@ void TestHostileUnit::file_sizes_are_validated()
     QCOMPARE(parse_file_size(reply_class, reply), size);
 }
 
-void TestHostileUnit::unit_texts_are_capped_data()
+void Test_hostile_unit::unit_texts_are_capped_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QByteArray>("request");
@@ -466,7 +466,7 @@ void TestHostileUnit::unit_texts_are_capped_data()
 }
 
 // A megabyte of name would be laid out again at every paint of every widget showing it.
-void TestHostileUnit::unit_texts_are_capped()
+void Test_hostile_unit::unit_texts_are_capped()
 {
     QFETCH(int, number);
     QFETCH(QByteArray, request);
@@ -501,7 +501,7 @@ void TestHostileUnit::unit_texts_are_capped()
     QCOMPARE(short_fields.value(field), QString(field == "dcct_model" ? "3 Bench 7" : "Bench 7"));
 }
 
-void TestHostileUnit::sd_names_are_capped()
+void Test_hostile_unit::sd_names_are_capped()
 {
     Unit_link link(true);
     QVERIFY(link.start_greeted());
@@ -517,5 +517,5 @@ void TestHostileUnit::sd_names_are_capped()
     QVERIFY(data.sd_files.at(1).endsWith("..."));
 }
 
-QTEST_GUILESS_MAIN(TestHostileUnit)
+QTEST_GUILESS_MAIN(Test_hostile_unit)
 #include "test_hostile_unit.moc"

@@ -102,7 +102,7 @@ quint64 stats_number(const QByteArray &stats, const QByteArray &word)
 
 } // namespace
 
-class TestLinkLosses : public QObject
+class Test_link_losses : public QObject
 {
     Q_OBJECT
 
@@ -118,7 +118,7 @@ private slots:
     void refused_stop_files_its_sample_line_however_cut();
 };
 
-void TestLinkLosses::scripted_loss_publishes_every_sample_received_data()
+void Test_link_losses::scripted_loss_publishes_every_sample_received_data()
 {
     QTest::addColumn<bool>("tcp");
     // clang-format off
@@ -127,7 +127,7 @@ void TestLinkLosses::scripted_loss_publishes_every_sample_received_data()
     // clang-format on
 }
 
-void TestLinkLosses::scripted_loss_publishes_every_sample_received()
+void Test_link_losses::scripted_loss_publishes_every_sample_received()
 {
     QFETCH(bool, tcp);
     Unit_link link(tcp);
@@ -149,7 +149,7 @@ void TestLinkLosses::scripted_loss_publishes_every_sample_received()
     QCOMPARE(published.ends.first(), sent);
 }
 
-void TestLinkLosses::simulator_loss_publishes_every_sample_received_data()
+void Test_link_losses::simulator_loss_publishes_every_sample_received_data()
 {
     QTest::addColumn<int>("loss");
     QTest::addColumn<bool>("tcp");
@@ -161,7 +161,7 @@ void TestLinkLosses::simulator_loss_publishes_every_sample_received_data()
     // clang-format on
 }
 
-void TestLinkLosses::simulator_loss_publishes_every_sample_received()
+void Test_link_losses::simulator_loss_publishes_every_sample_received()
 {
     QFETCH(int, loss);
     QFETCH(bool, tcp);
@@ -245,7 +245,7 @@ void TestLinkLosses::simulator_loss_publishes_every_sample_received()
     }
 }
 
-void TestLinkLosses::samples_after_the_stop_belong_to_it_data()
+void Test_link_losses::samples_after_the_stop_belong_to_it_data()
 {
     // The stop's answer, in writes 30 ms apart.
     QTest::addColumn<QByteArrayList>("writes");
@@ -260,7 +260,7 @@ void TestLinkLosses::samples_after_the_stop_belong_to_it_data()
     // clang-format on
 }
 
-void TestLinkLosses::samples_after_the_stop_belong_to_it()
+void Test_link_losses::samples_after_the_stop_belong_to_it()
 {
     QFETCH(QByteArrayList, writes);
     QFETCH(bool, print_off_follows);
@@ -289,7 +289,7 @@ void TestLinkLosses::samples_after_the_stop_belong_to_it()
     QVERIFY(!link.thread->snapshot().acquiring);
 }
 
-void TestLinkLosses::refused_stop_files_its_sample_line_however_cut_data()
+void Test_link_losses::refused_stop_files_its_sample_line_however_cut_data()
 {
     QTest::addColumn<int>("cut");
     const QByteArray reply = "1 00 1.5\rgarbage\rNAK\r";
@@ -297,7 +297,7 @@ void TestLinkLosses::refused_stop_files_its_sample_line_however_cut_data()
         QTest::newRow(qPrintable(QStringLiteral("cut after %1 bytes").arg(cut))) << cut;
 }
 
-void TestLinkLosses::refused_stop_files_its_sample_line_however_cut()
+void Test_link_losses::refused_stop_files_its_sample_line_however_cut()
 {
     QFETCH(int, cut);
     const QByteArray reply = "1 00 1.5\rgarbage\rNAK\r";
@@ -321,5 +321,5 @@ void TestLinkLosses::refused_stop_files_its_sample_line_however_cut()
     QVERIFY(published.ends.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestLinkLosses)
+QTEST_GUILESS_MAIN(Test_link_losses)
 #include "test_link_losses.moc"

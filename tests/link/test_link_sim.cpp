@@ -128,7 +128,7 @@ QByteArray file_content(const Dcct_data &d)
 
 } // namespace
 
-class TestLinkSim : public QObject
+class Test_link_sim : public QObject
 {
     Q_OBJECT
 
@@ -158,7 +158,7 @@ private:
     std::unique_ptr<Sim_link> second_generation;
 };
 
-void TestLinkSim::initTestCase()
+void Test_link_sim::initTestCase()
 {
     register_dcct_data_metatype();
     first_generation = std::make_unique<Sim_link>();
@@ -169,18 +169,18 @@ void TestLinkSim::initTestCase()
     QVERIFY(second_generation->wait_connected_and_idle());
 }
 
-void TestLinkSim::cleanupTestCase()
+void Test_link_sim::cleanupTestCase()
 {
     first_generation.reset();
     second_generation.reset();
 }
 
-Sim_link *TestLinkSim::generation(const QString &firmware)
+Sim_link *Test_link_sim::generation(const QString &firmware)
 {
     return firmware.startsWith("1.") ? first_generation.get() : second_generation.get();
 }
 
-void TestLinkSim::setting_and_read_back_data()
+void Test_link_sim::setting_and_read_back_data()
 {
     QTest::addColumn<QString>("firmware");
     QTest::addColumn<int>("setter");
@@ -255,7 +255,7 @@ void TestLinkSim::setting_and_read_back_data()
     }
 }
 
-void TestLinkSim::setting_and_read_back()
+void Test_link_sim::setting_and_read_back()
 {
     QFETCH(QString, firmware);
     QFETCH(int, setter);
@@ -279,7 +279,7 @@ void TestLinkSim::setting_and_read_back()
         Event_wait::ms);
 }
 
-void TestLinkSim::query_rows_data()
+void Test_link_sim::query_rows_data()
 {
     QTest::addColumn<QString>("firmware");
     QTest::addColumn<int>("number");
@@ -325,7 +325,7 @@ void TestLinkSim::query_rows_data()
     }
 }
 
-void TestLinkSim::query_rows()
+void Test_link_sim::query_rows()
 {
     QFETCH(QString, firmware);
     QFETCH(int, number);
@@ -345,7 +345,7 @@ void TestLinkSim::query_rows()
         QCOMPARE(record_fields()[field](link->thread->snapshot()), value);
 }
 
-void TestLinkSim::factory_reset()
+void Test_link_sim::factory_reset()
 {
     Sim_link *link = second_generation.get();
     link->thread->enqueue_command(Command_id::set_korvex_name, QStringLiteral("Renamed"));
@@ -358,7 +358,7 @@ void TestLinkSim::factory_reset()
         (QByteArrayList {"korvex:name:Renamed", "EINIT", "korvex:name:?"}));
 }
 
-void TestLinkSim::stream_is_complete_data()
+void Test_link_sim::stream_is_complete_data()
 {
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("tcp");
@@ -374,7 +374,7 @@ void TestLinkSim::stream_is_complete_data()
     // clang-format on
 }
 
-void TestLinkSim::stream_is_complete()
+void Test_link_sim::stream_is_complete()
 {
     QFETCH(QStringList, faults);
     QFETCH(bool, tcp);
@@ -410,7 +410,7 @@ void TestLinkSim::stream_is_complete()
     QCOMPARE(link.thread->snapshot().korvex_name, QString("KORVEX-01"));
 }
 
-void TestLinkSim::stream_left_running_is_found_acquiring()
+void Test_link_sim::stream_left_running_is_found_acquiring()
 {
     Sim_link link;
     QVERIFY(link.start({}));
@@ -429,7 +429,7 @@ void TestLinkSim::stream_left_running_is_found_acquiring()
     QCOMPARE(link.recorder->count_code(Connection_code::network_error), 0);
 }
 
-void TestLinkSim::sd_listing_and_exact_read_data()
+void Test_link_sim::sd_listing_and_exact_read_data()
 {
     QTest::addColumn<bool>("tcp");
     // clang-format off
@@ -438,7 +438,7 @@ void TestLinkSim::sd_listing_and_exact_read_data()
     // clang-format on
 }
 
-void TestLinkSim::sd_listing_and_exact_read()
+void Test_link_sim::sd_listing_and_exact_read()
 {
     QFETCH(bool, tcp);
     Sim_link link;
@@ -486,7 +486,7 @@ void TestLinkSim::sd_listing_and_exact_read()
         qPrintable(QString("%1 reports in %2 ms").arg(progress.size()).arg(copy_ms)));
 }
 
-void TestLinkSim::sd_file_with_ack_inside_lines()
+void Test_link_sim::sd_file_with_ack_inside_lines()
 {
     Sim_link link;
     QVERIFY(link.start({"--sd-ack-file"}));
@@ -498,7 +498,7 @@ void TestLinkSim::sd_file_with_ack_inside_lines()
     QVERIFY(file_content(link.recorder->files.first()) == expected);
 }
 
-void TestLinkSim::sd_chunks_paced_near_the_limit()
+void Test_link_sim::sd_chunks_paced_near_the_limit()
 {
     // Gaps of 2.5 s against the real reply time-out of 3 s.
     Sim_link link;
@@ -509,7 +509,7 @@ void TestLinkSim::sd_chunks_paced_near_the_limit()
     QVERIFY(file_content(link.recorder->files.first()) == Sim_process::sd_dump("LOG0003.TXT"));
 }
 
-void TestLinkSim::unit_faults_data()
+void Test_link_sim::unit_faults_data()
 {
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("tcp");
@@ -537,7 +537,7 @@ void TestLinkSim::unit_faults_data()
     // clang-format on
 }
 
-void TestLinkSim::unit_faults()
+void Test_link_sim::unit_faults()
 {
     QFETCH(QStringList, faults);
     QFETCH(bool, tcp);
@@ -560,7 +560,7 @@ void TestLinkSim::unit_faults()
         link.recorder->connections_without_timeouts(), reports, Event_wait::ms);
 }
 
-void TestLinkSim::drop_during_stream_resets_record()
+void Test_link_sim::drop_during_stream_resets_record()
 {
     Sim_link link;
     QVERIFY(link.start({"--drop-after-stream-seconds", "1"}));
@@ -573,7 +573,7 @@ void TestLinkSim::drop_during_stream_resets_record()
     QVERIFY(counters_run_from_one(published_counters(*link.recorder, 1000)));
 }
 
-void TestLinkSim::serial_drop_reported_once_and_reconnects()
+void Test_link_sim::serial_drop_reported_once_and_reconnects()
 {
     Sim_link link;
     QVERIFY(link.start({"--drop-after-requests", "12"}, false));
@@ -593,5 +593,5 @@ void TestLinkSim::serial_drop_reported_once_and_reconnects()
     QCOMPARE(link.thread->snapshot().korvex_name, QString("KORVEX-01"));
 }
 
-QTEST_GUILESS_MAIN(TestLinkSim)
+QTEST_GUILESS_MAIN(Test_link_sim)
 #include "test_link_sim.moc"

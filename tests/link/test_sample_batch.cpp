@@ -61,7 +61,7 @@ QByteArray lines(int first, int last, const QByteArray &rest)
 
 } // namespace
 
-class TestSampleBatch : public QObject
+class Test_sample_batch : public QObject
 {
     Q_OBJECT
 
@@ -74,7 +74,7 @@ private slots:
     void unusable_frequency_counts_samples();
 };
 
-void TestSampleBatch::batches_carry_every_sample_with_its_channels()
+void Test_sample_batch::batches_carry_every_sample_with_its_channels()
 {
     Unit_link link;
     // Head and ADC temperature (status bits 18 and 19).
@@ -116,7 +116,7 @@ void TestSampleBatch::batches_carry_every_sample_with_its_channels()
     QCOMPARE(sink.batches.first().head_temp.first(), 30.1);
 }
 
-void TestSampleBatch::time_base_is_the_acknowledged_start()
+void Test_sample_batch::time_base_is_the_acknowledged_start()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -134,7 +134,7 @@ void TestSampleBatch::time_base_is_the_acknowledged_start()
     }
 }
 
-void TestSampleBatch::time_base_set_by_the_owner_is_shared_until_the_stop()
+void Test_sample_batch::time_base_set_by_the_owner_is_shared_until_the_stop()
 {
     Unit_link link;
     QVERIFY(link.start_greeted());
@@ -169,7 +169,7 @@ void TestSampleBatch::time_base_set_by_the_owner_is_shared_until_the_stop()
     QVERIFY(sink.batches.first().acquisition != first_acquisition);
 }
 
-void TestSampleBatch::unit_found_acquiring_dates_counter_zero_back()
+void Test_sample_batch::unit_found_acquiring_dates_counter_zero_back()
 {
     Unit_link link;
     // Acquiring and printing when the link comes up.
@@ -189,7 +189,7 @@ void TestSampleBatch::unit_found_acquiring_dates_counter_zero_back()
     QCOMPARE(b.time.first(), b.time_base + 100.0);
 }
 
-void TestSampleBatch::unusable_frequency_counts_samples()
+void Test_sample_batch::unusable_frequency_counts_samples()
 {
     Unit_link link;
     link.unit.answer("freq:?", "0\r");
@@ -204,5 +204,5 @@ void TestSampleBatch::unusable_frequency_counts_samples()
     QVERIFY(std::isfinite(b.time.first()));
 }
 
-QTEST_MAIN(TestSampleBatch)
+QTEST_MAIN(Test_sample_batch)
 #include "test_sample_batch.moc"

@@ -130,7 +130,7 @@ constexpr qint64 beyond_bound = 64 * 1024 + 256 * 1024 / 4;
 
 } // namespace
 
-class TestSinkDelivery : public QObject
+class Test_sink_delivery : public QObject
 {
     Q_OBJECT
 
@@ -140,7 +140,7 @@ private slots:
     void slow_sink_that_may_drop_never_holds_the_link_back();
 };
 
-void TestSinkDelivery::two_lossless_sinks_both_get_every_sample()
+void Test_sink_delivery::two_lossless_sinks_both_get_every_sample()
 {
     Streaming_unit unit;
     QVERIFY(unit.open());
@@ -174,7 +174,7 @@ void TestSinkDelivery::two_lossless_sinks_both_get_every_sample()
     QCOMPARE(slow.sink.drop_reports.load(), 0);
 }
 
-void TestSinkDelivery::slow_sink_that_may_drop_never_holds_the_link_back()
+void Test_sink_delivery::slow_sink_that_may_drop_never_holds_the_link_back()
 {
     Streaming_unit unit;
     QVERIFY(unit.open());
@@ -203,5 +203,5 @@ void TestSinkDelivery::slow_sink_that_may_drop_never_holds_the_link_back()
     QVERIFY(counts_from_one(lossless.sink.counters_so_far()));
 }
 
-QTEST_GUILESS_MAIN(TestSinkDelivery)
+QTEST_GUILESS_MAIN(Test_sink_delivery)
 #include "test_sink_delivery.moc"

@@ -140,7 +140,7 @@ bool same_double(double a, double b)
 
 } // namespace
 
-class TestGraphExport : public QObject
+class Test_graph_export : public QObject
 {
     Q_OBJECT
 
@@ -181,7 +181,7 @@ private:
     QTemporaryDir dir;
 };
 
-void TestGraphExport::initTestCase()
+void Test_graph_export::initTestCase()
 {
     QVERIFY(dir.isValid());
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -192,7 +192,7 @@ void TestGraphExport::initTestCase()
     }
 }
 
-void TestGraphExport::graph_text_file_byte_for_byte()
+void Test_graph_export::graph_text_file_byte_for_byte()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -228,7 +228,7 @@ void TestGraphExport::graph_text_file_byte_for_byte()
 
 // The menus speak the operator's language, the files do not: the same graph saved with the
 // program's translations in place and without them gives the same bytes.
-void TestGraphExport::files_keep_their_form_in_the_operators_language()
+void Test_graph_export::files_keep_their_form_in_the_operators_language()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -286,7 +286,7 @@ void TestGraphExport::files_keep_their_form_in_the_operators_language()
         file_bytes(dir.filePath("graph-english.txt")));
 }
 
-void TestGraphExport::graph_text_file_of_an_empty_graph()
+void Test_graph_export::graph_text_file_of_an_empty_graph()
 {
     Live_plot_fixture f;
     const auto row = f.add_row();
@@ -294,7 +294,7 @@ void TestGraphExport::graph_text_file_of_an_empty_graph()
     QCOMPARE(Graph_text_file::text(snapshot_of({row.current})), QString("Line-4\t\n\r"));
 }
 
-void TestGraphExport::time_text_drops_the_fraction()
+void Test_graph_export::time_text_drops_the_fraction()
 {
     QCOMPARE(Graph_text_file::time_text(T + 0.2), Graph_text_file::time_text(T + 0.9));
     QCOMPARE(Graph_text_file::time_text(T + 59.999), QString("Tue Nov 14 23:14:19 2023"));
@@ -302,7 +302,7 @@ void TestGraphExport::time_text_drops_the_fraction()
     QCOMPARE(Graph_text_file::time_text(1e300), QString());
 }
 
-void TestGraphExport::proposed_names_data()
+void Test_graph_export::proposed_names_data()
 {
     QTest::addColumn<QString>("graph");
     QTest::addColumn<QString>("proposed");
@@ -317,7 +317,7 @@ void TestGraphExport::proposed_names_data()
     // clang-format on
 }
 
-void TestGraphExport::proposed_names()
+void Test_graph_export::proposed_names()
 {
     QFETCH(QString, graph);
     QFETCH(QString, proposed);
@@ -339,7 +339,7 @@ void TestGraphExport::proposed_names()
     QCOMPARE(QDir(QDir::currentPath()).entryList(QDir::Files), before);
 }
 
-void TestGraphExport::graphs_of_unequal_length_are_refused()
+void Test_graph_export::graphs_of_unequal_length_are_refused()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -364,7 +364,7 @@ void TestGraphExport::graphs_of_unequal_length_are_refused()
     QVERIFY(!QFile::exists(dir.filePath("unequal.txt")));
 }
 
-void TestGraphExport::failed_writes_are_reported_data()
+void Test_graph_export::failed_writes_are_reported_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("name");
@@ -375,7 +375,7 @@ void TestGraphExport::failed_writes_are_reported_data()
     }
 }
 
-void TestGraphExport::failed_writes_are_reported()
+void Test_graph_export::failed_writes_are_reported()
 {
     QFETCH(QString, entry);
     QFETCH(QString, name);
@@ -409,7 +409,7 @@ void TestGraphExport::failed_writes_are_reported()
     QCOMPARE(QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
 }
 
-void TestGraphExport::fifo_targets_are_refused_data()
+void Test_graph_export::fifo_targets_are_refused_data()
 {
     failed_writes_are_reported_data();
 }
@@ -417,7 +417,7 @@ void TestGraphExport::fifo_targets_are_refused_data()
 // In a folder that takes no new file the export goes into the target itself: a FIFO there held
 // the export's thread in open() until a reader came, so neither Cancel nor quitting could end
 // it.
-void TestGraphExport::fifo_targets_are_refused()
+void Test_graph_export::fifo_targets_are_refused()
 {
     QFETCH(QString, entry);
     QFETCH(QString, name);
@@ -446,7 +446,7 @@ void TestGraphExport::fifo_targets_are_refused()
     QCOMPARE(fifo.bytes_read.load(), qint64(0));
 }
 
-void TestGraphExport::files_that_cannot_be_opened_are_reported()
+void Test_graph_export::files_that_cannot_be_opened_are_reported()
 {
     Live_plot_fixture f;
     const auto row = f.add_row();
@@ -466,7 +466,7 @@ void TestGraphExport::files_that_cannot_be_opened_are_reported()
     QVERIFY(!QFileInfo::exists(folder));
 }
 
-void TestGraphExport::csv_keeps_every_double()
+void Test_graph_export::csv_keeps_every_double()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -510,7 +510,7 @@ void TestGraphExport::csv_keeps_every_double()
     QCOMPARE(Graph_csv_file::iso_time(T - 0.000001), QString("2023-11-14T23:13:19.999999+01:00"));
 }
 
-void TestGraphExport::csv_puts_other_keys_in_columns_of_their_own()
+void Test_graph_export::csv_puts_other_keys_in_columns_of_their_own()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -543,7 +543,7 @@ void TestGraphExport::csv_puts_other_keys_in_columns_of_their_own()
     QVERIFY(lines[4].isEmpty());
 }
 
-void TestGraphExport::csv_without_a_selection_takes_the_visible_graphs()
+void Test_graph_export::csv_without_a_selection_takes_the_visible_graphs()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -563,7 +563,7 @@ void TestGraphExport::csv_without_a_selection_takes_the_visible_graphs()
     QCOMPARE(csv.rows[0].mid(1), QStringList({"1700000000", "1", "40"}));
 }
 
-void TestGraphExport::png_at_the_widgets_size()
+void Test_graph_export::png_at_the_widgets_size()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -584,7 +584,7 @@ void TestGraphExport::png_at_the_widgets_size()
     QVERIFY(image.pixelColor(image.width() / 2, 2).isValid());
 }
 
-void TestGraphExport::pdf_by_the_chosen_type()
+void Test_graph_export::pdf_by_the_chosen_type()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -598,7 +598,7 @@ void TestGraphExport::pdf_by_the_chosen_type()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestGraphExport::exports_hold_the_points_of_the_moment_asked_data()
+void Test_graph_export::exports_hold_the_points_of_the_moment_asked_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("name");
@@ -609,7 +609,7 @@ void TestGraphExport::exports_hold_the_points_of_the_moment_asked_data()
     // clang-format on
 }
 
-void TestGraphExport::exports_hold_the_points_of_the_moment_asked()
+void Test_graph_export::exports_hold_the_points_of_the_moment_asked()
 {
     QFETCH(QString, entry);
     QFETCH(QString, name);
@@ -656,7 +656,7 @@ void TestGraphExport::exports_hold_the_points_of_the_moment_asked()
     }
 }
 
-void TestGraphExport::time_texts_across_changes_of_offset_data()
+void Test_graph_export::time_texts_across_changes_of_offset_data()
 {
     // The test's zone: CET, CEST from the last Sunday of March 01:00 UTC to the last Sunday of
     // October 01:00 UTC.
@@ -677,7 +677,7 @@ void TestGraphExport::time_texts_across_changes_of_offset_data()
     // clang-format on
 }
 
-void TestGraphExport::time_texts_across_changes_of_offset()
+void Test_graph_export::time_texts_across_changes_of_offset()
 {
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
@@ -686,7 +686,7 @@ void TestGraphExport::time_texts_across_changes_of_offset()
     QCOMPARE(Graph_csv_file::iso_time(double(seconds)), iso);
 }
 
-void TestGraphExport::time_texts_as_the_system_gives_them()
+void Test_graph_export::time_texts_as_the_system_gives_them()
 {
     // Every second of a written file, across both changes of offset of a year and in the
     // years the quick path leaves to the system, as the system's own local time names it.
@@ -724,7 +724,7 @@ void TestGraphExport::time_texts_as_the_system_gives_them()
     }
 }
 
-void TestGraphExport::control_characters_in_names_data()
+void Test_graph_export::control_characters_in_names_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("header");
@@ -742,7 +742,7 @@ void TestGraphExport::control_characters_in_names_data()
     // clang-format on
 }
 
-void TestGraphExport::control_characters_in_names()
+void Test_graph_export::control_characters_in_names()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, header);
@@ -765,7 +765,7 @@ void TestGraphExport::control_characters_in_names()
     QCOMPARE(file_bytes(csv_path).left(csv_header.size() + 1), csv_header + "\n");
 }
 
-void TestGraphExport::cancelled_exports_keep_the_old_file_data()
+void Test_graph_export::cancelled_exports_keep_the_old_file_data()
 {
     QTest::addColumn<QString>("name");
     // clang-format off
@@ -776,7 +776,7 @@ void TestGraphExport::cancelled_exports_keep_the_old_file_data()
     // clang-format on
 }
 
-void TestGraphExport::cancelled_exports_keep_the_old_file()
+void Test_graph_export::cancelled_exports_keep_the_old_file()
 {
     QFETCH(QString, name);
     Live_plot_fixture f;
@@ -807,7 +807,7 @@ void TestGraphExport::cancelled_exports_keep_the_old_file()
     QCOMPARE(QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
 }
 
-void TestGraphExport::export_job_cancels_and_waits()
+void Test_graph_export::export_job_cancels_and_waits()
 {
     // The work runs until it is told to stop, as a long export does.
     QSemaphore running;
@@ -844,12 +844,12 @@ void TestGraphExport::export_job_cancels_and_waits()
     QVERIFY(saw_cancel);
 }
 
-void TestGraphExport::full_disk_gives_the_systems_reason_data()
+void Test_graph_export::full_disk_gives_the_systems_reason_data()
 {
     failed_writes_are_reported_data();
 }
 
-void TestGraphExport::full_disk_gives_the_systems_reason()
+void Test_graph_export::full_disk_gives_the_systems_reason()
 {
     QFETCH(QString, entry);
     QFETCH(QString, name);
@@ -881,7 +881,7 @@ void TestGraphExport::full_disk_gives_the_systems_reason()
         QStringList({"filler", name}));
 }
 
-void TestGraphExport::file_in_a_closed_folder_is_replaced_in_place()
+void Test_graph_export::file_in_a_closed_folder_is_replaced_in_place()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -906,5 +906,5 @@ void TestGraphExport::file_in_a_closed_folder_is_replaced_in_place()
         QDir(target_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"shared.txt"});
 }
 
-QTEST_MAIN(TestGraphExport)
+QTEST_MAIN(Test_graph_export)
 #include "test_graph_export.moc"

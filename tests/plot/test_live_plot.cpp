@@ -17,7 +17,7 @@
 // The live plot on its own: the drawing from block summaries, the point bound and the time base.
 Q_DECLARE_METATYPE(QCPRange)
 
-class TestLivePlot : public QObject
+class Test_live_plot : public QObject
 {
     Q_OBJECT
 
@@ -99,7 +99,7 @@ Sample_batch batch(
 }
 } // namespace
 
-void TestLivePlot::summary_draws_what_every_point_draws_data()
+void Test_live_plot::summary_draws_what_every_point_draws_data()
 {
     QTest::addColumn<int>("points");
     QTest::addColumn<double>("view_fraction");
@@ -116,7 +116,7 @@ void TestLivePlot::summary_draws_what_every_point_draws_data()
     // clang-format on
 }
 
-void TestLivePlot::summary_draws_what_every_point_draws()
+void Test_live_plot::summary_draws_what_every_point_draws()
 {
     QFETCH(int, points);
     QFETCH(double, view_fraction);
@@ -160,7 +160,7 @@ void TestLivePlot::summary_draws_what_every_point_draws()
     QVERIFY(graph->line_data(true).size() <= 2 * 1200 + 8);
 }
 
-void TestLivePlot::summary_follows_drops_and_outside_changes()
+void Test_live_plot::summary_follows_drops_and_outside_changes()
 {
     QCustomPlot plot;
     plot.resize(800, 400);
@@ -208,7 +208,7 @@ QVector<QPair<int, int>> ink_extents(const QImage &image, const QColor &backgrou
 }
 } // namespace
 
-void TestLivePlot::wide_pens_draw_the_same_picture_with_fewer_vertices()
+void Test_live_plot::wide_pens_draw_the_same_picture_with_fewer_vertices()
 {
     QCustomPlot plot;
     plot.resize(1200, 500);
@@ -307,7 +307,7 @@ void TestLivePlot::wide_pens_draw_the_same_picture_with_fewer_vertices()
     QVERIFY(changed > 0); // the vertices were thinned: the dashes moved
 }
 
-void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once_data()
+void Test_live_plot::memory_budget_drops_the_oldest_and_says_so_once_data()
 {
     QTest::addColumn<quint32>("acq_type");
     QTest::addColumn<int>("traces");
@@ -317,7 +317,7 @@ void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once_data()
     // clang-format on
 }
 
-void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once()
+void Test_live_plot::memory_budget_drops_the_oldest_and_says_so_once()
 {
     QFETCH(quint32, acq_type);
     QFETCH(int, traces);
@@ -373,7 +373,7 @@ void TestLivePlot::memory_budget_drops_the_oldest_and_says_so_once()
     }
 }
 
-void TestLivePlot::memory_budget_setting_data()
+void Test_live_plot::memory_budget_setting_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<qint64>("bytes");
@@ -388,7 +388,7 @@ void TestLivePlot::memory_budget_setting_data()
     // clang-format on
 }
 
-void TestLivePlot::memory_budget_setting()
+void Test_live_plot::memory_budget_setting()
 {
     QFETCH(QVariant, stored);
     QFETCH(qint64, bytes);
@@ -405,7 +405,7 @@ void TestLivePlot::memory_budget_setting()
         Plot_settings::default_memory_budget_bytes() > Plot_settings::least_memory_budget_bytes);
 }
 
-void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
+void Test_live_plot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
 {
     QCustomPlot plot;
     QStatusBar status;
@@ -427,7 +427,7 @@ void TestLivePlot::lone_unit_is_drawn_at_its_sample_times_and_the_view_follows()
     QCOMPARE(plot.xAxis->range().size(), 60.0);
 }
 
-void TestLivePlot::redraws_follow_the_time_axis_not_the_batches_data()
+void Test_live_plot::redraws_follow_the_time_axis_not_the_batches_data()
 {
     QTest::addColumn<double>("view_s");
     QTest::addColumn<int>("expected_delay_ms");
@@ -441,7 +441,7 @@ void TestLivePlot::redraws_follow_the_time_axis_not_the_batches_data()
     // clang-format on
 }
 
-void TestLivePlot::redraws_follow_the_time_axis_not_the_batches()
+void Test_live_plot::redraws_follow_the_time_axis_not_the_batches()
 {
     QFETCH(double, view_s);
     QFETCH(int, expected_delay_ms);
@@ -493,7 +493,7 @@ void TestLivePlot::redraws_follow_the_time_axis_not_the_batches()
     QTRY_COMPARE_WITH_TIMEOUT(drawn, 2 * batches, Event_wait::ms);
 }
 
-void TestLivePlot::a_clock_set_back_is_followed_by_the_view()
+void Test_live_plot::a_clock_set_back_is_followed_by_the_view()
 {
     QCustomPlot plot;
     QStatusBar status;
@@ -521,7 +521,7 @@ void TestLivePlot::a_clock_set_back_is_followed_by_the_view()
     QCOMPARE(graphs.current->data()->constBegin()->key, set_back + 90.0);
 }
 
-void TestLivePlot::missing_samples_break_the_line_data()
+void Test_live_plot::missing_samples_break_the_line_data()
 {
     // Two batches of samples at a steady reading; between them, one second without samples.
     QTest::addColumn<QVector<double>>("first");
@@ -545,7 +545,7 @@ void TestLivePlot::missing_samples_break_the_line_data()
     // clang-format on
 }
 
-void TestLivePlot::missing_samples_break_the_line()
+void Test_live_plot::missing_samples_break_the_line()
 {
     QFETCH(QVector<double>, first);
     QFETCH(QVector<double>, second);
@@ -587,7 +587,7 @@ void TestLivePlot::missing_samples_break_the_line()
     QCOMPARE(drawn_at(base + (second.isEmpty() ? 0.75 : 1.0)), !broken);
 }
 
-void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition_data()
+void Test_live_plot::taken_over_trace_goes_on_for_the_same_acquisition_data()
 {
     QTest::addColumn<double>("base_found");
     QTest::addColumn<bool>("goes_on");
@@ -601,7 +601,7 @@ void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition_data()
     // clang-format on
 }
 
-void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition()
+void Test_live_plot::taken_over_trace_goes_on_for_the_same_acquisition()
 {
     QFETCH(double, base_found);
     QFETCH(bool, goes_on);
@@ -621,7 +621,7 @@ void TestLivePlot::taken_over_trace_goes_on_for_the_same_acquisition()
     QCOMPARE((graphs.current->data()->constEnd() - 1)->key, T + base_found + 41.0);
 }
 
-void TestLivePlot::units_started_together_share_one_time_base()
+void Test_live_plot::units_started_together_share_one_time_base()
 {
     constexpr double T = 1.7e9;
     QCustomPlot plot;
@@ -641,7 +641,7 @@ void TestLivePlot::units_started_together_share_one_time_base()
     QCOMPARE(graphs.current->data()->constBegin()->key, T + 0.01);
 }
 
-void TestLivePlot::batch_of_any_length_data()
+void Test_live_plot::batch_of_any_length_data()
 {
     QTest::addColumn<int>("length");
     // clang-format off
@@ -652,7 +652,7 @@ void TestLivePlot::batch_of_any_length_data()
     // clang-format on
 }
 
-void TestLivePlot::batch_of_any_length()
+void Test_live_plot::batch_of_any_length()
 {
     QFETCH(int, length);
     QCustomPlot plot;
@@ -673,7 +673,7 @@ void TestLivePlot::batch_of_any_length()
         QCOMPARE((graphs.current->data()->constEnd() - 1)->value, double(length - 1));
 }
 
-void TestLivePlot::no_legend_box_and_no_epoch_before_the_first_trace()
+void Test_live_plot::no_legend_box_and_no_epoch_before_the_first_trace()
 {
     QCustomPlot plot;
     QStatusBar status;
@@ -692,7 +692,7 @@ void TestLivePlot::no_legend_box_and_no_epoch_before_the_first_trace()
     QVERIFY(!plot.legend->visible());
 }
 
-void TestLivePlot::readings_outside_the_current_axis_data()
+void Test_live_plot::readings_outside_the_current_axis_data()
 {
     QTest::addColumn<QVector<double>>("readings");
     QTest::addColumn<bool>("follow");
@@ -710,7 +710,7 @@ void TestLivePlot::readings_outside_the_current_axis_data()
     // clang-format on
 }
 
-void TestLivePlot::readings_outside_the_current_axis()
+void Test_live_plot::readings_outside_the_current_axis()
 {
     QFETCH(QVector<double>, readings);
     QFETCH(bool, follow);
@@ -741,5 +741,5 @@ void TestLivePlot::readings_outside_the_current_axis()
     QCOMPARE(live.out_of_view_text(), QString());
 }
 
-QTEST_MAIN(TestLivePlot)
+QTEST_MAIN(Test_live_plot)
 #include "test_live_plot.moc"

@@ -20,7 +20,7 @@
 
 // The time cursors and the readout beside the plot, in a real window: what they show against
 // the samples fed in.
-class TestMeasure : public QObject
+class Test_measure : public QObject
 {
     Q_OBJECT
 
@@ -80,7 +80,7 @@ void send_mouse(QWidget *widget, QEvent::Type type, QPointF at, Qt::MouseButtons
 }
 } // namespace
 
-void TestMeasure::init()
+void Test_measure::init()
 {
     window = new QWidget;
     window->resize(1400, 600);
@@ -109,13 +109,13 @@ void TestMeasure::init()
     plot->replot();
 }
 
-void TestMeasure::cleanup()
+void Test_measure::cleanup()
 {
     delete window;
     window = nullptr;
 }
 
-void TestMeasure::key_shows_the_cursors_beside_the_plot()
+void Test_measure::key_shows_the_cursors_beside_the_plot()
 {
     QCOMPARE(tools->splitter()->indexOf(plot), 0);
     QVERIFY(!tools->panel()->isVisible());
@@ -136,7 +136,7 @@ void TestMeasure::key_shows_the_cursors_beside_the_plot()
     QVERIFY(!tools->panel()->isVisible());
 }
 
-void TestMeasure::readout_gives_the_nearest_samples_data()
+void Test_measure::readout_gives_the_nearest_samples_data()
 {
     QTest::addColumn<double>("key_a");
     QTest::addColumn<double>("key_b");
@@ -155,7 +155,7 @@ void TestMeasure::readout_gives_the_nearest_samples_data()
     // clang-format on
 }
 
-void TestMeasure::readout_gives_the_nearest_samples()
+void Test_measure::readout_gives_the_nearest_samples()
 {
     QFETCH(double, key_a);
     QFETCH(double, key_b);
@@ -181,7 +181,7 @@ void TestMeasure::readout_gives_the_nearest_samples()
         QString("\u0394t = %1 s    1/\u0394t = %2 Hz").arg(shown(dt), shown(1.0 / dt)));
 }
 
-void TestMeasure::dragging_a_cursor_moves_it_and_not_the_view()
+void Test_measure::dragging_a_cursor_moves_it_and_not_the_view()
 {
     tools->cursors_action()->trigger();
     const QCPRange view = plot->xAxis->range();
@@ -202,7 +202,7 @@ void TestMeasure::dragging_a_cursor_moves_it_and_not_the_view()
     QVERIFY(plot->xAxis->range().lower < view.lower);
 }
 
-void TestMeasure::arrow_keys_move_the_cursor_used_last()
+void Test_measure::arrow_keys_move_the_cursor_used_last()
 {
     tools->cursors_action()->trigger();
     Time_cursors *cursors = tools->cursors();
@@ -225,7 +225,7 @@ void TestMeasure::arrow_keys_move_the_cursor_used_last()
     QVERIFY(cursors->position(Time_cursors::a) < a);
 }
 
-void TestMeasure::statistics_follow_the_cursors_and_the_view()
+void Test_measure::statistics_follow_the_cursors_and_the_view()
 {
     tools->statistics_action()->trigger();
     QVERIFY(tools->panel()->isVisible());
@@ -249,7 +249,7 @@ void TestMeasure::statistics_follow_the_cursors_and_the_view()
     QCOMPARE(cell(table, 0, "Std dev"), shown(std::sqrt((129.0 * 129.0 - 1.0) / 12.0) * 0.5));
 }
 
-void TestMeasure::statistics_copy_and_save_as_csv()
+void Test_measure::statistics_copy_and_save_as_csv()
 {
     tools->statistics_action()->trigger();
     tools->panel()->copy_statistics();
@@ -272,5 +272,5 @@ void TestMeasure::statistics_copy_and_save_as_csv()
     QVERIFY(answerer.boxes.isEmpty());
 }
 
-QTEST_MAIN(TestMeasure)
+QTEST_MAIN(Test_measure)
 #include "test_measure.moc"

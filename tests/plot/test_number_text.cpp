@@ -55,7 +55,7 @@ QVector<double> sample_values()
 
 // The export files' numbers are written without Qt's formatting, and must not differ from it
 // by a byte.
-class TestNumberText : public QObject
+class Test_number_text : public QObject
 {
     Q_OBJECT
 
@@ -64,7 +64,7 @@ private slots:
     void block_writer_keeps_every_byte();
 };
 
-void TestNumberText::same_bytes_as_qt()
+void Test_number_text::same_bytes_as_qt()
 {
     int checked = 0;
     for (const double value : sample_values()) {
@@ -97,7 +97,7 @@ void TestNumberText::same_bytes_as_qt()
     QVERIFY(checked > 400000);
 }
 
-void TestNumberText::block_writer_keeps_every_byte()
+void Test_number_text::block_writer_keeps_every_byte()
 {
     QByteArray written;
     QBuffer device(&written);
@@ -114,5 +114,5 @@ void TestNumberText::block_writer_keeps_every_byte()
     QCOMPARE(written, expected);
 }
 
-QTEST_GUILESS_MAIN(TestNumberText)
+QTEST_GUILESS_MAIN(Test_number_text)
 #include "test_number_text.moc"

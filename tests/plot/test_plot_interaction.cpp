@@ -76,7 +76,7 @@ Live_plot_fixture::Row started_row(Live_plot_fixture &f, const QString &name, do
 Q_DECLARE_METATYPE(Selected)
 Q_DECLARE_METATYPE(QCPRange)
 
-class TestPlotInteraction : public QObject
+class Test_plot_interaction : public QObject
 {
     Q_OBJECT
 
@@ -107,13 +107,13 @@ private:
     void close_popups();
 };
 
-void TestPlotInteraction::close_popups()
+void Test_plot_interaction::close_popups()
 {
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
 }
 
-void TestPlotInteraction::wheel_zooms_only_the_chosen_axis_data()
+void Test_plot_interaction::wheel_zooms_only_the_chosen_axis_data()
 {
     QTest::addColumn<Selected>("selected");
     QTest::addColumn<bool>("x_zooms");
@@ -127,7 +127,7 @@ void TestPlotInteraction::wheel_zooms_only_the_chosen_axis_data()
     // clang-format on
 }
 
-void TestPlotInteraction::wheel_zooms_only_the_chosen_axis()
+void Test_plot_interaction::wheel_zooms_only_the_chosen_axis()
 {
     QFETCH(Selected, selected);
     QFETCH(bool, x_zooms);
@@ -148,7 +148,7 @@ void TestPlotInteraction::wheel_zooms_only_the_chosen_axis()
     QCOMPARE(same(after.y2, before.y2), !y2_zooms);
 }
 
-void TestPlotInteraction::drag_moves_only_the_chosen_axis_data()
+void Test_plot_interaction::drag_moves_only_the_chosen_axis_data()
 {
     QTest::addColumn<Selected>("selected");
     QTest::addColumn<bool>("x_moves");
@@ -162,7 +162,7 @@ void TestPlotInteraction::drag_moves_only_the_chosen_axis_data()
     // clang-format on
 }
 
-void TestPlotInteraction::drag_moves_only_the_chosen_axis()
+void Test_plot_interaction::drag_moves_only_the_chosen_axis()
 {
     QFETCH(Selected, selected);
     QFETCH(bool, x_moves);
@@ -184,7 +184,7 @@ void TestPlotInteraction::drag_moves_only_the_chosen_axis()
     QCOMPARE(same(after.y2, before.y2), !y2_moves);
 }
 
-void TestPlotInteraction::time_axis_starts_at_the_time_origin_data()
+void Test_plot_interaction::time_axis_starts_at_the_time_origin_data()
 {
     QTest::addColumn<QCPRange>("wanted");
     QTest::addColumn<QCPRange>("shown");
@@ -198,7 +198,7 @@ void TestPlotInteraction::time_axis_starts_at_the_time_origin_data()
     // clang-format on
 }
 
-void TestPlotInteraction::time_axis_starts_at_the_time_origin()
+void Test_plot_interaction::time_axis_starts_at_the_time_origin()
 {
     QFETCH(QCPRange, wanted);
     QFETCH(QCPRange, shown);
@@ -209,7 +209,7 @@ void TestPlotInteraction::time_axis_starts_at_the_time_origin()
     QCOMPARE(f.plot->xAxis->range().upper, shown.upper);
 }
 
-void TestPlotInteraction::dragging_before_the_time_origin_stops_there()
+void Test_plot_interaction::dragging_before_the_time_origin_stops_there()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -227,7 +227,7 @@ void TestPlotInteraction::dragging_before_the_time_origin_stops_there()
     QCOMPARE(f.plot->xAxis->range().upper, T + 19);
 }
 
-void TestPlotInteraction::current_axis_limits_data()
+void Test_plot_interaction::current_axis_limits_data()
 {
     QTest::addColumn<QCPRange>("wanted");
     QTest::addColumn<QCPRange>("shown");
@@ -245,7 +245,7 @@ void TestPlotInteraction::current_axis_limits_data()
     // clang-format on
 }
 
-void TestPlotInteraction::current_axis_limits()
+void Test_plot_interaction::current_axis_limits()
 {
     QFETCH(QCPRange, wanted);
     QFETCH(QCPRange, shown);
@@ -256,7 +256,7 @@ void TestPlotInteraction::current_axis_limits()
     QCOMPARE(f.plot->yAxis->range().upper, shown.upper);
 }
 
-void TestPlotInteraction::wheel_never_zooms_the_current_below_a_tenth_of_an_ampere()
+void Test_plot_interaction::wheel_never_zooms_the_current_below_a_tenth_of_an_ampere()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -270,7 +270,7 @@ void TestPlotInteraction::wheel_never_zooms_the_current_below_a_tenth_of_an_ampe
     QVERIFY(narrowest < 0.2);
 }
 
-void TestPlotInteraction::dragging_the_current_stops_at_the_limit()
+void Test_plot_interaction::dragging_the_current_stops_at_the_limit()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -285,7 +285,7 @@ void TestPlotInteraction::dragging_the_current_stops_at_the_limit()
     QCOMPARE(f.plot->yAxis->range().size(), 200.0);
 }
 
-void TestPlotInteraction::selecting_a_graph_selects_its_legend_item()
+void Test_plot_interaction::selecting_a_graph_selects_its_legend_item()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -298,7 +298,7 @@ void TestPlotInteraction::selecting_a_graph_selects_its_legend_item()
     QCOMPARE(f.plot->legend->selectedItems().size(), 1);
 }
 
-void TestPlotInteraction::selecting_a_legend_item_leaves_the_graph_alone()
+void Test_plot_interaction::selecting_a_legend_item_leaves_the_graph_alone()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -310,7 +310,7 @@ void TestPlotInteraction::selecting_a_legend_item_leaves_the_graph_alone()
     QVERIFY(f.plot->selectedGraphs().isEmpty());
 }
 
-void TestPlotInteraction::context_menu_entries_data()
+void Test_plot_interaction::context_menu_entries_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("entries");
@@ -337,7 +337,7 @@ void TestPlotInteraction::context_menu_entries_data()
     // clang-format on
 }
 
-void TestPlotInteraction::context_menu_entries()
+void Test_plot_interaction::context_menu_entries()
 {
     QFETCH(QString, state);
     QFETCH(QStringList, entries);
@@ -380,7 +380,7 @@ void TestPlotInteraction::context_menu_entries()
     QTRY_VERIFY_WITH_TIMEOUT(!closed, Event_wait::ms);
 }
 
-void TestPlotInteraction::legend_moves_where_the_menu_says()
+void Test_plot_interaction::legend_moves_where_the_menu_says()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -407,7 +407,7 @@ void TestPlotInteraction::legend_moves_where_the_menu_says()
     QCOMPARE(inset->insetAlignment(0), Qt::AlignTop | Qt::AlignHCenter);
 }
 
-void TestPlotInteraction::points_and_line_twice_restore_the_line()
+void Test_plot_interaction::points_and_line_twice_restore_the_line()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -434,7 +434,7 @@ void TestPlotInteraction::points_and_line_twice_restore_the_line()
     }
 }
 
-void TestPlotInteraction::autoscale_data()
+void Test_plot_interaction::autoscale_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("with_data");
@@ -455,7 +455,7 @@ void TestPlotInteraction::autoscale_data()
     }
 }
 
-void TestPlotInteraction::autoscale()
+void Test_plot_interaction::autoscale()
 {
     QFETCH(QString, action);
     QFETCH(bool, with_data);
@@ -489,7 +489,7 @@ void TestPlotInteraction::autoscale()
     QCOMPARE(chosen->range().upper, expected.upper);
 }
 
-void TestPlotInteraction::current_axis_follows_when_the_menu_says()
+void Test_plot_interaction::current_axis_follows_when_the_menu_says()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -534,7 +534,7 @@ void TestPlotInteraction::current_axis_follows_when_the_menu_says()
     QVERIFY(!f.live_plot.follows_current());
 }
 
-void TestPlotInteraction::screenshot_of_the_context_menu()
+void Test_plot_interaction::screenshot_of_the_context_menu()
 {
     Live_plot_fixture f;
     f.start_view();
@@ -565,5 +565,5 @@ void TestPlotInteraction::screenshot_of_the_context_menu()
     menu->close();
 }
 
-QTEST_MAIN(TestPlotInteraction)
+QTEST_MAIN(Test_plot_interaction)
 #include "test_plot_interaction.moc"

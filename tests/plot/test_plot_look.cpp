@@ -10,7 +10,7 @@
 
 // How the plot looks: the desktop's palette, traces told apart by colour and hidden from the
 // legend, in a real window.
-class TestPlotLook : public QObject
+class Test_plot_look : public QObject
 {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ double light_share(const QImage &image, const QRect &region)
 }
 } // namespace
 
-void TestPlotLook::init()
+void Test_plot_look::init()
 {
     light = QApplication::palette();
     // Each test starts as a first start: no trace has had a colour.
@@ -71,13 +71,13 @@ void TestPlotLook::init()
     plot->yAxis->setLabel("Current [A]");
 }
 
-void TestPlotLook::cleanup()
+void Test_plot_look::cleanup()
 {
     delete plot;
     QApplication::setPalette(light);
 }
 
-void TestPlotLook::dark_palette_gives_a_dark_plot()
+void Test_plot_look::dark_palette_gives_a_dark_plot()
 {
     QApplication::setPalette(dark_palette());
     new Plot_palette(plot);
@@ -101,7 +101,7 @@ void TestPlotLook::dark_palette_gives_a_dark_plot()
         QColor(plot->grab().toImage().pixel(background)).lightness() > 200, Event_wait::ms);
 }
 
-void TestPlotLook::a_units_traces_get_different_colours_kept_by_name()
+void Test_plot_look::a_units_traces_get_different_colours_kept_by_name()
 {
     auto *look = new Trace_look(plot);
     const QStringList names {"K1", "K1 Ext.T", "K1 Head.T", "K1 ADC T"};
@@ -130,7 +130,7 @@ void TestPlotLook::a_units_traces_get_different_colours_kept_by_name()
     QCOMPARE(k1->pen().color(), current);
 }
 
-void TestPlotLook::clicking_an_entrys_box_hides_and_shows_the_trace()
+void Test_plot_look::clicking_an_entrys_box_hides_and_shows_the_trace()
 {
     auto *look = new Trace_look(plot);
     plot->setInteractions(QCP::iSelectLegend | QCP::iSelectPlottables);
@@ -157,5 +157,5 @@ void TestPlotLook::clicking_an_entrys_box_hides_and_shows_the_trace()
     QTRY_VERIFY_WITH_TIMEOUT(k2->visible(), Event_wait::ms);
 }
 
-QTEST_MAIN(TestPlotLook)
+QTEST_MAIN(Test_plot_look)
 #include "test_plot_look.moc"

@@ -16,7 +16,7 @@
 // not more. The mean is held to that, the standard deviation and the RMS to the same bound in
 // units of the largest reading (their deviations are taken from means that carry it). Count,
 // extremes and their times must be exact.
-class TestRangeStatistics : public QObject
+class Test_range_statistics : public QObject
 {
     Q_OBJECT
 
@@ -158,7 +158,7 @@ void compare_with_plain_pass(const Summary_graph &graph, int first, int last)
 }
 } // namespace
 
-void TestRangeStatistics::initTestCase()
+void Test_range_statistics::initTestCase()
 {
     plot = new QCustomPlot;
     plot->resize(1200, 500);
@@ -167,7 +167,7 @@ void TestRangeStatistics::initTestCase()
     QCOMPARE(graph->data()->size(), point_count);
 }
 
-void TestRangeStatistics::matches_a_plain_pass_data()
+void Test_range_statistics::matches_a_plain_pass_data()
 {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last"); // one past
@@ -191,14 +191,14 @@ void TestRangeStatistics::matches_a_plain_pass_data()
     // clang-format on
 }
 
-void TestRangeStatistics::matches_a_plain_pass()
+void Test_range_statistics::matches_a_plain_pass()
 {
     QFETCH(int, first);
     QFETCH(int, last);
     compare_with_plain_pass(*graph, first, last);
 }
 
-void TestRangeStatistics::follows_appends_and_drops()
+void Test_range_statistics::follows_appends_and_drops()
 {
     auto *made = new Summary_graph(plot->xAxis, plot->yAxis);
     Summary_graph &trace = *made;
@@ -221,7 +221,7 @@ void TestRangeStatistics::follows_appends_and_drops()
 
 // An opened recording hands its points over with a summary of min/max blocks made elsewhere; the
 // sums are made when a range is first asked for.
-void TestRangeStatistics::adopted_points_with_their_summary()
+void Test_range_statistics::adopted_points_with_their_summary()
 {
     constexpr int count = 300'000;
     QVector<QCPGraphData> points(count);
@@ -244,5 +244,5 @@ void TestRangeStatistics::adopted_points_with_their_summary()
     plot->removeGraph(adopting);
 }
 
-QTEST_MAIN(TestRangeStatistics)
+QTEST_MAIN(Test_range_statistics)
 #include "test_range_statistics.moc"

@@ -49,7 +49,7 @@ bool same(const Points &a, const Points &b)
 } // namespace
 
 // How a recording's samples become plot points, whatever program wrote the file.
-class TestRecordingTraces : public QObject
+class Test_recording_traces : public QObject
 {
     Q_OBJECT
 
@@ -61,7 +61,7 @@ private slots:
     void channels_become_named_traces();
 };
 
-void TestRecordingTraces::points_data()
+void Test_recording_traces::points_data()
 {
     QTest::addColumn<QVector<double>>("time");
     QTest::addColumn<QVector<double>>("current");
@@ -90,7 +90,7 @@ void TestRecordingTraces::points_data()
     // clang-format on
 }
 
-void TestRecordingTraces::points()
+void Test_recording_traces::points()
 {
     QFETCH(QVector<double>, time);
     QFETCH(QVector<double>, current);
@@ -120,7 +120,7 @@ void TestRecordingTraces::points()
     }
 }
 
-void TestRecordingTraces::names_data()
+void Test_recording_traces::names_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("start");
@@ -136,7 +136,7 @@ void TestRecordingTraces::names_data()
     // clang-format on
 }
 
-void TestRecordingTraces::names()
+void Test_recording_traces::names()
 {
     QFETCH(QString, unit);
     QFETCH(QString, start);
@@ -148,7 +148,7 @@ void TestRecordingTraces::names()
     QCOMPARE(Recording_traces::trace_name(recording), name);
 }
 
-void TestRecordingTraces::channels_become_named_traces()
+void Test_recording_traces::channels_become_named_traces()
 {
     Recording recording = recording_of({1, 2}, {0.5, 0.5});
     recording.channels.append({"adc_temperature", {40, 41}});
@@ -167,5 +167,5 @@ void TestRecordingTraces::channels_become_named_traces()
     QCOMPARE(opened.traces[2].points.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestRecordingTraces)
+QTEST_GUILESS_MAIN(Test_recording_traces)
 #include "test_recording_traces.moc"

@@ -22,7 +22,7 @@
 
 // The spectrum of a range: a known sine with harmonics, as mains ripple on a transformer's
 // reading, gives its peaks at their frequencies and heights.
-class TestSpectrum : public QObject
+class Test_spectrum : public QObject
 {
     Q_OBJECT
 
@@ -72,7 +72,7 @@ QList<int> peaks(const Spectrum &spectrum, double floor)
 const QList<Tone> mains {{50.0, 1.0}, {100.0, 0.2}, {150.0, 0.05}, {250.0, 0.01}};
 } // namespace
 
-void TestSpectrum::peaks_at_the_harmonics_data()
+void Test_spectrum::peaks_at_the_harmonics_data()
 {
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("window");
@@ -88,7 +88,7 @@ void TestSpectrum::peaks_at_the_harmonics_data()
     // clang-format on
 }
 
-void TestSpectrum::peaks_at_the_harmonics()
+void Test_spectrum::peaks_at_the_harmonics()
 {
     QFETCH(int, samples);
     QFETCH(int, window);
@@ -115,7 +115,7 @@ void TestSpectrum::peaks_at_the_harmonics()
     }
 }
 
-void TestSpectrum::opened_from_the_plot_between_the_cursors()
+void Test_spectrum::opened_from_the_plot_between_the_cursors()
 {
     constexpr double fs = 10'000.0;
     constexpr double t0 = 1'700'000'000.0;
@@ -252,7 +252,7 @@ struct Plotted_trace
 };
 } // namespace
 
-void TestSpectrum::long_range_computed_off_the_window_thread()
+void Test_spectrum::long_range_computed_off_the_window_thread()
 {
     // More readings than one spectrum takes: the window says how many it left out.
     constexpr double fs = 100'000.0;
@@ -294,7 +294,7 @@ void TestSpectrum::long_range_computed_off_the_window_thread()
     spectrum_window->close();
 }
 
-void TestSpectrum::closed_while_computing()
+void Test_spectrum::closed_while_computing()
 {
     constexpr double fs = 100'000.0;
     Plotted_trace trace(ripple(1 << 21, fs, 0.0, {{50.0, 1.0}}), fs, 1'700'000'000.0);
@@ -312,7 +312,7 @@ void TestSpectrum::closed_while_computing()
     QThreadPool::globalInstance()->waitForDone();
 }
 
-void TestSpectrum::rate_from_the_unit_when_the_times_agree_data()
+void Test_spectrum::rate_from_the_unit_when_the_times_agree_data()
 {
     QTest::addColumn<double>("unit_hz");
     QTest::addColumn<double>("expected_hz");
@@ -326,7 +326,7 @@ void TestSpectrum::rate_from_the_unit_when_the_times_agree_data()
     // clang-format on
 }
 
-void TestSpectrum::rate_from_the_unit_when_the_times_agree()
+void Test_spectrum::rate_from_the_unit_when_the_times_agree()
 {
     QFETCH(double, unit_hz);
     QFETCH(double, expected_hz);
@@ -343,5 +343,5 @@ void TestSpectrum::rate_from_the_unit_when_the_times_agree()
     spectrum_window->close();
 }
 
-QTEST_MAIN(TestSpectrum)
+QTEST_MAIN(Test_spectrum)
 #include "test_spectrum.moc"

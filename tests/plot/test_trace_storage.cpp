@@ -6,7 +6,7 @@
 
 // The storage of one trace run far past its room: it goes round its ring, the oldest points go,
 // and what it holds is always the newest stretch of what came, in order, without a hole.
-class TestTraceStorage : public QObject
+class Test_trace_storage : public QObject
 {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ bool holds_stretch(const QCPGraphDataContainer &data, qint64 newest_number, QStr
 }
 } // namespace
 
-void TestTraceStorage::keeps_the_newest_stretch_round_the_ring_data()
+void Test_trace_storage::keeps_the_newest_stretch_round_the_ring_data()
 {
     QTest::addColumn<int>("room");
     QTest::addColumn<int>("largest_batch");
@@ -57,7 +57,7 @@ void TestTraceStorage::keeps_the_newest_stretch_round_the_ring_data()
     QTest::newRow("room of many pages") << 300'000 << 20'000;
 }
 
-void TestTraceStorage::keeps_the_newest_stretch_round_the_ring()
+void Test_trace_storage::keeps_the_newest_stretch_round_the_ring()
 {
     QFETCH(int, room);
     QFETCH(int, largest_batch);
@@ -84,7 +84,7 @@ void TestTraceStorage::keeps_the_newest_stretch_round_the_ring()
     QVERIFY(storage.is_ring());
 }
 
-void TestTraceStorage::a_copy_taken_meanwhile_keeps_its_points()
+void Test_trace_storage::a_copy_taken_meanwhile_keeps_its_points()
 {
     // What an export does: it reads a copy of the container while the trace goes on.
     Trace_storage storage;
@@ -112,7 +112,7 @@ void TestTraceStorage::a_copy_taken_meanwhile_keeps_its_points()
     QVERIFY(storage.wraps() >= 2);
 }
 
-void TestTraceStorage::points_before_the_newest_are_merged()
+void Test_trace_storage::points_before_the_newest_are_merged()
 {
     Trace_storage storage;
     storage.reserve(4000);
@@ -128,7 +128,7 @@ void TestTraceStorage::points_before_the_newest_are_merged()
     QCOMPARE(storage.size(), 3000);
 }
 
-void TestTraceStorage::cleared_storage_fills_again_from_its_start()
+void Test_trace_storage::cleared_storage_fills_again_from_its_start()
 {
     Trace_storage storage;
     storage.reserve(4000);
@@ -148,5 +148,5 @@ void TestTraceStorage::cleared_storage_fills_again_from_its_start()
     QCOMPARE(storage.compactions(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestTraceStorage)
+QTEST_GUILESS_MAIN(Test_trace_storage)
 #include "test_trace_storage.moc"

@@ -79,7 +79,7 @@ bool counters_continuous(const QVector<quint64> &counters, quint64 first)
 
 } // namespace
 
-class TestRecorder : public QObject
+class Test_recorder : public QObject
 {
     Q_OBJECT
 
@@ -108,7 +108,7 @@ private:
     QString last_file;
 };
 
-void TestRecorder::file_holds_every_sample_and_its_description_data()
+void Test_recorder::file_holds_every_sample_and_its_description_data()
 {
     QTest::addColumn<bool>("compressed");
     // clang-format off
@@ -117,7 +117,7 @@ void TestRecorder::file_holds_every_sample_and_its_description_data()
     // clang-format on
 }
 
-void TestRecorder::file_holds_every_sample_and_its_description()
+void Test_recorder::file_holds_every_sample_and_its_description()
 {
     QFETCH(bool, compressed);
     const QString dir = folder.filePath(compressed ? "compressed" : "plain");
@@ -191,7 +191,7 @@ void TestRecorder::file_holds_every_sample_and_its_description()
     last_file = path;
 }
 
-void TestRecorder::every_acquisition_gets_a_file_of_its_own()
+void Test_recorder::every_acquisition_gets_a_file_of_its_own()
 {
     const QString dir = folder.filePath("acquisitions");
     Recorder recorder;
@@ -213,7 +213,7 @@ void TestRecorder::every_acquisition_gets_a_file_of_its_own()
     QCOMPARE(sizes, (QList<int> {10, 20, 30}));
 }
 
-void TestRecorder::unusable_folder_warns_once_and_writes_nothing()
+void Test_recorder::unusable_folder_warns_once_and_writes_nothing()
 {
     // A folder that cannot be made: its parent is a file.
     QFile blocker(folder.filePath("not-a-folder"));
@@ -233,7 +233,7 @@ void TestRecorder::unusable_folder_warns_once_and_writes_nothing()
         text.contains("Line 4/West") && text.contains("not-a-folder/recordings"), qPrintable(text));
 }
 
-void TestRecorder::full_disk_warns_once_and_keeps_what_was_written()
+void Test_recorder::full_disk_warns_once_and_keeps_what_was_written()
 {
     const QString dir = folder.filePath("full");
     QVERIFY(QDir().mkpath(dir));
@@ -284,7 +284,7 @@ void TestRecorder::full_disk_warns_once_and_keeps_what_was_written()
     QVERIFY(counters_continuous(counters, 1));
 }
 
-void TestRecorder::removed_file_warns_once()
+void Test_recorder::removed_file_warns_once()
 {
     const QString dir = folder.filePath("removed");
     Recorder recorder;
@@ -305,7 +305,7 @@ void TestRecorder::removed_file_warns_once()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestRecorder::free_space_below_the_limit_stops_recording()
+void Test_recorder::free_space_below_the_limit_stops_recording()
 {
     Recorder recorder;
     QSignalSpy warnings(&recorder, &Recorder::warning);
@@ -320,7 +320,7 @@ void TestRecorder::free_space_below_the_limit_stops_recording()
     QCOMPARE(QDir(folder.filePath("space")).entryList({"*.h5"}, QDir::Files).size(), 0);
 }
 
-void TestRecorder::system_folders_are_refused_data()
+void Test_recorder::system_folders_are_refused_data()
 {
     QTest::addColumn<QString>("where");
     // clang-format off
@@ -332,7 +332,7 @@ void TestRecorder::system_folders_are_refused_data()
 }
 
 // Root may write some of them: the refusal must come before anything is made there.
-void TestRecorder::system_folders_are_refused()
+void Test_recorder::system_folders_are_refused()
 {
     QFETCH(QString, where);
     const bool existed = QFileInfo::exists(where);
@@ -358,7 +358,7 @@ void TestRecorder::system_folders_are_refused()
     QCOMPARE(QFileInfo::exists(where), existed);
 }
 
-void TestRecorder::killed_writer_leaves_a_readable_file()
+void Test_recorder::killed_writer_leaves_a_readable_file()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.61.1"}));
@@ -399,7 +399,7 @@ void TestRecorder::killed_writer_leaves_a_readable_file()
     last_file = path;
 }
 
-void TestRecorder::python_reads_the_file()
+void Test_recorder::python_reads_the_file()
 {
     if (last_file.isEmpty())
         QSKIP("no recording was made");
@@ -422,5 +422,5 @@ void TestRecorder::python_reads_the_file()
     QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
 }
 
-QTEST_MAIN(TestRecorder)
+QTEST_MAIN(Test_recorder)
 #include "test_recorder.moc"

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 // The recorder and the link it is attached to, against a scripted unit.
-class TestRecorderPace : public QObject
+class Test_recorder_pace : public QObject
 {
     Q_OBJECT
 
@@ -19,7 +19,7 @@ private:
     QTemporaryDir folder;
 };
 
-void TestRecorderPace::stalled_owner_costs_the_recording_nothing()
+void Test_recorder_pace::stalled_owner_costs_the_recording_nothing()
 {
     // A unit link whose owner's thread does nothing while the unit floods it: the recorder,
     // attached to the link, paces it and writes every sample meanwhile.
@@ -61,5 +61,5 @@ void TestRecorderPace::stalled_owner_costs_the_recording_nothing()
         QCOMPARE(counters[i], quint64(i + 1));
 }
 
-QTEST_GUILESS_MAIN(TestRecorderPace)
+QTEST_GUILESS_MAIN(Test_recorder_pace)
 #include "test_recorder_pace.moc"

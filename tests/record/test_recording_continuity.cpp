@@ -17,7 +17,7 @@
 // lost link interrupted and the unit went on with stays in one file, the outage a gap in its
 // counter; a counter that starts again is a new acquisition, in a file of its own with its own
 // start. The real simulator behind a relay, a real link thread and the recorder's real files.
-class TestRecordingContinuity : public QObject
+class Test_recording_continuity : public QObject
 {
     Q_OBJECT
 
@@ -98,7 +98,7 @@ private:
     };
 };
 
-void TestRecordingContinuity::a_counter_that_starts_again_starts_a_new_file()
+void Test_recording_continuity::a_counter_that_starts_again_starts_a_new_file()
 {
     Bench bench;
     QVERIFY(bench.start());
@@ -135,7 +135,7 @@ void TestRecordingContinuity::a_counter_that_starts_again_starts_a_new_file()
     QVERIFY(second.string_attribute("start_time") >= first.string_attribute("start_time"));
 }
 
-void TestRecordingContinuity::an_acquisition_the_unit_went_on_with_stays_in_its_file_data()
+void Test_recording_continuity::an_acquisition_the_unit_went_on_with_stays_in_its_file_data()
 {
     QTest::addColumn<QByteArray>("loss");
     // clang-format off
@@ -145,7 +145,7 @@ void TestRecordingContinuity::an_acquisition_the_unit_went_on_with_stays_in_its_
     // clang-format on
 }
 
-void TestRecordingContinuity::an_acquisition_the_unit_went_on_with_stays_in_its_file()
+void Test_recording_continuity::an_acquisition_the_unit_went_on_with_stays_in_its_file()
 {
     QFETCH(QByteArray, loss);
     Bench bench;
@@ -189,5 +189,5 @@ void TestRecordingContinuity::an_acquisition_the_unit_went_on_with_stays_in_its_
     QCOMPARE(counters.last(), quint64(bench.sent().second));
 }
 
-QTEST_GUILESS_MAIN(TestRecordingContinuity)
+QTEST_GUILESS_MAIN(Test_recording_continuity)
 #include "test_recording_continuity.moc"

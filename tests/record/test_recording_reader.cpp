@@ -75,7 +75,7 @@ bool write_and_kill(const QString &path, int samples)
 
 } // namespace
 
-class TestRecordingReader : public QObject
+class Test_recording_reader : public QObject
 {
     Q_OBJECT
 
@@ -102,7 +102,7 @@ private:
     QTemporaryDir dir;
 };
 
-void TestRecordingReader::readable_files_data()
+void Test_recording_reader::readable_files_data()
 {
     QTest::addColumn<QStringList>("left_out");
     QTest::addColumn<Lengths>("lengths");
@@ -129,7 +129,7 @@ void TestRecordingReader::readable_files_data()
     // clang-format on
 }
 
-void TestRecordingReader::readable_files()
+void Test_recording_reader::readable_files()
 {
     QFETCH(QStringList, left_out);
     QFETCH(Lengths, lengths);
@@ -152,7 +152,7 @@ void TestRecordingReader::readable_files()
     QVERIFY2(recording.notes.size() == notes, qPrintable(recording.notes.join('\n')));
 }
 
-void TestRecordingReader::metadata()
+void Test_recording_reader::metadata()
 {
     const QString file = path("metadata.h5");
     QCOMPARE(Recording_files::write(file, Spec()), 0);
@@ -169,7 +169,7 @@ void TestRecordingReader::metadata()
     QCOMPARE(recording.start_time, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
 }
 
-void TestRecordingReader::unreadable_files_data()
+void Test_recording_reader::unreadable_files_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
@@ -188,7 +188,7 @@ void TestRecordingReader::unreadable_files_data()
     // clang-format on
 }
 
-void TestRecordingReader::unreadable_files()
+void Test_recording_reader::unreadable_files()
 {
     QFETCH(QString, kind);
     QFETCH(QString, error);
@@ -218,7 +218,7 @@ void TestRecordingReader::unreadable_files()
     QCOMPARE(result.error, error);
 }
 
-void TestRecordingReader::killed_writer()
+void Test_recording_reader::killed_writer()
 {
     const QString file = path("killed.h5");
     QVERIFY(write_and_kill(file, 50000));
@@ -232,7 +232,7 @@ void TestRecordingReader::killed_writer()
     QVERIFY(all_as_written(result.recording, Spec()));
 }
 
-void TestRecordingReader::killed_writer_cut_short()
+void Test_recording_reader::killed_writer_cut_short()
 {
     // The file of a killed writer, of which the last part never reached the disk.
     const QString file = path("killed-cut.h5");
@@ -249,7 +249,7 @@ void TestRecordingReader::killed_writer_cut_short()
         QString("'current' is stored up to sample %1 of 200000").arg(current.values.size())));
 }
 
-void TestRecordingReader::closed_file_cut_short_data()
+void Test_recording_reader::closed_file_cut_short_data()
 {
     QTest::addColumn<bool>("latest_format");
     QTest::addColumn<double>("share");
@@ -262,7 +262,7 @@ void TestRecordingReader::closed_file_cut_short_data()
     // clang-format on
 }
 
-void TestRecordingReader::closed_file_cut_short()
+void Test_recording_reader::closed_file_cut_short()
 {
     // A closed file of which only the first part was copied: what lies before the cut opens,
     // and the box says the rest is missing.
@@ -290,7 +290,7 @@ void TestRecordingReader::closed_file_cut_short()
     QVERIFY2(notes.contains("the rest is not in the file"), qPrintable(notes));
 }
 
-void TestRecordingReader::data_outside_the_file_data()
+void Test_recording_reader::data_outside_the_file_data()
 {
     QTest::addColumn<int>("where");
     QTest::addColumn<QString>("message");
@@ -306,7 +306,7 @@ void TestRecordingReader::data_outside_the_file_data()
     // clang-format on
 }
 
-void TestRecordingReader::data_outside_the_file()
+void Test_recording_reader::data_outside_the_file()
 {
     // The other place is a FIFO without a writer: going there would wait for ever.
     QFETCH(int, where);
@@ -322,7 +322,7 @@ void TestRecordingReader::data_outside_the_file()
     QCOMPARE(result.error, message);
 }
 
-void TestRecordingReader::huge_texts()
+void Test_recording_reader::huge_texts()
 {
     // 20 MiB in each of unit_name, head and start_time, with a direction override that would
     // turn a legend around and a line feed.
@@ -344,7 +344,7 @@ void TestRecordingReader::huge_texts()
     QCOMPARE(recording.time.size(), 100);
 }
 
-void TestRecordingReader::texts_shown_data()
+void Test_recording_reader::texts_shown_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -359,14 +359,14 @@ void TestRecordingReader::texts_shown_data()
     // clang-format on
 }
 
-void TestRecordingReader::texts_shown()
+void Test_recording_reader::texts_shown()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(Recording_reader::shown_text(text), shown);
 }
 
-void TestRecordingReader::progress_and_cancel()
+void Test_recording_reader::progress_and_cancel()
 {
     const QString file = path("long.h5");
     Spec spec;
@@ -395,5 +395,5 @@ void TestRecordingReader::progress_and_cancel()
     QVERIFY(!result.ok);
 }
 
-QTEST_GUILESS_MAIN(TestRecordingReader)
+QTEST_GUILESS_MAIN(Test_recording_reader)
 #include "test_recording_reader.moc"

@@ -10,6 +10,7 @@
 #include "tests/support/node_fixture.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <memory>
+
+#include <csignal>
 
 namespace {
 
@@ -172,14 +175,15 @@ private slots:
     void the_record_follows_the_retained_status();
     void two_links_both_get_every_sample_the_node_recorded();
     void a_watcher_may_not_command_and_a_wrong_password_is_refused();
+    void batches_the_node_could_not_publish_are_told_as_dropped();
     void node_killed_and_restarted();
     void broker_killed_and_restarted();
     void the_directory_lists_the_announced_units();
 
 private:
     bool bring_up(Site &site);
-    // Starts an acquisition at 1 kHz through the link and waits until samples arrive.
-    void acquire_through(Watched_link &link, int samples);
+    // Starts an acquisition through the link and waits until samples arrive.
+    void acquire_through(Watched_link &link, int samples, const QString &frequency = "1000");
     void stop_through(Watched_link &link);
 };
 
@@ -189,9 +193,10 @@ bool Test_remote_unit_link::bring_up(Site &site)
         && site.start_node();
 }
 
-void Test_remote_unit_link::acquire_through(Watched_link &watched, int samples)
+void Test_remote_unit_link::acquire_through(
+    Watched_link &watched, int samples, const QString &frequency)
 {
-    watched.link->enqueue_command(Command_id::set_frequency, QStringLiteral("1000"));
+    watched.link->enqueue_command(Command_id::set_frequency, frequency);
     watched.link->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     watched.link->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
     QTRY_VERIFY_WITH_TIMEOUT(saw_start(*watched.starts, true), Event_wait::ms);
@@ -322,6 +327,43 @@ void Test_remote_unit_link::a_watcher_may_not_command_and_a_wrong_password_is_re
     QTRY_VERIFY_WITH_TIMEOUT(intruder.told(Connection_code::broker_login_refused), Event_wait::ms);
     QVERIFY(!intruder.told(Connection_code::connected));
     QVERIFY(!site.node->log().contains(QStringLiteral("operator-pw")));
+}
+
+void Test_remote_unit_link::batches_the_node_could_not_publish_are_told_as_dropped()
+{
+    Site site;
+    site.node_extra = QStringLiteral("publish_queue_kb = 64\n");
+    QVERIFY(bring_up(site));
+    Watched_link watched(site.address());
+    QTRY_VERIFY_WITH_TIMEOUT(watched.up(), Event_wait::ms);
+    acquire_through(watched, 1000, QStringLiteral("100000"));
+    // The broker stops reading for a moment: the node drops batches from publishing only.
+    QVERIFY(::kill(pid_t(site.broker.pid()), SIGSTOP) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        site.node->log_has(QStringLiteral("publishing fell behind")), Event_wait::ms);
+    QVERIFY(::kill(pid_t(site.broker.pid()), SIGCONT) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(watched.sink.dropped > 0, Event_wait::ms);
+    stop_through(watched);
+    QTRY_COMPARE_WITH_TIMEOUT(watched.sink.ended, 1, Event_wait::ms);
+
+    // What arrived is in the recording, and with what was told as dropped it is all of it.
+    QTRY_VERIFY_WITH_TIMEOUT(!recording_files(site.recordings()).isEmpty(), Event_wait::ms);
+    const QString file = recording_files(site.recordings()).last();
+    const auto closed_size = [&file] {
+        return read_recording(file).counter.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closed_size() >= watched.sink.counter.size(), Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(qint64(closed_size()),
+        qint64(watched.sink.counter.size()) + watched.sink.dropped, Event_wait::ms);
+    const Recorded_samples recorded = read_recording(file);
+    QHash<quint64, int> at;
+    for (int i = 0; i < recorded.counter.size(); ++i)
+        at.insert(recorded.counter[i], i);
+    for (int i = 0; i < watched.sink.counter.size(); ++i) {
+        QVERIFY(at.contains(watched.sink.counter[i]));
+        QCOMPARE(watched.sink.current[i], recorded.current[at.value(watched.sink.counter[i])]);
+    }
+    QVERIFY(watched.up());
 }
 
 void Test_remote_unit_link::node_killed_and_restarted()

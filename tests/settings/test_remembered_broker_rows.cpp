@@ -10,7 +10,7 @@
 // Remembered rows of units reached through a broker: what is stored comes back field for field,
 // no password is ever among the keys, and an entry that lacks or spoils what reaching the unit
 // needs is refused rather than taken for another row or kind.
-class TestRememberedBrokerRows : public QObject
+class Test_remembered_broker_rows : public QObject
 {
     Q_OBJECT
 
@@ -66,7 +66,7 @@ QList<QPair<QByteArray, QByteArray>> broker_keys(const QByteArray &port, const Q
 
 } // namespace
 
-void TestRememberedBrokerRows::initTestCase()
+void Test_remembered_broker_rows::initTestCase()
 {
     // Written before anything in this process opens the store, as in the rows' other test.
     const QString path = Viewer_settings().file_name();
@@ -103,7 +103,7 @@ void TestRememberedBrokerRows::initTestCase()
     restored = Viewer_settings().unit_rows();
 }
 
-void TestRememberedBrokerRows::complete_entries_restore()
+void Test_remembered_broker_rows::complete_entries_restore()
 {
     QVERIFY(restored.size() >= 2);
     QCOMPARE(restored.first(),
@@ -114,7 +114,7 @@ void TestRememberedBrokerRows::complete_entries_restore()
             "/etc/korvex/ca.pem"));
 }
 
-void TestRememberedBrokerRows::broken_entries_are_refused()
+void Test_remembered_broker_rows::broken_entries_are_refused()
 {
     const QList<Remembered_unit> expected {broker_unit("broker.lab", 1883, "korvex/node-a",
                                                "10.0.0.7", "operator", "/etc/korvex/ca.pem"),
@@ -125,7 +125,7 @@ void TestRememberedBrokerRows::broken_entries_are_refused()
     QCOMPARE(Viewer_settings().stored_unit_rows(), 16);
 }
 
-void TestRememberedBrokerRows::rows_written_come_back_without_a_password()
+void Test_remembered_broker_rows::rows_written_come_back_without_a_password()
 {
     const QList<Remembered_unit> rows {tcp_unit("172.16.0.1"),
         broker_unit("10.1.1.1", 8883, "korvex/node-c", "10.0.0.30", "watcher", "/tmp/ca.pem"),
@@ -151,5 +151,5 @@ void TestRememberedBrokerRows::rows_written_come_back_without_a_password()
     store.endArray();
 }
 
-QTEST_GUILESS_MAIN(TestRememberedBrokerRows)
+QTEST_GUILESS_MAIN(Test_remembered_broker_rows)
 #include "test_remembered_broker_rows.moc"

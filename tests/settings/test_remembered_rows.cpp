@@ -10,7 +10,7 @@
 // The remembered rows as the settings store holds them: a store written by earlier versions of
 // the program restores, what this one writes is in the same form, and a row of a kind of address
 // this program does not know is refused instead of being taken for one it knows.
-class TestRememberedRows : public QObject
+class Test_remembered_rows : public QObject
 {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ Remembered_unit serial_unit(const QString &port)
 
 } // namespace
 
-void TestRememberedRows::initTestCase()
+void Test_remembered_rows::initTestCase()
 {
     // Written as a file before anything in this process opens the store, so that nothing read
     // it earlier: rows as the program has stored them, among them kinds it does not know.
@@ -85,7 +85,7 @@ void TestRememberedRows::initTestCase()
     restored = Viewer_settings().unit_rows();
 }
 
-void TestRememberedRows::rows_in_the_stored_form_restore()
+void Test_remembered_rows::rows_in_the_stored_form_restore()
 {
     QVERIFY(restored.contains(tcp_unit("192.168.0.10")));
     QVERIFY(restored.contains(serial_unit("/dev/ttyUSB0")));
@@ -96,7 +96,7 @@ void TestRememberedRows::rows_in_the_stored_form_restore()
     QCOMPARE(restored.last(), tcp_unit("192.168.0.11"));
 }
 
-void TestRememberedRows::rows_of_an_unknown_kind_are_refused()
+void Test_remembered_rows::rows_of_an_unknown_kind_are_refused()
 {
     // "usb", "TCP", no kind at all, an empty kind: none of them is restored, and in particular
     // none as a TCP row of the host it names; a TCP row without a host is left out too.
@@ -109,7 +109,7 @@ void TestRememberedRows::rows_of_an_unknown_kind_are_refused()
     QCOMPARE(Viewer_settings().stored_unit_rows(), 8);
 }
 
-void TestRememberedRows::rows_written_keep_the_stored_form()
+void Test_remembered_rows::rows_written_keep_the_stored_form()
 {
     const QList<Remembered_unit> rows {
         serial_unit("/dev/ttyACM0"), tcp_unit("172.16.0.1"), serial_unit("/dev/ttyS0")};
@@ -130,7 +130,7 @@ void TestRememberedRows::rows_written_keep_the_stored_form()
     store.endArray();
 }
 
-void TestRememberedRows::kinds_are_known_by_their_exact_names_data()
+void Test_remembered_rows::kinds_are_known_by_their_exact_names_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("known");
@@ -146,7 +146,7 @@ void TestRememberedRows::kinds_are_known_by_their_exact_names_data()
     // clang-format on
 }
 
-void TestRememberedRows::kinds_are_known_by_their_exact_names()
+void Test_remembered_rows::kinds_are_known_by_their_exact_names()
 {
     QFETCH(QString, name);
     QFETCH(bool, known);
@@ -159,5 +159,5 @@ void TestRememberedRows::kinds_are_known_by_their_exact_names()
     }
 }
 
-QTEST_GUILESS_MAIN(TestRememberedRows)
+QTEST_GUILESS_MAIN(Test_remembered_rows)
 #include "test_remembered_rows.moc"

@@ -34,7 +34,7 @@ QByteArrayList sample_lines(const QByteArray &batch)
 }
 } // namespace
 
-class TestSimInterpreter : public QObject
+class Test_sim_interpreter : public QObject
 {
     Q_OBJECT
 
@@ -60,7 +60,7 @@ private slots:
     void sd_files_are_clean_of_replies();
 };
 
-void TestSimInterpreter::catalogue_data()
+void Test_sim_interpreter::catalogue_data()
 {
     QTest::addColumn<QByteArray>("firmware");
     QTest::addColumn<QByteArrayList>("setup");
@@ -203,7 +203,7 @@ void TestSimInterpreter::catalogue_data()
     // clang-format on
 }
 
-void TestSimInterpreter::catalogue()
+void Test_sim_interpreter::catalogue()
 {
     QFETCH(QByteArray, firmware);
     QFETCH(QByteArrayList, setup);
@@ -218,7 +218,7 @@ void TestSimInterpreter::catalogue()
     QVERIFY2(pattern.match(QString::fromLatin1(answer)).hasMatch(), answer.constData());
 }
 
-void TestSimInterpreter::einit_restores_factory_settings()
+void Test_sim_interpreter::einit_restores_factory_settings()
 {
     Manual_time time;
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
@@ -238,7 +238,7 @@ void TestSimInterpreter::einit_restores_factory_settings()
     QCOMPARE(ask(unit, "SD:?"), QByteArray("MOUNTED\r"));
 }
 
-void TestSimInterpreter::status_word_data()
+void Test_sim_interpreter::status_word_data()
 {
     QTest::addColumn<QByteArrayList>("setup");
     QTest::addColumn<QString>("field");
@@ -280,7 +280,7 @@ void TestSimInterpreter::status_word_data()
     // clang-format on
 }
 
-void TestSimInterpreter::status_word()
+void Test_sim_interpreter::status_word()
 {
     QFETCH(QByteArrayList, setup);
     QFETCH(QString, field);
@@ -306,7 +306,7 @@ void TestSimInterpreter::status_word()
     QCOMPARE(fields.value(field), expected);
 }
 
-void TestSimInterpreter::error_word_follows_head_match_and_overflow()
+void Test_sim_interpreter::error_word_follows_head_match_and_overflow()
 {
     Manual_time time;
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
@@ -336,7 +336,7 @@ void TestSimInterpreter::error_word_follows_head_match_and_overflow()
     QCOMPARE(ask(unit, "err:?"), QByteArray("0\r"));
 }
 
-void TestSimInterpreter::clock_runs_on_from_the_set_time()
+void Test_sim_interpreter::clock_runs_on_from_the_set_time()
 {
     Manual_time time;
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
@@ -347,7 +347,7 @@ void TestSimInterpreter::clock_runs_on_from_the_set_time()
     QCOMPARE(ask(unit, "date:?"), QByteArray("01.01.2021\r"));
 }
 
-void TestSimInterpreter::stream_lines_data()
+void Test_sim_interpreter::stream_lines_data()
 {
     QTest::addColumn<QByteArrayList>("setup");
     QTest::addColumn<int>("elapsed_ms");
@@ -364,7 +364,7 @@ void TestSimInterpreter::stream_lines_data()
     // clang-format on
 }
 
-void TestSimInterpreter::stream_lines()
+void Test_sim_interpreter::stream_lines()
 {
     QFETCH(QByteArrayList, setup);
     QFETCH(int, elapsed_ms);
@@ -403,7 +403,7 @@ void TestSimInterpreter::stream_lines()
     QCOMPARE(qRound(expected_lines / rate * 1000), elapsed_ms);
 }
 
-void TestSimInterpreter::stream_counters_survive_print_off()
+void Test_sim_interpreter::stream_counters_survive_print_off()
 {
     Manual_time time;
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
@@ -432,7 +432,7 @@ void TestSimInterpreter::stream_counters_survive_print_off()
     QVERIFY(batch.startsWith("1 "));
 }
 
-void TestSimInterpreter::alarm_marks_samples_data()
+void Test_sim_interpreter::alarm_marks_samples_data()
 {
     QTest::addColumn<QByteArrayList>("limits");
     QTest::addColumn<QByteArray>("status");
@@ -443,7 +443,7 @@ void TestSimInterpreter::alarm_marks_samples_data()
     // clang-format on
 }
 
-void TestSimInterpreter::alarm_marks_samples()
+void Test_sim_interpreter::alarm_marks_samples()
 {
     QFETCH(QByteArrayList, limits);
     QFETCH(QByteArray, status);
@@ -466,7 +466,7 @@ void TestSimInterpreter::alarm_marks_samples()
     QCOMPARE(sample_lines(batch).value(0).split(' ').value(1), QByteArray("00"));
 }
 
-void TestSimInterpreter::trigger_line_starts_waiting_units_together()
+void Test_sim_interpreter::trigger_line_starts_waiting_units_together()
 {
     Manual_time time;
     Trigger_line line;
@@ -504,7 +504,7 @@ void TestSimInterpreter::trigger_line_starts_waiting_units_together()
     QVERIFY(!bystander.acquiring());
 }
 
-void TestSimInterpreter::stream_settings_refused_while_acquiring()
+void Test_sim_interpreter::stream_settings_refused_while_acquiring()
 {
     Manual_time time;
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
@@ -517,7 +517,7 @@ void TestSimInterpreter::stream_settings_refused_while_acquiring()
     QCOMPARE(ask(unit, "mode:OSC"), QByteArray("ACK\r"));
 }
 
-void TestSimInterpreter::line_end_follows_config()
+void Test_sim_interpreter::line_end_follows_config()
 {
     Manual_time time;
     Unit_config config = config_for("2.1.0");
@@ -535,7 +535,7 @@ void TestSimInterpreter::line_end_follows_config()
     QCOMPARE(ask(unit, "SD:SIZE:LOG0001.TXT").right(2), QByteArray("\r\n"));
 }
 
-void TestSimInterpreter::sd_listing_framing()
+void Test_sim_interpreter::sd_listing_framing()
 {
     Manual_time time;
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
@@ -556,7 +556,7 @@ void TestSimInterpreter::sd_listing_framing()
     QVERIFY(!joined(unit.handle("SD:LS")).contains("LOG0002"));
 }
 
-void TestSimInterpreter::sd_file_read_framing()
+void Test_sim_interpreter::sd_file_read_framing()
 {
     Manual_time time;
     Unit_interpreter unit(config_for("2.1.0"), time, nullptr);
@@ -580,7 +580,7 @@ void TestSimInterpreter::sd_file_read_framing()
     QCOMPARE(ask(unit, "SD:READ:NOPE.TXT"), QByteArray("NAK\r"));
 }
 
-void TestSimInterpreter::sd_ack_file_ends_in_the_same_write()
+void Test_sim_interpreter::sd_ack_file_ends_in_the_same_write()
 {
     Manual_time time;
     Unit_config config = config_for("2.1.0");
@@ -595,7 +595,7 @@ void TestSimInterpreter::sd_ack_file_ends_in_the_same_write()
     }
 }
 
-void TestSimInterpreter::sd_files_are_clean_of_replies()
+void Test_sim_interpreter::sd_files_are_clean_of_replies()
 {
     for (const Sd_file &file : factory_sd_files(false)) {
         QVERIFY2(!file.content.contains("ACK"), file.name.constData());
@@ -606,5 +606,5 @@ void TestSimInterpreter::sd_files_are_clean_of_replies()
     QCOMPARE(factory_sd_files(false).at(1).content, factory_sd_files(true).at(1).content);
 }
 
-QTEST_GUILESS_MAIN(TestSimInterpreter)
+QTEST_GUILESS_MAIN(Test_sim_interpreter)
 #include "test_sim_interpreter.moc"

@@ -154,7 +154,7 @@ bool is_sample_line(const QByteArray &line)
 }
 } // namespace
 
-class TestSimProcess : public QObject
+class Test_sim_process : public QObject
 {
     Q_OBJECT
 
@@ -172,7 +172,7 @@ private slots:
     void bad_options_are_refused();
 };
 
-void TestSimProcess::tcp_units_answer_and_log_the_wire()
+void Test_sim_process::tcp_units_answer_and_log_the_wire()
 {
     QTemporaryDir dir;
     const QString log_path = dir.filePath(QStringLiteral("wire.log"));
@@ -211,7 +211,7 @@ void TestSimProcess::tcp_units_answer_and_log_the_wire()
     }
 }
 
-void TestSimProcess::tcp_stream_keeps_every_counter_data()
+void Test_sim_process::tcp_stream_keeps_every_counter_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("ts");
@@ -224,7 +224,7 @@ void TestSimProcess::tcp_stream_keeps_every_counter_data()
     // clang-format on
 }
 
-void TestSimProcess::tcp_stream_keeps_every_counter()
+void Test_sim_process::tcp_stream_keeps_every_counter()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, ts);
@@ -263,7 +263,7 @@ void TestSimProcess::tcp_stream_keeps_every_counter()
     QCOMPARE(unit.exchange("acq:?"), "OFF" + line_end);
 }
 
-void TestSimProcess::tcp_sd_read_is_byte_exact_data()
+void Test_sim_process::tcp_sd_read_is_byte_exact_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("name");
@@ -274,7 +274,7 @@ void TestSimProcess::tcp_sd_read_is_byte_exact_data()
     // clang-format on
 }
 
-void TestSimProcess::tcp_sd_read_is_byte_exact()
+void Test_sim_process::tcp_sd_read_is_byte_exact()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, name);
@@ -306,7 +306,7 @@ void TestSimProcess::tcp_sd_read_is_byte_exact()
     QCOMPARE(unit.exchange("SD:?"), QByteArray("MOUNTED\r"));
 }
 
-void TestSimProcess::tcp_faults_data()
+void Test_sim_process::tcp_faults_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArrayList>("replies"); // to " ", " ", "status:?"; empty: no answer
@@ -326,7 +326,7 @@ void TestSimProcess::tcp_faults_data()
     // clang-format on
 }
 
-void TestSimProcess::tcp_faults()
+void Test_sim_process::tcp_faults()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArrayList, replies);
@@ -349,7 +349,7 @@ void TestSimProcess::tcp_faults()
         QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
 }
 
-void TestSimProcess::tcp_overlong_line_then_drop_while_streaming()
+void Test_sim_process::tcp_overlong_line_then_drop_while_streaming()
 {
     Sim_process sim({"--first-address", "127.0.45.1", "--port", "0", "--overlong-line",
         "--drop-after-stream-seconds", "0.3"});
@@ -391,7 +391,7 @@ void TestSimProcess::tcp_overlong_line_then_drop_while_streaming()
     QCOMPARE(again.exchange("acq:?"), QByteArray("ON\r"));
 }
 
-void TestSimProcess::serial_unit_survives_reopening()
+void Test_sim_process::serial_unit_survives_reopening()
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("unit-"));
@@ -420,7 +420,7 @@ void TestSimProcess::serial_unit_survives_reopening()
     QVERIFY(!QFileInfo(prefix + "1").isSymLink());
 }
 
-void TestSimProcess::serial_drop_moves_the_link()
+void Test_sim_process::serial_drop_moves_the_link()
 {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("unit-0"));
@@ -454,7 +454,7 @@ void TestSimProcess::serial_drop_moves_the_link()
     QCOMPARE(again.exchange("status:?"), QByteArray("2074020\r"));
 }
 
-void TestSimProcess::bad_options_are_refused()
+void Test_sim_process::bad_options_are_refused()
 {
     for (const QStringList &arguments : {QStringList {"--units", "0"},
              QStringList {"--firmware", "two"}, QStringList {"--first-address", "::1"},
@@ -467,5 +467,5 @@ void TestSimProcess::bad_options_are_refused()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSimProcess)
+QTEST_GUILESS_MAIN(Test_sim_process)
 #include "test_sim_process.moc"

@@ -35,7 +35,7 @@ qint64 size_of(Unit_interpreter &unit, const QByteArray &name)
 
 // What each fault option does to the unit, seen as the program sees it: the status and error
 // words decoded by the link's own readers, and the answers of the affected commands.
-class TestSimUnitFaults : public QObject
+class Test_sim_unit_faults : public QObject
 {
     Q_OBJECT
 
@@ -51,7 +51,7 @@ private slots:
     void a_full_card_takes_no_log();
 };
 
-void TestSimUnitFaults::options_data()
+void Test_sim_unit_faults::options_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("fault");
@@ -67,7 +67,7 @@ void TestSimUnitFaults::options_data()
     // clang-format on
 }
 
-void TestSimUnitFaults::options()
+void Test_sim_unit_faults::options()
 {
     QFETCH(QString, option);
     QFETCH(QString, fault);
@@ -84,7 +84,7 @@ void TestSimUnitFaults::options()
         QCOMPARE(it.value(), it.key() == fault);
 }
 
-void TestSimUnitFaults::fault_words_data()
+void Test_sim_unit_faults::fault_words_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("flag");
@@ -98,7 +98,7 @@ void TestSimUnitFaults::fault_words_data()
     // clang-format on
 }
 
-void TestSimUnitFaults::fault_words()
+void Test_sim_unit_faults::fault_words()
 {
     QFETCH(QString, fault);
     QFETCH(QString, flag);
@@ -132,7 +132,7 @@ void TestSimUnitFaults::fault_words()
     }
 }
 
-void TestSimUnitFaults::missing_card_cannot_be_mounted()
+void Test_sim_unit_faults::missing_card_cannot_be_mounted()
 {
     Unit_faults faults;
     faults.sd_missing = true;
@@ -148,7 +148,7 @@ void TestSimUnitFaults::missing_card_cannot_be_mounted()
     QCOMPARE(ask(unit, "SD:LS"), QByteArray("NAK"));
 }
 
-void TestSimUnitFaults::head_not_matched_until_forced()
+void Test_sim_unit_faults::head_not_matched_until_forced()
 {
     Unit_faults faults;
     faults.head_not_matched = true;
@@ -161,7 +161,7 @@ void TestSimUnitFaults::head_not_matched_until_forced()
     QVERIFY(!decoded_words(unit).dcct_not_matched);
 }
 
-void TestSimUnitFaults::saving_while_acquiring_grows_a_log_file()
+void Test_sim_unit_faults::saving_while_acquiring_grows_a_log_file()
 {
     Manual_time time;
     Unit_interpreter unit(Unit_config(), time, nullptr);
@@ -211,7 +211,7 @@ void TestSimUnitFaults::saving_while_acquiring_grows_a_log_file()
     QCOMPARE(ask(unit, "SD:RM:" + log), QByteArray("ACK"));
 }
 
-void TestSimUnitFaults::saving_fails_on_a_card_with_a_write_error()
+void Test_sim_unit_faults::saving_fails_on_a_card_with_a_write_error()
 {
     Unit_faults faults;
     faults.sd_write_error = true;
@@ -231,7 +231,7 @@ void TestSimUnitFaults::saving_fails_on_a_card_with_a_write_error()
     QCOMPARE(unit.sd_card().names().size(), files);
 }
 
-void TestSimUnitFaults::a_full_card_takes_no_log()
+void Test_sim_unit_faults::a_full_card_takes_no_log()
 {
     Unit_faults faults;
     faults.sd_full = true;
@@ -247,5 +247,5 @@ void TestSimUnitFaults::a_full_card_takes_no_log()
     QVERIFY(decoded_words(unit).sd_full);
 }
 
-QTEST_GUILESS_MAIN(TestSimUnitFaults)
+QTEST_GUILESS_MAIN(Test_sim_unit_faults)
 #include "test_sim_unit_faults.moc"

@@ -8,7 +8,7 @@
 
 Q_DECLARE_METATYPE(Fault_options)
 
-class TestSimWire : public QObject
+class Test_sim_wire : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ private slots:
     void log_escaping();
 };
 
-void TestSimWire::framing_data()
+void Test_sim_wire::framing_data()
 {
     QTest::addColumn<QByteArrayList>("chunks");
     QTest::addColumn<QByteArrayList>("requests");
@@ -45,7 +45,7 @@ void TestSimWire::framing_data()
     // clang-format on
 }
 
-void TestSimWire::framing()
+void Test_sim_wire::framing()
 {
     QFETCH(QByteArrayList, chunks);
     QFETCH(QByteArrayList, requests);
@@ -63,7 +63,7 @@ void TestSimWire::framing()
     QCOMPARE(overlong_at, overlong_index);
 }
 
-void TestSimWire::fault_verdicts_data()
+void Test_sim_wire::fault_verdicts_data()
 {
     QTest::addColumn<Fault_options>("faults");
     QTest::addColumn<QByteArrayList>("requests");
@@ -91,7 +91,7 @@ void TestSimWire::fault_verdicts_data()
     // clang-format on
 }
 
-void TestSimWire::fault_verdicts()
+void Test_sim_wire::fault_verdicts()
 {
     QFETCH(Fault_options, faults);
     QFETCH(QByteArrayList, requests);
@@ -110,7 +110,7 @@ void TestSimWire::fault_verdicts()
     }
 }
 
-void TestSimWire::garbage_keeps_sample_lines_whole_data()
+void Test_sim_wire::garbage_keeps_sample_lines_whole_data()
 {
     QTest::addColumn<QByteArray>("line_end");
     // clang-format off
@@ -119,7 +119,7 @@ void TestSimWire::garbage_keeps_sample_lines_whole_data()
     // clang-format on
 }
 
-void TestSimWire::garbage_keeps_sample_lines_whole()
+void Test_sim_wire::garbage_keeps_sample_lines_whole()
 {
     QFETCH(QByteArray, line_end);
     QByteArray batch;
@@ -153,7 +153,7 @@ void TestSimWire::garbage_keeps_sample_lines_whole()
     QVERIFY(garbage >= 10);
 }
 
-void TestSimWire::log_escaping_data()
+void Test_sim_wire::log_escaping_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("logged");
@@ -167,12 +167,12 @@ void TestSimWire::log_escaping_data()
     // clang-format on
 }
 
-void TestSimWire::log_escaping()
+void Test_sim_wire::log_escaping()
 {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, logged);
     QCOMPARE(Wire_log::escaped(request), logged);
 }
 
-QTEST_GUILESS_MAIN(TestSimWire)
+QTEST_GUILESS_MAIN(Test_sim_wire)
 #include "test_sim_wire.moc"

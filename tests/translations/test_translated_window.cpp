@@ -62,7 +62,7 @@ void read_next_box(Box_seen &seen)
 
 } // namespace
 
-class TestTranslatedWindow : public QObject
+class Test_translated_window : public QObject
 {
     Q_OBJECT
 
@@ -76,7 +76,7 @@ private:
     Expected expected;
 };
 
-void TestTranslatedWindow::initTestCase()
+void Test_translated_window::initTestCase()
 {
     switch_off_update_checks();
     const QLocale::Language language = QLocale::system().language();
@@ -86,7 +86,7 @@ void TestTranslatedWindow::initTestCase()
     install_translations();
 }
 
-void TestTranslatedWindow::menus_and_rows_are_translated()
+void Test_translated_window::menus_and_rows_are_translated()
 {
     MainWindow window;
     window.show();
@@ -98,7 +98,7 @@ void TestTranslatedWindow::menus_and_rows_are_translated()
     QCOMPARE(window.findChild<QMenu *>("menuFile")->title(), QString("&KORVEX-Viewer"));
 }
 
-void TestTranslatedWindow::boxes_are_translated_with_qt_own_buttons()
+void Test_translated_window::boxes_are_translated_with_qt_own_buttons()
 {
     MainWindow window;
     window.show();
@@ -119,5 +119,5 @@ void TestTranslatedWindow::boxes_are_translated_with_qt_own_buttons()
     QCOMPARE(question.cancel, expected.cancel);
 }
 
-QTEST_MAIN(TestTranslatedWindow)
+QTEST_MAIN(Test_translated_window)
 #include "test_translated_window.moc"

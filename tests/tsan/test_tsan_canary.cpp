@@ -66,7 +66,7 @@ void keep_reading(Read read)
 
 } // namespace
 
-class TestTsanCanary : public QObject
+class Test_tsan_canary : public QObject
 {
     Q_OBJECT
 
@@ -76,7 +76,7 @@ private slots:
     void member_read_in_a_queued_slot();
 };
 
-void TestTsanCanary::plain_member_read_by_the_owner()
+void Test_tsan_canary::plain_member_read_by_the_owner()
 {
     Careless_worker worker;
     worker.start();
@@ -87,7 +87,7 @@ void TestTsanCanary::plain_member_read_by_the_owner()
     worker.wait();
 }
 
-void TestTsanCanary::qt_value_read_by_the_owner()
+void Test_tsan_canary::qt_value_read_by_the_owner()
 {
     Careless_worker worker;
     worker.start();
@@ -101,7 +101,7 @@ void TestTsanCanary::qt_value_read_by_the_owner()
     worker.wait();
 }
 
-void TestTsanCanary::member_read_in_a_queued_slot()
+void Test_tsan_canary::member_read_in_a_queued_slot()
 {
     Careless_worker worker;
     double read_in_slot = -1;
@@ -115,5 +115,5 @@ void TestTsanCanary::member_read_in_a_queued_slot()
     worker.wait();
 }
 
-QTEST_GUILESS_MAIN(TestTsanCanary)
+QTEST_GUILESS_MAIN(Test_tsan_canary)
 #include "test_tsan_canary.moc"

@@ -14,7 +14,7 @@
 
 // Drives the update checker through a stand-in maintenance tool: a shell
 // script that behaves like the real tool in one particular way.
-class TestUpdates : public QObject
+class Test_updates : public QObject
 {
     Q_OBJECT
 
@@ -42,19 +42,19 @@ private:
     QWidget window;
 };
 
-void TestUpdates::initTestCase()
+void Test_updates::initTestCase()
 {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
 }
 
-void TestUpdates::init()
+void Test_updates::init()
 {
     dir.reset(new QTemporaryDir);
     QVERIFY(dir->isValid());
 }
 
-QString TestUpdates::write_tool(const QString &script_body)
+QString Test_updates::write_tool(const QString &script_body)
 {
     const QString path = dir->filePath("maintenancetool");
     QFile file(path);
@@ -71,14 +71,14 @@ QString TestUpdates::write_tool(const QString &script_body)
 }
 
 // Starts a check and waits until its worker has reported and gone.
-void TestUpdates::run_check(Updates &updates, bool at_startup)
+void Test_updates::run_check(Updates &updates, bool at_startup)
 {
     updates.checkUpdates(true, at_startup);
     QTRY_VERIFY_WITH_TIMEOUT(updates.findChildren<QThread *>().isEmpty(), 15000);
     QTest::qWait(50); // lets a box opened by the result be found and answered
 }
 
-void TestUpdates::check_outcomes_data()
+void Test_updates::check_outcomes_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<bool>("at_startup");
@@ -111,7 +111,7 @@ void TestUpdates::check_outcomes_data()
     // clang-format on
 }
 
-void TestUpdates::check_outcomes()
+void Test_updates::check_outcomes()
 {
     QFETCH(QString, tool);
     QFETCH(bool, at_startup);
@@ -142,7 +142,7 @@ void TestUpdates::check_outcomes()
     QVERIFY(!updater_started());
 }
 
-void TestUpdates::missing_tool_is_reported_also_at_startup_data()
+void Test_updates::missing_tool_is_reported_also_at_startup_data()
 {
     QTest::addColumn<bool>("at_startup");
     // clang-format off
@@ -151,7 +151,7 @@ void TestUpdates::missing_tool_is_reported_also_at_startup_data()
     // clang-format on
 }
 
-void TestUpdates::missing_tool_is_reported_also_at_startup()
+void Test_updates::missing_tool_is_reported_also_at_startup()
 {
     QFETCH(bool, at_startup);
     Updates updates(&window);
@@ -170,7 +170,7 @@ void TestUpdates::missing_tool_is_reported_also_at_startup()
         ">Halvorn repository</a> and if the issue persists contact the support."));
 }
 
-void TestUpdates::disabled_checks_do_nothing()
+void Test_updates::disabled_checks_do_nothing()
 {
     Updates updates(&window);
     updates.set_tool_path(write_tool("echo '<updates>'\n"));
@@ -182,7 +182,7 @@ void TestUpdates::disabled_checks_do_nothing()
     QVERIFY(answerer.boxes.isEmpty());
 }
 
-void TestUpdates::accepting_an_update_starts_the_updater()
+void Test_updates::accepting_an_update_starts_the_updater()
 {
     Updates updates(&window);
     updates.set_tool_path(write_tool("echo '<updates>'\n"));
@@ -192,7 +192,7 @@ void TestUpdates::accepting_an_update_starts_the_updater()
     QTRY_VERIFY_WITH_TIMEOUT(updater_started(), Event_wait::ms);
 }
 
-void TestUpdates::tools_others_could_plant_are_not_run_data()
+void Test_updates::tools_others_could_plant_are_not_run_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("reason");
@@ -206,7 +206,7 @@ void TestUpdates::tools_others_could_plant_are_not_run_data()
 
 // A program unpacked below a folder that everyone may write, such as the system's temporary
 // folder, found there a tool any local user could have placed.
-void TestUpdates::tools_others_could_plant_are_not_run()
+void Test_updates::tools_others_could_plant_are_not_run()
 {
     QFETCH(QString, change);
     QFETCH(QString, reason);
@@ -239,7 +239,7 @@ void TestUpdates::tools_others_could_plant_are_not_run()
 }
 
 // The installer leaves "maintenancetool.exe" on Windows and "maintenancetool" elsewhere.
-void TestUpdates::tool_has_the_platforms_name()
+void Test_updates::tool_has_the_platforms_name()
 {
 #ifdef Q_OS_WIN
     QCOMPARE(Updates::maintenance_tool_file_name(), QString("maintenancetool.exe"));
@@ -248,5 +248,5 @@ void TestUpdates::tool_has_the_platforms_name()
 #endif
 }
 
-QTEST_MAIN(TestUpdates)
+QTEST_MAIN(Test_updates)
 #include "test_updates.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/mainwindow.h"
+#include "app/main_window.h"
 #include "resources/version.h"
 #include "settings/viewer_settings.h"
 
@@ -24,7 +24,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
-class TestMainWindow : public QObject
+class Test_main_window : public QObject
 {
     Q_OBJECT
 
@@ -58,17 +58,17 @@ private:
     Modal_box_answerer answerer;
 };
 
-void TestMainWindow::init()
+void Test_main_window::init()
 {
     QFile::remove(settings_file());
 }
 
-void TestMainWindow::title()
+void Test_main_window::title()
 {
     QCOMPARE(application_title(), QString("KORVEX Viewer 2.0.0"));
 }
 
-void TestMainWindow::window_form()
+void Test_main_window::window_form()
 {
     MainWindow window;
     QCOMPARE(window.objectName(), QString("MainWindow"));
@@ -107,7 +107,7 @@ void TestMainWindow::window_form()
     QCOMPARE(window.findChild<QMenuBar *>("menuBar")->geometry().height(), 24);
 }
 
-void TestMainWindow::table_holds_only_the_add_new_button()
+void Test_main_window::table_holds_only_the_add_new_button()
 {
     MainWindow window;
     window.show();
@@ -149,7 +149,7 @@ void TestMainWindow::table_holds_only_the_add_new_button()
     QVERIFY(table->showGrid() && !table->isSortingEnabled() && !table->wordWrap());
 }
 
-void TestMainWindow::menu_entries()
+void Test_main_window::menu_entries()
 {
     // "Check for Updates..." follows the stored setting; everything else is always enabled.
     Viewer_settings().set_automatic_updates_enabled(true);
@@ -175,7 +175,7 @@ void TestMainWindow::menu_entries()
     QVERIFY(action(window, "actionAutomatic_Updates_Enabled")->isCheckable());
 }
 
-void TestMainWindow::update_setting_at_start_data()
+void Test_main_window::update_setting_at_start_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<bool>("checked");
@@ -187,7 +187,7 @@ void TestMainWindow::update_setting_at_start_data()
     // clang-format on
 }
 
-void TestMainWindow::update_setting_at_start()
+void Test_main_window::update_setting_at_start()
 {
     QFETCH(QVariant, stored);
     QFETCH(bool, checked);
@@ -202,7 +202,7 @@ void TestMainWindow::update_setting_at_start()
     QCOMPARE(QFile::exists(settings_file()), stored.isValid());
 }
 
-void TestMainWindow::toggling_automatic_updates_stores_the_setting()
+void Test_main_window::toggling_automatic_updates_stores_the_setting()
 {
     Viewer_settings().set_automatic_updates_enabled(true);
     MainWindow window;
@@ -224,7 +224,7 @@ void TestMainWindow::toggling_automatic_updates_stores_the_setting()
         QVariant(true));
 }
 
-void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
+void Test_main_window::settings_that_cannot_be_saved_are_reported_once()
 {
     const QString folder = QFileInfo(settings_file()).absolutePath();
     QVERIFY(QDir().mkpath(folder));
@@ -255,7 +255,7 @@ void TestMainWindow::settings_that_cannot_be_saved_are_reported_once()
     QCOMPARE(automatic->isChecked(), !was_checked);
 }
 
-void TestMainWindow::save_folder_that_cannot_be_saved_is_reported_once()
+void Test_main_window::save_folder_that_cannot_be_saved_is_reported_once()
 {
     const QString folder = QFileInfo(settings_file()).absolutePath();
     QVERIFY(QDir().mkpath(folder));
@@ -289,7 +289,7 @@ void TestMainWindow::save_folder_that_cannot_be_saved_is_reported_once()
     QCOMPARE(QFileInfo(Save_folder::start_path("x.txt")).absolutePath(), QDir::home().path());
 }
 
-void TestMainWindow::website_updates_opens_the_repository_page()
+void Test_main_window::website_updates_opens_the_repository_page()
 {
     QSettings(Viewer_settings::organisation, Viewer_settings::application)
         .setValue("updateRepositoryPage", "https://updates.example.org/korvex viewer/");
@@ -304,7 +304,7 @@ void TestMainWindow::website_updates_opens_the_repository_page()
         QString("https://updates.example.org/korvex%20viewer/"));
 }
 
-void TestMainWindow::website_updates_opens_only_web_pages_data()
+void Test_main_window::website_updates_opens_only_web_pages_data()
 {
     QTest::addColumn<QString>("address");
     // clang-format off
@@ -315,7 +315,7 @@ void TestMainWindow::website_updates_opens_only_web_pages_data()
     // clang-format on
 }
 
-void TestMainWindow::website_updates_opens_only_web_pages()
+void Test_main_window::website_updates_opens_only_web_pages()
 {
     QFETCH(QString, address);
     QSettings(Viewer_settings::organisation, Viewer_settings::application)
@@ -335,7 +335,7 @@ void TestMainWindow::website_updates_opens_only_web_pages()
         qPrintable(answerer.boxes.last().text));
 }
 
-void TestMainWindow::screenshot()
+void Test_main_window::screenshot()
 {
     Viewer_settings().set_automatic_updates_enabled(false);
     MainWindow window;
@@ -348,5 +348,5 @@ void TestMainWindow::screenshot()
     QVERIFY(window.grab().save(dir + "/main_window.png"));
 }
 
-QTEST_MAIN(TestMainWindow)
-#include "test_mainwindow.moc"
+QTEST_MAIN(Test_main_window)
+#include "test_main_window.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/changelog.h"
+#include "dialogs/change_log.h"
 
 // Newest entry first. Shown as plain text, so the '#' lines appear literally.
 QString ChangeLog::text()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/mainwindow.h"
-#include "ui_mainwindow.h"
+#include "app/main_window.h"
+#include "ui_main_window.h"
 
 #include "app/acquisition_control.h"
 #include "app/event_log.h"
@@ -13,8 +13,8 @@
 #include "app/remote_rows.h"
 #include "app/table_columns.h"
 #include "app/table_fit.h"
-#include "dialogs/aboutdialog.h"
-#include "dialogs/changelog.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/change_log.h"
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
 #include "dialogs/new_connection_dialog.h"

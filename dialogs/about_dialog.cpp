@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/aboutdialog.h"
-#include "ui_aboutdialog.h"
+#include "dialogs/about_dialog.h"
+#include "ui_about_dialog.h"
 
 #include "resources/resources.h"
 

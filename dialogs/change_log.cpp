@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/changelog.h"
-#include "ui_changelog.h"
+#include "dialogs/change_log.h"
+#include "ui_change_log.h"
 
 #include "resources/resources.h"
 
