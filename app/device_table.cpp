@@ -239,6 +239,11 @@ void Device_table::add_row()
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
+    if (connection_dialog->is_broker()) {
+        emit remote_units_chosen(
+            connection_dialog->addresses(), connection_dialog->broker_password());
+        return;
+    }
     const Link_address address = connection_dialog->address();
     if (refuse_if_used(address, nullptr))
         return;
@@ -418,8 +423,20 @@ void Device_table::start_run(int r)
     if (!u.reconnecting)
         set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
     describe_row(r);
+    if (start_gate && !start_gate(u.thread)) {
+        u.start_pending = true;
+        return;
+    }
     u.thread->start();
     u.thread->status_polling = true;
+}
+
+void Device_table::start_waiting_run(int r)
+{
+    if (row(r).start_pending && !row(r).thread->isRunning()) {
+        row(r).start_pending = false;
+        start_run(r);
+    }
 }
 
 void Device_table::let_go(int r)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,14 @@ public:
     // Whether a link lost without the operator is tried again; switched off, rows trying stop.
     void set_reconnection(bool on);
     void set_reconnect_waits(int first_ms, int longest_ms);
+    // Whether a row's link may start now; one that may not shows Connecting... and waits for
+    // start_waiting_run.
+    void set_start_gate(std::function<bool(const Dcct_thread *)> gate)
+    {
+        start_gate = std::move(gate);
+    }
+    // Starts the row's run held back by the gate, if it still waits.
+    void start_waiting_run(int r);
     bool reconnecting(int r) const { return rows[size_t(r)]->reconnecting; }
     void change_address(int r);
     void connect_or_disconnect(int r);
@@ -102,6 +111,8 @@ public:
     void stop_all_threads();
 
 signals:
+    // Add New's broker way: the units picked there, with the login's password as typed.
+    void remote_units_chosen(const QList<Link_address> &units, const QString &password);
     // A row was added or removed, or its address changed.
     void rows_changed();
     // A row whose link was lost reaches its unit again; resume: the unit acquired at the loss.
@@ -147,5 +158,6 @@ private:
     QStringList failures_at_start;
     std::vector<std::unique_ptr<Unit_row>> rows;
     Link_reconnection reconnection;
+    std::function<bool(const Dcct_thread *)> start_gate;
     Retired_threads retired_threads;
 };

@@ -92,6 +92,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     device_table = new Device_table(
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
     remote_rows = new Remote_rows(*device_table, *recording->recorder(), recording->menu(), this);
+    connect(device_table, &Device_table::remote_units_chosen, this, &MainWindow::add_remote_units);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
     // The plot takes its batches from a bounded mailbox per unit: a busy window never holds a
@@ -344,7 +345,7 @@ void MainWindow::add_remote_units(const QList<Link_address> &units, const QStrin
     for (const Link_address &unit : units) {
         if (!unit.is_broker())
             continue;
-        remote_rows->password_known(unit.broker_endpoint(), password);
+        remote_rows->password_typed(unit.broker_endpoint(), password);
         device_table->add_chosen_row(unit);
     }
 }

@@ -6,6 +6,7 @@
 #include "record/record_settings.h"
 #include "record/recorder.h"
 #include "remote/remote_unit_link.h"
+#include "secrets/login_store.h"
 #include "settings/viewer_settings.h"
 
 #include <QAction>
@@ -37,6 +38,11 @@ Remembered_unit remembered_remote_unit(const Link_address &address)
 }
 
 namespace {
+QString login_key(const Broker_endpoint &endpoint)
+{
+    return Login_store::key_of(endpoint.username, endpoint.host, endpoint.port);
+}
+
 const Remote_unit_link *remote_link(const Dcct_thread *thread)
 {
     return qobject_cast<const Remote_unit_link *>(thread);
@@ -52,8 +58,30 @@ void grey(QPushButton *button, bool greyed, const QString &why)
 
 Remote_rows::Remote_rows(
     Device_table &table, Recorder &recorder, QMenu *recording_menu, QWidget *window)
-    : QObject(window), table(table), recorder(recorder), window(window)
+    : QObject(window), table(table), recorder(recorder), window(window),
+      logins(new Login_store(this))
 {
+    // A remembered row connects once the store has answered for its login.
+    table.set_start_gate([this](const Dcct_thread *thread) {
+        return !is_remote(thread)
+            || !reads_pending.contains(login_key(thread->address.broker_endpoint()));
+    });
+    connect(logins, &Login_store::read_finished, this,
+        [this](const QString &login, bool found, const QString &password, const QString &) {
+            reads_pending.remove(login);
+            if (found && !passwords.contains(login))
+                password_known(login, password);
+            for (const QPointer<Dcct_thread> &thread : links)
+                if (const int r = this->table.row_of_thread(thread); r >= 0)
+                    this->table.start_waiting_run(r);
+        });
+    connect(logins, &Login_store::write_finished, this,
+        [this](const QString &login, bool ok, const QString &why) {
+            if (!ok)
+                warn(tr("The password of %1 could not be kept (%2); it lasts until the "
+                        "program ends.")
+                         .arg(login, why));
+        });
     record_here = recording_menu->addAction(tr("Record Remote &Units Here"));
     record_here->setObjectName(QStringLiteral("actionRecord_Remote_Units_Here"));
     record_here->setCheckable(true);
@@ -69,33 +97,21 @@ Remote_rows::~Remote_rows()
         QObject::disconnect(delivery);
 }
 
-void Remote_rows::set_password_source(Password_source source)
+void Remote_rows::password_typed(const Broker_endpoint &endpoint, const QString &password)
 {
-    password_of = std::move(source);
+    const QString login = login_key(endpoint);
+    if (passwords.value(login) != password || !passwords.contains(login))
+        logins->write(login, password);
+    password_known(login, password);
 }
 
-namespace {
-QString login_key(const Broker_endpoint &endpoint)
+void Remote_rows::password_known(const QString &login, const QString &password)
 {
-    return endpoint.username + QLatin1Char('@') + endpoint.text();
-}
-} // namespace
-
-QString Remote_rows::password_for(const Broker_endpoint &endpoint) const
-{
-    const auto told = passwords.constFind(login_key(endpoint));
-    if (told != passwords.constEnd())
-        return *told;
-    return password_of ? password_of(endpoint) : QString();
-}
-
-void Remote_rows::password_known(const Broker_endpoint &endpoint, const QString &password)
-{
-    passwords.insert(login_key(endpoint), password);
+    passwords.insert(login, password);
     for (const QPointer<Dcct_thread> &thread : qAsConst(links)) {
         auto *link = qobject_cast<Remote_unit_link *>(thread.data());
         // A running link read its password when it started; it takes the new one next time.
-        if (link && !link->isRunning() && link->address.broker_endpoint() == endpoint)
+        if (link && !link->isRunning() && login_key(link->address.broker_endpoint()) == login)
             link->set_password(password);
     }
 }
@@ -129,7 +145,16 @@ void Remote_rows::wire_row(Unit_row &row)
     if (!link)
         return;
     links.insert(link, link);
-    link->set_password(password_for(link->address.broker_endpoint()));
+    const QString login = login_key(link->address.broker_endpoint());
+    if (passwords.contains(login)) {
+        link->set_password(passwords.value(login));
+    } else if (!reads_asked.contains(login)) {
+        reads_pending.insert(login);
+        // A remembered row: its password comes from the store, before the row is connected
+        // as a rule; a connection made earlier is refused and tried again with it.
+        reads_asked.insert(login);
+        logins->read(login);
+    }
     connect(
         link, &Remote_unit_link::command_rights_known, this,
         [this, link] {
@@ -176,6 +201,16 @@ void Remote_rows::record_remote_rows_here(bool on)
             recorder.end_recording(thread);
         }
     }
+}
+
+void Remote_rows::warn(const QString &text)
+{
+    auto *box
+        = new QMessageBox(QMessageBox::Warning, tr("Broker Login"), text, QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void Remote_rows::command_refused(const Dcct_thread *thread, const QString &detail)

@@ -7,12 +7,12 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
-
-#include <functional>
 
 class Dcct_thread;
 class Link_address;
+class Login_store;
 struct Remembered_unit;
 class Device_table;
 class QAction;
@@ -36,17 +36,12 @@ class Remote_rows : public QObject
     Q_OBJECT
 
 public:
-    // The password of a broker login (the endpoint's user at its host and port), empty when
-    // none is kept.
-    using Password_source = std::function<QString(const Broker_endpoint &)>;
-
     Remote_rows(Device_table &table, Recorder &recorder, QMenu *recording_menu, QWidget *window);
     ~Remote_rows() override;
 
-    void set_password_source(Password_source source);
-    // A login's password became known (the operator typed it, the store answered): the rows
-    // through that login take it at their next start.
-    void password_known(const Broker_endpoint &endpoint, const QString &password);
+    // The operator typed a login's password: the rows through that login take it at their
+    // next start, and the login store keeps it for the next run.
+    void password_typed(const Broker_endpoint &endpoint, const QString &password);
 
     // For a remote row: its link gets the password, its rights and refusals are shown, it is
     // recorded here when the switch says so. Nothing for a direct row.
@@ -67,16 +62,21 @@ public:
 private:
     void command_refused(const Dcct_thread *thread, const QString &detail);
     void record_remote_rows_here(bool on);
+    void warn(const QString &text);
     void attach_recorder(Dcct_thread *thread);
-    QString password_for(const Broker_endpoint &endpoint) const;
+    void password_known(const QString &login, const QString &password);
 
     Device_table &table;
     Recorder &recorder;
     QWidget *window;
     QAction *record_here = nullptr;
-    Password_source password_of;
-    // The passwords told this run, by login (user@host:port); memory only.
+    Login_store *logins;
+    // The passwords typed or read from the store this run, by login (user@host:port); memory
+    // only.
     QHash<QString, QString> passwords;
+    QSet<QString> reads_asked;
+    // Logins whose password the store has not answered for yet: their rows wait to connect.
+    QSet<QString> reads_pending;
     // The remote links, each with its delivery to the recorder while recorded here.
     QHash<const Dcct_thread *, QPointer<Dcct_thread>> links;
     QHash<const Dcct_thread *, QMetaObject::Connection> recorded;

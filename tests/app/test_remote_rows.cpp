@@ -11,6 +11,7 @@
 
 #include "app/recording_control.h"
 #include "link/link_address.h"
+#include "secrets/login_store.h"
 
 #include <QAction>
 #include <QJsonDocument>
@@ -140,6 +141,8 @@ private slots:
     void a_watcher_sees_the_controls_greyed_and_a_forced_command_refused();
     void the_node_gone_and_back_continues_the_trace();
     void the_broker_gone_and_back_continues_the_trace();
+    void a_remote_row_comes_back_at_the_next_start_with_its_login();
+    void recording_here_is_switched_on_per_viewer();
 };
 
 void Test_remote_rows::initTestCase()
@@ -343,6 +346,78 @@ void Test_remote_rows::the_broker_gone_and_back_continues_the_trace()
     button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
+    QVERIFY(modal_boxes.boxes.isEmpty());
+}
+
+void Test_remote_rows::a_remote_row_comes_back_at_the_next_start_with_its_login()
+{
+    Modal_box_answerer modal_boxes;
+    Site site;
+    QVERIFY(site.start());
+    {
+        MainWindow window;
+        window.add_remote_units({site.unit(QStringLiteral("operator"))}, "operator-secret");
+        QCOMPARE(window.row_count(), 1);
+        // The login store has kept the password once it says so.
+        Login_store logins;
+        bool kept = false;
+        QObject::connect(&logins, &Login_store::read_finished,
+            [&kept](const QString &, bool found, const QString &password, const QString &) {
+                kept = found && password == QLatin1String("operator-secret");
+            });
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                logins.read(Login_store::key_of("operator", "127.0.0.1", site.broker.port()));
+                return QTest::qWaitFor([&] { return kept; }, 200);
+            },
+            Event_wait::ms));
+    }
+    // The password is in the login store, never in the settings file.
+    QSettings store(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
+    QFile settings_file(store.fileName());
+    QVERIFY(settings_file.open(QIODevice::ReadOnly));
+    QVERIFY(!settings_file.readAll().contains("operator-secret"));
+
+    MainWindow again;
+    again.show();
+    QCOMPARE(again.row_count(), 1);
+    QCOMPARE(button(again, 0, Column::address)->text(), site.level() + " @ test");
+    QVERIFY2(connect_row(again, 0),
+        qPrintable(modal_boxes.boxes.isEmpty() ? button(again, 0, Column::connect)->text()
+                                               : modal_boxes.boxes.first().text));
+    QTRY_VERIFY_WITH_TIMEOUT(named(again, 0), Event_wait::ms);
+    QVERIFY(button(again, 0, Column::acquisition)->isEnabled());
+    QVERIFY(modal_boxes.boxes.isEmpty());
+}
+
+void Test_remote_rows::recording_here_is_switched_on_per_viewer()
+{
+    Modal_box_answerer modal_boxes;
+    Site site;
+    QVERIFY(site.start());
+    MainWindow window;
+    window.show();
+    auto *record_here
+        = window.findChild<QAction *>(QStringLiteral("actionRecord_Remote_Units_Here"));
+    QVERIFY(record_here && !record_here->isChecked());
+    record_here->trigger();
+    window.add_remote_units({site.unit(QStringLiteral("operator"))}, "operator-secret");
+    QVERIFY(connect_row(window, 0));
+    const QString folder = window.recording_control()->folder();
+    const int before = recording_files(folder).size();
+    button(window, 0, Column::acquisition)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(current_graph(window, 0)->data()->size() > 500, Event_wait::ms);
+    button(window, 0, Column::acquisition)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
+    // The viewer's own file, in the same layout as the node's, holds what it drew.
+    QTRY_COMPARE_WITH_TIMEOUT(recording_files(folder).size(), before + 1, Event_wait::ms);
+    const QString file = recording_files(folder).last();
+    QTRY_COMPARE_WITH_TIMEOUT(read_recording(file).counter.size(),
+        current_graph(window, 0)->data()->size(), Event_wait::ms);
+    record_here->trigger();
     QVERIFY(modal_boxes.boxes.isEmpty());
 }
 
