@@ -114,7 +114,7 @@
         <translation>Erfassung läuft</translation>
     </message>
     <message>
-        <source>Units the broker&apos;s nodes announce</source>
+        <source>Units the broker's nodes announce</source>
         <translation>Geräte, die die Knoten des Brokers melden</translation>
     </message>
     <message>
@@ -139,10 +139,7 @@
     </message>
     <message numerus="yes">
         <source>%n unit(s) announced at %1.</source>
-        <translation>
-            <numerusform>%n Gerät bei %1 gemeldet.</numerusform>
-            <numerusform>%n Geräte bei %1 gemeldet.</numerusform>
-        </translation>
+        <translation><numerusform>%n Gerät bei %1 gemeldet.</numerusform><numerusform>%n Geräte bei %1 gemeldet.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -294,6 +291,14 @@
 %1</source>
         <translation>Diese Geräte konnten beim Start nicht verbunden werden:
 %1</translation>
+    </message>
+    <message>
+        <source>This row reaches its unit through a broker; remove it and add the unit as a new row.</source>
+        <translation>Diese Zeile erreicht ihr Gerät über einen Broker; entfernen Sie sie und fügen Sie das Gerät als neue Zeile hinzu.</translation>
+    </message>
+    <message>
+        <source>This row reaches its unit directly; remove it and add the unit reached through a broker as a new row.</source>
+        <translation>Diese Zeile erreicht ihr Gerät direkt; entfernen Sie sie und fügen Sie das über einen Broker erreichte Gerät als neue Zeile hinzu.</translation>
     </message>
 </context>
 <context>
@@ -488,7 +493,7 @@
         <translation>Temperatur °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
         <translation>Messwerte außerhalb der Stromachse: %1 (Strom automatisch skalieren im Menü des Diagramms)</translation>
     </message>
     <message>
@@ -535,10 +540,7 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation>
-            <numerusform>%n Gerät erfasst:</numerusform>
-            <numerusform>%n Geräte erfassen:</numerusform>
-        </translation>
+        <translation><numerusform>%n Gerät erfasst:</numerusform><numerusform>%n Geräte erfassen:</numerusform></translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -736,7 +738,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Aktualisierungen</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
+        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
         <translation>KORVEX Viewer wurde aus den Paketen des Systems installiert: Aktualisierungen kommen mit der Paketverwaltung des Systems.</translation>
     </message>
     <message>
@@ -984,11 +986,11 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Die CA-Datei wählen</translation>
     </message>
     <message>
-        <source>Give the broker&apos;s address.</source>
+        <source>Give the broker's address.</source>
         <translation>Die Adresse des Brokers angeben.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a host name or an IP address.</source>
+        <source>"%1" is not a host name or an IP address.</source>
         <translation>„%1“ ist weder ein Hostname noch eine IP-Adresse.</translation>
     </message>
     <message>
@@ -1137,7 +1139,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
 <context>
     <name>Recorder</name>
     <message>
-        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
+        <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
         <translation>der Ordner %1 liegt auf einem Dateisystem des Systems (%2), nicht auf einem für Daten; wählen Sie einen anderen Aufzeichnungsordner</translation>
     </message>
     <message>
@@ -1276,36 +1278,36 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>anderen Datensätzen (ein virtueller Datensatz)</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist ein Verweis auf eine andere Datei; er wird nicht gelesen.</translation>
+        <source>The dataset '%1' is a link to another file; it is not read.</source>
+        <translation>Der Datensatz '%1' ist ein Verweis auf eine andere Datei; er wird nicht gelesen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; could not be opened.</source>
-        <translation>Der Datensatz &apos;%1&apos; konnte nicht geöffnet werden.</translation>
+        <source>The dataset '%1' could not be opened.</source>
+        <translation>Der Datensatz '%1' konnte nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
-        <translation>Der Datensatz &apos;%1&apos; hält seine Messwerte außerhalb der Datei, in %2; er wird nicht gelesen.</translation>
+        <source>The dataset '%1' keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Der Datensatz '%1' hält seine Messwerte außerhalb der Datei, in %2; er wird nicht gelesen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds no numbers.</source>
-        <translation>Der Datensatz &apos;%1&apos; enthält keine Zahlen.</translation>
+        <source>The dataset '%1' holds no numbers.</source>
+        <translation>Der Datensatz '%1' enthält keine Zahlen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist keine Liste von Messwerten.</translation>
+        <source>The dataset '%1' is not a list of samples.</source>
+        <translation>Der Datensatz '%1' ist keine Liste von Messwerten.</translation>
     </message>
     <message>
-        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
-        <translation>Nur die ersten %1 der %2 Messwerte von &apos;%3&apos; werden gelesen.</translation>
+        <source>Only the first %1 of the %2 samples of '%3' are read.</source>
+        <translation>Nur die ersten %1 der %2 Messwerte von '%3' werden gelesen.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 gespeichert; der Rest fehlt in der Datei.</translation>
+        <source>The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Der Datensatz '%1' ist bis Messwert %2 von %3 gespeichert; der Rest fehlt in der Datei.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
-        <translation>Der Datensatz &apos;%1&apos; ist bis Messwert %2 von %3 lesbar; der Rest ist beschädigt.</translation>
+        <source>The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Der Datensatz '%1' ist bis Messwert %2 von %3 lesbar; der Rest ist beschädigt.</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
@@ -1336,16 +1338,47 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Die Datei endet vor dem Ende, mit dem sie geschrieben wurde; gelesen wird, was vor dem Schnitt liegt.</translation>
     </message>
     <message>
-        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
-        <translation>Sie enthält keinen Datensatz &apos;time&apos;: Sie ist keine Aufzeichnung.</translation>
+        <source>It holds no dataset 'time': it is no recording.</source>
+        <translation>Sie enthält keinen Datensatz 'time': Sie ist keine Aufzeichnung.</translation>
     </message>
     <message>
         <source>It holds none of the datasets %1.</source>
         <translation>Sie enthält keinen der Datensätze %1.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
-        <translation>Der Datensatz &apos;%1&apos; enthält %2 Messwerte und &apos;time&apos; %3; die Kurve hat %4.</translation>
+        <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
+        <translation>Der Datensatz '%1' enthält %2 Messwerte und 'time' %3; die Kurve hat %4.</translation>
+    </message>
+</context>
+<context>
+    <name>Remote_rows</name>
+    <message>
+        <source>The password of %1 could not be kept (%2); it lasts until the program ends.</source>
+        <translation>Das Passwort von %1 konnte nicht aufbewahrt werden (%2); es gilt nur, bis das Programm endet.</translation>
+    </message>
+    <message>
+        <source>Record Remote &amp;Units Here</source>
+        <translation>Entfernte &amp;Geräte hier aufzeichnen</translation>
+    </message>
+    <message>
+        <source>Units reached through a broker are recorded by their node; switched on, this viewer records them as well</source>
+        <translation>Über einen Broker erreichte Geräte zeichnet ihr Knoten auf; eingeschaltet zeichnet auch dieser Viewer sie auf</translation>
+    </message>
+    <message>
+        <source>The broker lets this login only watch %1: it may not command the unit. Log in as an operator to set it up or start and stop it.</source>
+        <translation>Der Broker lässt diese Anmeldung %1 nur beobachten: Sie darf dem Gerät keine Befehle geben. Melden Sie sich als Operator an, um es einzurichten oder zu starten und zu stoppen.</translation>
+    </message>
+    <message>
+        <source>Broker Login</source>
+        <translation>Broker-Anmeldung</translation>
+    </message>
+    <message>
+        <source>%1: the node %2 did not carry out the command: %3</source>
+        <translation>%1: Der Knoten %2 hat den Befehl nicht ausgeführt: %3</translation>
+    </message>
+    <message>
+        <source>Command Refused</source>
+        <translation>Befehl abgelehnt</translation>
     </message>
 </context>
 <context>
@@ -1363,7 +1396,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>der Knoten hört nicht zu</translation>
     </message>
     <message>
-        <source>%1 is not one of the node&apos;s commands</source>
+        <source>%1 is not one of the node's commands</source>
         <translation>%1 ist kein Befehl des Knotens</translation>
     </message>
     <message>
@@ -1371,7 +1404,7 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>der Broker ist nicht erreichbar</translation>
     </message>
     <message>
-        <source>the node&apos;s reply is not one</source>
+        <source>the node's reply is not one</source>
         <translation>die Antwort des Knotens ist keine</translation>
     </message>
 </context>

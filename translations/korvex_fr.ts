@@ -114,7 +114,7 @@
         <translation>Acquisition en cours</translation>
     </message>
     <message>
-        <source>Units the broker&apos;s nodes announce</source>
+        <source>Units the broker's nodes announce</source>
         <translation>Appareils annoncés par les nœuds du broker</translation>
     </message>
     <message>
@@ -139,10 +139,7 @@
     </message>
     <message numerus="yes">
         <source>%n unit(s) announced at %1.</source>
-        <translation>
-            <numerusform>%n appareil annoncé sur %1.</numerusform>
-            <numerusform>%n appareils annoncés sur %1.</numerusform>
-        </translation>
+        <translation><numerusform>%n appareil annoncé sur %1.</numerusform><numerusform>%n appareils annoncés sur %1.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -294,6 +291,14 @@
 %1</source>
         <translation>Ces appareils n’ont pas pu être connectés au démarrage :
 %1</translation>
+    </message>
+    <message>
+        <source>This row reaches its unit through a broker; remove it and add the unit as a new row.</source>
+        <translation>Cette ligne atteint son appareil par un broker ; supprimez-la et ajoutez l’appareil comme nouvelle ligne.</translation>
+    </message>
+    <message>
+        <source>This row reaches its unit directly; remove it and add the unit reached through a broker as a new row.</source>
+        <translation>Cette ligne atteint son appareil directement ; supprimez-la et ajoutez l’appareil atteint par un broker comme nouvelle ligne.</translation>
     </message>
 </context>
 <context>
@@ -488,7 +493,7 @@
         <translation>Température °C</translation>
     </message>
     <message>
-        <source>Readings outside the current axis: %1 (Autoscale Current in the plot&apos;s menu)</source>
+        <source>Readings outside the current axis: %1 (Autoscale Current in the plot's menu)</source>
         <translation>Mesures hors de l’axe du courant : %1 (Échelle auto du courant dans le menu du graphique)</translation>
     </message>
     <message>
@@ -535,10 +540,7 @@
     <name>Loss_questions</name>
     <message numerus="yes">
         <source>%n unit(s) acquiring:</source>
-        <translation>
-            <numerusform>%n appareil en acquisition :</numerusform>
-            <numerusform>%n appareils en acquisition :</numerusform>
-        </translation>
+        <translation><numerusform>%n appareil en acquisition :</numerusform><numerusform>%n appareils en acquisition :</numerusform></translation>
     </message>
     <message>
         <source>Quitting stops their acquisitions, and their recordings end.</source>
@@ -736,7 +738,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Mises à jour</translation>
     </message>
     <message>
-        <source>KORVEX Viewer was installed from the system&apos;s packages: its updates come with the system&apos;s package manager.</source>
+        <source>KORVEX Viewer was installed from the system's packages: its updates come with the system's package manager.</source>
         <translation>KORVEX Viewer a été installé depuis les paquets du système : ses mises à jour viennent avec le gestionnaire de paquets du système.</translation>
     </message>
     <message>
@@ -984,11 +986,11 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Choisir le fichier CA</translation>
     </message>
     <message>
-        <source>Give the broker&apos;s address.</source>
+        <source>Give the broker's address.</source>
         <translation>Indiquez l’adresse du broker.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a host name or an IP address.</source>
+        <source>"%1" is not a host name or an IP address.</source>
         <translation>« %1 » n’est ni un nom d’hôte ni une adresse IP.</translation>
     </message>
     <message>
@@ -1137,7 +1139,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
 <context>
     <name>Recorder</name>
     <message>
-        <source>the folder %1 lies on a file system of the system&apos;s own (%2), not one for data; choose another recording folder</source>
+        <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
         <translation>le dossier %1 se trouve sur un système de fichiers propre au système (%2), non destiné aux données ; choisissez un autre dossier d’enregistrement</translation>
     </message>
     <message>
@@ -1276,36 +1278,36 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>d’autres jeux de données (un jeu de données virtuel)</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is a link to another file; it is not read.</source>
-        <translation>Le jeu de données &apos;%1&apos; est un lien vers un autre fichier ; il n’est pas lu.</translation>
+        <source>The dataset '%1' is a link to another file; it is not read.</source>
+        <translation>Le jeu de données '%1' est un lien vers un autre fichier ; il n’est pas lu.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; could not be opened.</source>
-        <translation>Le jeu de données &apos;%1&apos; n’a pas pu être ouvert.</translation>
+        <source>The dataset '%1' could not be opened.</source>
+        <translation>Le jeu de données '%1' n’a pas pu être ouvert.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; keeps its samples outside the file, in %2; it is not read.</source>
-        <translation>Le jeu de données &apos;%1&apos; garde ses échantillons hors du fichier, dans %2 ; il n’est pas lu.</translation>
+        <source>The dataset '%1' keeps its samples outside the file, in %2; it is not read.</source>
+        <translation>Le jeu de données '%1' garde ses échantillons hors du fichier, dans %2 ; il n’est pas lu.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds no numbers.</source>
-        <translation>Le jeu de données &apos;%1&apos; ne contient pas de nombres.</translation>
+        <source>The dataset '%1' holds no numbers.</source>
+        <translation>Le jeu de données '%1' ne contient pas de nombres.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is not a list of samples.</source>
-        <translation>Le jeu de données &apos;%1&apos; n’est pas une liste d’échantillons.</translation>
+        <source>The dataset '%1' is not a list of samples.</source>
+        <translation>Le jeu de données '%1' n’est pas une liste d’échantillons.</translation>
     </message>
     <message>
-        <source>Only the first %1 of the %2 samples of &apos;%3&apos; are read.</source>
-        <translation>Seuls les %1 premiers des %2 échantillons de &apos;%3&apos; sont lus.</translation>
+        <source>Only the first %1 of the %2 samples of '%3' are read.</source>
+        <translation>Seuls les %1 premiers des %2 échantillons de '%3' sont lus.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is stored up to sample %2 of %3; the rest is not in the file.</source>
-        <translation>Le jeu de données &apos;%1&apos; est enregistré jusqu’à l’échantillon %2 sur %3 ; le reste n’est pas dans le fichier.</translation>
+        <source>The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.</source>
+        <translation>Le jeu de données '%1' est enregistré jusqu’à l’échantillon %2 sur %3 ; le reste n’est pas dans le fichier.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; is readable up to sample %2 of %3; the rest is damaged.</source>
-        <translation>Le jeu de données &apos;%1&apos; est lisible jusqu’à l’échantillon %2 sur %3 ; le reste est endommagé.</translation>
+        <source>The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.</source>
+        <translation>Le jeu de données '%1' est lisible jusqu’à l’échantillon %2 sur %3 ; le reste est endommagé.</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
@@ -1336,16 +1338,47 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Le fichier se termine avant la fin avec laquelle il a été écrit ; ce qui précède la coupure est lu.</translation>
     </message>
     <message>
-        <source>It holds no dataset &apos;time&apos;: it is no recording.</source>
-        <translation>Il ne contient pas de jeu de données &apos;time&apos; : ce n’est pas un enregistrement.</translation>
+        <source>It holds no dataset 'time': it is no recording.</source>
+        <translation>Il ne contient pas de jeu de données 'time' : ce n’est pas un enregistrement.</translation>
     </message>
     <message>
         <source>It holds none of the datasets %1.</source>
         <translation>Il ne contient aucun des jeux de données %1.</translation>
     </message>
     <message>
-        <source>The dataset &apos;%1&apos; holds %2 samples and &apos;time&apos; %3; the trace has %4.</source>
-        <translation>Le jeu de données &apos;%1&apos; contient %2 échantillons et &apos;time&apos; %3 ; la courbe en a %4.</translation>
+        <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
+        <translation>Le jeu de données '%1' contient %2 échantillons et 'time' %3 ; la courbe en a %4.</translation>
+    </message>
+</context>
+<context>
+    <name>Remote_rows</name>
+    <message>
+        <source>The password of %1 could not be kept (%2); it lasts until the program ends.</source>
+        <translation>Le mot de passe de %1 n’a pas pu être conservé (%2) ; il vaut jusqu’à la fin du programme.</translation>
+    </message>
+    <message>
+        <source>Record Remote &amp;Units Here</source>
+        <translation>Enregistrer ici les &amp;appareils distants</translation>
+    </message>
+    <message>
+        <source>Units reached through a broker are recorded by their node; switched on, this viewer records them as well</source>
+        <translation>Les appareils atteints par un broker sont enregistrés par leur nœud ; activé, ce viewer les enregistre aussi</translation>
+    </message>
+    <message>
+        <source>The broker lets this login only watch %1: it may not command the unit. Log in as an operator to set it up or start and stop it.</source>
+        <translation>Le broker ne laisse cette connexion qu’observer %1 : elle ne peut pas commander l’appareil. Connectez-vous en tant qu’opérateur pour le configurer ou le démarrer et l’arrêter.</translation>
+    </message>
+    <message>
+        <source>Broker Login</source>
+        <translation>Connexion au broker</translation>
+    </message>
+    <message>
+        <source>%1: the node %2 did not carry out the command: %3</source>
+        <translation>%1 : le nœud %2 n’a pas exécuté la commande : %3</translation>
+    </message>
+    <message>
+        <source>Command Refused</source>
+        <translation>Commande refusée</translation>
     </message>
 </context>
 <context>
@@ -1363,7 +1396,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>le nœud n’écoute pas</translation>
     </message>
     <message>
-        <source>%1 is not one of the node&apos;s commands</source>
+        <source>%1 is not one of the node's commands</source>
         <translation>%1 n’est pas une commande du nœud</translation>
     </message>
     <message>
@@ -1371,7 +1404,7 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>le broker est injoignable</translation>
     </message>
     <message>
-        <source>the node&apos;s reply is not one</source>
+        <source>the node's reply is not one</source>
         <translation>la réponse du nœud n’en est pas une</translation>
     </message>
 </context>
