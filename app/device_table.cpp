@@ -496,7 +496,8 @@ void Device_table::change_address(int r)
     if (thread->is_connected && row(r).takes_reports) {
         // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
         // with nobody watching while the row shows the new unit.
-        if (thread->snapshot().acquiring)
+        // A remote unit's acquisition is its node's and other viewers': it goes on.
+        if (thread->snapshot().acquiring && !Remote_rows::is_remote(thread))
             stop_then_quit(thread);
         else
             quit_soon(thread);

@@ -519,7 +519,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QList<Dcct_thread *> acquiring;
     for (int r = 0; r < device_table->row_count(); ++r) {
         Dcct_thread *thread = device_table->row(r).thread;
-        if (thread->is_connected && thread->snapshot().acquiring) {
+        // A remote unit's acquisition is its node's, watched by other viewers too: it goes on.
+        if (thread->is_connected && thread->snapshot().acquiring
+            && !Remote_rows::is_remote(thread)) {
             units.append(device_table->name_and_address(r));
             acquiring.append(thread);
         }

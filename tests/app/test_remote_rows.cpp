@@ -409,6 +409,25 @@ void Test_remote_rows::recording_here_is_switched_on_per_viewer()
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
     QTRY_VERIFY_WITH_TIMEOUT(current_graph(window, 0)->data()->size() > 500, Event_wait::ms);
+    {
+        // Another viewer that quits while the unit acquires neither asks nor stops it: the
+        // acquisition is the node's.
+        forget_remembered_rows();
+        MainWindow other;
+        other.show();
+        // It records nothing of its own.
+        other.findChild<QAction *>(QStringLiteral("actionRecord_Remote_Units_Here"))
+            ->setChecked(false);
+        other.add_remote_units({site.unit(QStringLiteral("operator"))}, "operator-secret");
+        QVERIFY(connect_row(other, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            button(other, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+        QVERIFY(other.close());
+    }
+    const int drawn_before = current_graph(window, 0)->data()->size();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        current_graph(window, 0)->data()->size() > drawn_before + 200, Event_wait::ms);
+    QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"));
     button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
