@@ -2,6 +2,7 @@
 #include "app/acquisition_control.h"
 
 #include "app/button_face.h"
+#include "app/critical_box.h"
 #include "app/device_table.h"
 #include "app/remote_rows.h"
 #include "dialogs/unit_text.h"
@@ -9,19 +10,9 @@
 #include "plot/live_plot.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-
-namespace {
-// The unit's name comes from outside: it is shown as it stands, never as markup.
-void critical_box(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-} // namespace
+#include <QTimer>
 
 Acquisition_control::Acquisition_control(Device_table &table, Live_plot &plot, QWidget *window,
     std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches)
@@ -43,21 +34,19 @@ QString Acquisition_control::unit_label(int r) const
 void Acquisition_control::acquisition_clicked(int r)
 {
     Unit_row &u = table.row(r);
-    if (u.reconnecting && u.resume_acquisition) {
+    if (u.reconnection->resumes()) {
         // STOP ACQ while the link is down: the acquisition is not started again when the unit
         // answers, and stopped if it kept on.
         table.cancel_resume(r);
-        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-        table.describe_row(r);
         check_all_are_acquiring();
         return;
     }
     if (!u.thread->is_connected) {
-        critical_box(window, tr("Connection Error"), tr("Connect to KORVEX first"));
+        show_critical(window, tr("Connection Error"), tr("Connect to KORVEX first"));
         return;
     }
     // A request on its way is answered before another one is made.
-    if (u.acq_start_pending || u.acq_stop_pending)
+    if (u.acquisition->awaits_answer())
         return;
     if (u.thread->snapshot().acquiring)
         request_stop(r);
@@ -68,7 +57,7 @@ void Acquisition_control::acquisition_clicked(int r)
 void Acquisition_control::stop_acquisition(int r)
 {
     const Unit_row &u = table.row(r);
-    if (u.thread->is_connected && !u.acq_stop_pending && u.thread->snapshot().acquiring)
+    if (u.thread->is_connected && !u.acquisition->stop_asked() && u.thread->snapshot().acquiring)
         request_stop(r);
 }
 
@@ -77,14 +66,14 @@ void Acquisition_control::request_stop(int r)
     // The button keeps STOP ACQ until the unit has confirmed the stop (stop_answered);
     // the batches published up to the stop are drawn until then.
     Unit_row &u = table.row(r);
-    u.acq_stop_pending = true;
+    u.acquisition.edit().ask_stop();
     u.thread->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
 }
 
 void Acquisition_control::request_start(int r)
 {
     Unit_row &u = table.row(r);
-    u.acq_start_pending = true;
+    u.acquisition.edit().ask_start();
     u.thread->status_polling = false;
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
@@ -96,23 +85,23 @@ void Acquisition_control::request_start(int r)
 void Acquisition_control::start_answered(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    u.acq_start_pending = false;
+    u.acquisition.edit().start_answered();
     // The master waits for every slave's answer, confirmed or not: a slave that did not start
     // is reported on its own and keeps none of the others waiting.
     forget_awaited(u.thread);
     if (d.acquiring) {
-        set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
-        table.describe_row(r);
         // A node's first batches may come ahead of its reply; they began the trace already.
         if (!remote_trace_begun(r))
             start_unit_trace(r);
+        table.show_face(r);
         if (u.thread == started_master)
             share_time_base();
         start_master_when_slaves_answered();
         check_all_are_acquiring();
         return;
     }
-    u.resume_trace = false;
+    table.reconnection().drop_go_on(r);
+    table.show_face(r);
     u.thread->status_polling = true;
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
@@ -120,7 +109,7 @@ void Acquisition_control::start_answered(int r, const Dcct_data &d)
     // A node that did not start its unit said why in its reply, in a box of its own.
     if (Remote_rows::is_remote(u.thread))
         return;
-    critical_box(window, tr("Acquisition Error"),
+    show_critical(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not start acquiring.\nCheck SD-Card if you are saving data on it")
             .arg(label));
 }
@@ -128,15 +117,16 @@ void Acquisition_control::start_answered(int r, const Dcct_data &d)
 void Acquisition_control::stop_answered(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    const bool asked = u.acq_stop_pending;
-    u.acq_stop_pending = false;
+    const bool asked = u.acquisition->stop_asked();
+    u.acquisition.edit().stop_answered();
     if (!d.acquiring) {
         // Every batch the thread published before the stop is queued ahead of this answer; a
         // node's last batches may follow its reply, and end the trace themselves.
-        if (!remote_trace_begun(r))
+        if (remote_trace_begun(r))
+            end_remote_trace_soon(r);
+        else
             stop_plotting(r);
-        set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-        table.describe_row(r);
+        table.show_face(r);
         u.thread->status_polling = true;
         check_all_are_acquiring();
         release_group_if_idle();
@@ -144,7 +134,7 @@ void Acquisition_control::stop_answered(int r, const Dcct_data &d)
     }
     if (!asked || Remote_rows::is_remote(u.thread))
         return;
-    critical_box(window, tr("Acquisition Error"),
+    show_critical(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not confirm the stop and may still be acquiring.\n"
                        "Press STOP ACQ to stop it again.")
             .arg(unit_label(r)));
@@ -153,43 +143,48 @@ void Acquisition_control::stop_answered(int r, const Dcct_data &d)
 void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
 {
     Unit_row &u = table.row(r);
-    if (u.stop_on_return) {
+    const Reconnection_state::Plan plan = table.reconnection().take_plan(r);
+    if (plan == Reconnection_state::Plan::stop_it) {
         // The operator stopped it while the link was down: it is stopped, not taken over.
-        u.stop_on_return = false;
-        u.resume_trace = false;
         table.show_text_cells(r, d.dcct_des, d.korvex_name);
         request_stop(r);
         check_all_are_acquiring();
         return;
     }
     const Dcct_data record = u.thread->snapshot();
-    if (remote_trace_begun(r)) {
-        // Its first batches came ahead of the status that told of the start, and began the
-        // trace.
-        u.fresh_trace = false;
-        u.resume_trace = false;
-    } else if (u.fresh_trace) {
-        // Another unit than the one lost: its acquisition is a trace of its own.
-        u.fresh_trace = false;
-        u.resume_trace = false;
-        plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
-    } else if (u.resume_trace) {
-        // It kept acquiring while the link was down: the trace goes on, whatever acquisition.
-        u.resume_trace = false;
-        plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
-    } else {
-        plot.take_over_unit_trace(
-            u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
-    }
-    u.plotting = true;
+    // A remote unit's first batches may come ahead of the status that told of its start: they
+    // began the trace already.
+    if (!remote_trace_begun(r))
+        begin_trace_as_planned(r, plan);
     table.show_text_cells(r, d.dcct_des, d.korvex_name);
     if (!u.data_connection)
         u.data_connection = connect_batches(u.thread);
     if (!d.print_on)
         u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
-    set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
-    table.describe_row(r);
+    table.show_face(r);
     check_all_are_acquiring();
+}
+
+void Acquisition_control::begin_trace_as_planned(int r, Reconnection_state::Plan plan)
+{
+    Unit_row &u = table.row(r);
+    const Dcct_data record = u.thread->snapshot();
+    switch (plan) {
+    case Reconnection_state::Plan::fresh:
+        // Another unit than the one lost: its acquisition is a trace of its own.
+        plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+        break;
+    case Reconnection_state::Plan::go_on:
+        // It kept acquiring while the link was down: the trace goes on, whatever acquisition.
+        plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
+        break;
+    case Reconnection_state::Plan::as_found:
+    case Reconnection_state::Plan::stop_it:
+        plot.take_over_unit_trace(
+            u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
+        break;
+    }
+    u.acquisition.edit().draw();
 }
 
 bool Acquisition_control::others_acquiring(int r) const
@@ -204,15 +199,14 @@ void Acquisition_control::start_unit_trace(int r)
 {
     Unit_row &u = table.row(r);
     const Dcct_data record = u.thread->snapshot();
-    if (u.resume_trace) {
+    if (table.reconnection().take_go_on(r)) {
         // Resumed after a lost link: the trace goes on where it was, on the same time axis.
-        u.resume_trace = false;
         plot.resume_unit_trace(u.graphs, record.korvex_name, record.acq_type);
-        u.plotting = true;
+        u.acquisition.edit().draw();
         return;
     }
     plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
-    u.plotting = true;
+    u.acquisition.edit().draw();
 }
 
 void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
@@ -221,43 +215,61 @@ void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
     const bool remote = Remote_rows::is_remote(u.thread);
     // A remote unit's batches come only while it acquires, whoever started it, and may come
     // ahead of the reply or the status that tells of the start: the first begins the trace.
-    if (remote && !u.plotting && !batch.isEmpty() && u.thread->is_connected)
+    if (remote && !u.acquisition->drawing() && !batch.isEmpty() && u.thread->is_connected)
         begin_remote_trace(r);
-    if (!u.plotting)
+    if (!u.acquisition->drawing())
         return; // a batch still queued from an acquisition that is over
     plot.append_batch(u.graphs, batch);
     // An end told because the link went is the loss's: the trace may go on when it returns.
-    if (remote && batch.acquisition_ended && !batch.link_lost)
-        u.plotting = false;
+    if (remote && batch.acquisition_ended && !batch.link_lost) {
+        u.acquisition.edit().stop_drawing();
+        table.show_face(r);
+    }
 }
 
 bool Acquisition_control::remote_trace_begun(int r) const
 {
     const Unit_row &u = table.row(r);
-    return Remote_rows::is_remote(u.thread) && u.plotting;
+    return Remote_rows::is_remote(u.thread) && u.acquisition->drawing();
 }
 
 void Acquisition_control::begin_remote_trace(int r)
 {
     Unit_row &u = table.row(r);
-    if (u.acq_start_pending || u.resume_trace) {
+    if (u.acquisition->start_asked()) {
         start_unit_trace(r);
         return;
     }
-    const Dcct_data record = u.thread->snapshot();
-    if (u.fresh_trace)
-        plot.start_unit_trace(u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
-    else
-        plot.take_over_unit_trace(
-            u.graphs, record.korvex_name, record.acq_type, others_acquiring(r));
-    u.fresh_trace = false;
-    u.plotting = true;
+    // Started by another viewer, or found going on after a lost link: what the status will
+    // tell is done now; the plan stays for the status, which then only shows it.
+    Reconnection_state::Plan plan = Reconnection_state::Plan::as_found;
+    if (u.reconnection->plan() == Reconnection_state::Plan::fresh
+        || u.reconnection->plan() == Reconnection_state::Plan::go_on)
+        plan = u.reconnection->plan();
+    begin_trace_as_planned(r, plan);
+    table.show_face(r);
+}
+
+void Acquisition_control::end_remote_trace_soon(int r)
+{
+    // The node's last batch ends the trace; should it never come (the broker dropped it), the
+    // trace ends a reply time-out after the confirmed stop.
+    Dcct_thread *thread = table.row(r).thread;
+    QTimer::singleShot(thread->reply_timeout, this, [this, handle = QPointer<Dcct_thread>(thread)] {
+        const int row = table.row_of_thread(handle);
+        if (row < 0 || handle->snapshot().acquiring || table.row(row).acquisition->awaits_answer())
+            return;
+        if (table.row(row).acquisition->drawing()) {
+            table.row(row).acquisition.edit().stop_drawing();
+            table.show_face(row);
+        }
+    });
 }
 
 void Acquisition_control::stop_plotting(int r)
 {
     Unit_row &u = table.row(r);
-    u.plotting = false;
+    u.acquisition.edit().stop_drawing();
     // A remote unit may be started by another viewer at any time: its batches keep coming to
     // the plot while the link is up, so that none of a start seen in the status is missed.
     if (Remote_rows::is_remote(u.thread) && u.thread->is_connected)
@@ -278,18 +290,13 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
         table.row(r).data_connection = connect_batches(table.row(r).thread);
     if (!is_conn) {
         Unit_row &u = table.row(r);
-        u.acq_start_pending = false;
-        u.acq_stop_pending = false;
-        if (u.data_connection || u.plotting)
+        u.acquisition.edit().link_gone();
+        if (u.data_connection || u.acquisition->drawing())
             stop_plotting(r);
         QObject::disconnect(u.data_connection);
         u.data_connection = {};
         // An acquisition to be resumed still shows STOP ACQ: pressing it cancels the resume.
-        if (u.reconnecting && u.resume_acquisition)
-            set_button_face(u.acquisition_button, tr("STOP ACQ"), Qt::blue);
-        else
-            set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-        table.describe_row(r);
+        table.show_face(r);
         forget_awaited(u.thread);
         start_master_when_slaves_answered();
     }
@@ -312,11 +319,9 @@ void Acquisition_control::acquisition_all_clicked()
         // back acquiring.
         for (int r = 0; r < table.row_count(); ++r) {
             Unit_row &u = table.row(r);
-            if (u.reconnecting) {
+            if (u.reconnection->seeking()) {
                 table.cancel_resume(r);
-                set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-                table.describe_row(r);
-            } else if (u.thread->is_connected && !u.acq_stop_pending
+            } else if (u.thread->is_connected && !u.acquisition->stop_asked()
                 && u.thread->snapshot().acquiring) {
                 request_stop(r);
             }
@@ -333,7 +338,7 @@ void Acquisition_control::acquisition_all_clicked()
         if (usable(r, records[r]) && records[r].trigger_out)
             master_row_ = r;
     if (master_row_ < 0) {
-        critical_box(window, tr("Critical Error"),
+        show_critical(window, tr("Critical Error"),
             tr("None of KORVEX have Trigger output (i.e. is a Master)"));
         return;
     }
@@ -345,7 +350,7 @@ void Acquisition_control::acquisition_all_clicked()
     // already is never stopped.
     auto idle = [&](int r) {
         const Unit_row &u = table.row(r);
-        return !records[r].acquiring && !u.acq_start_pending && !u.acq_stop_pending;
+        return !records[r].acquiring && !u.acquisition->awaits_answer();
     };
     armed_slaves.clear();
     started_master = nullptr;
@@ -384,7 +389,7 @@ void Acquisition_control::start_master_when_slaves_answered()
     if (r < 0 || !master->is_connected)
         return;
     const Unit_row &u = table.row(r);
-    if (!u.acq_start_pending && !u.acq_stop_pending && !master->snapshot().acquiring) {
+    if (!u.acquisition->awaits_answer() && !master->snapshot().acquiring) {
         started_master = master;
         request_start(r);
     }
@@ -401,7 +406,7 @@ void Acquisition_control::share_time_base()
     started_master = nullptr;
     for (const QPointer<Dcct_thread> &thread : group) {
         const int r = table.row_of_thread(thread);
-        if (r < 0 || !table.row(r).plotting)
+        if (r < 0 || !table.row(r).acquisition->drawing())
             continue;
         table.row(r).graphs.shared_base = base;
         thread->set_time_base(base);
@@ -417,7 +422,7 @@ void Acquisition_control::check_all_are_acquiring()
     bool all = true;
     for (int r = 0; r < table.row_count(); ++r) {
         const Unit_row &u = table.row(r);
-        if (u.reconnecting && u.resume_acquisition) {
+        if (u.reconnection->resumes()) {
             // Its acquisition is to go on once the link is back: it counts as acquiring.
             any = true;
             continue;
@@ -427,7 +432,7 @@ void Acquisition_control::check_all_are_acquiring()
             continue;
         any = true;
         const bool shown_acquiring
-            = u.acq_stop_pending || (record.acquiring && !u.acq_start_pending);
+            = u.acquisition->stop_asked() || (record.acquiring && !u.acquisition->start_asked());
         all = all && shown_acquiring;
     }
     all_acquiring_ = any && all;
@@ -455,7 +460,7 @@ void Acquisition_control::release_group_if_idle()
         if (r < 0 || r >= table.row_count())
             continue;
         const Unit_row &u = table.row(r);
-        if (u.acq_start_pending || u.thread->snapshot().acquiring)
+        if (u.acquisition->start_asked() || u.thread->snapshot().acquiring)
             return;
     }
     // None of the group acquires any more: rows may be removed again.
@@ -480,8 +485,8 @@ void Acquisition_control::row_removed(int r)
 
 void Acquisition_control::resume_acquisition(int r)
 {
-    Unit_row &u = table.row(r);
-    u.resume_trace = true;
+    const Unit_row &u = table.row(r);
+    table.reconnection().resume_on_start(r);
     // A unit that kept acquiring is taken over by korvex_acquiring, whose report follows.
     if (u.thread->snapshot().acquiring)
         return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/row_states.h"
 #include "link/dcct_data.h"
 #include "link/sample_batch.h"
 
@@ -31,8 +32,8 @@ public:
         std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches);
 
     void acquisition_clicked(int r);
-    // Asks an acquiring unit to stop, as STOP ACQ does; the row's acq_stop_pending clears with
-    // the unit's answer.
+    // Asks an acquiring unit to stop, as STOP ACQ does; the row's stop request is spent by the
+    // unit's answer.
     void stop_acquisition(int r);
     void start_answered(int r, const Dcct_data &d);
     void stop_answered(int r, const Dcct_data &d);
@@ -58,9 +59,11 @@ private:
     void request_stop(int r);
     void start_unit_trace(int r);
     void stop_plotting(int r);
+    void begin_trace_as_planned(int r, Reconnection_state::Plan plan);
     // A remote unit's trace begun by its first batch, before the reply or status told of it.
     bool remote_trace_begun(int r) const;
     void begin_remote_trace(int r);
+    void end_remote_trace_soon(int r);
     bool others_acquiring(int r) const;
     bool usable(int r, const Dcct_data &record) const;
     // The name of the row's unit, or its address before it has told one.

@@ -1,24 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/device_table.h"
 
-#include "app/button_face.h"
+#include "app/critical_box.h"
 #include "app/link_ending.h"
 #include "app/remote_rows.h"
+#include "app/row_face.h"
 #include "app/table_columns.h"
 #include "dialogs/dialog_status.h"
 #include "dialogs/monitor.h"
 #include "dialogs/new_connection_dialog.h"
-#include "dialogs/setup_dialog.h"
 #include "dialogs/unit_text.h"
 #include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
 #include "remote/remote_unit_link.h"
 
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -27,12 +24,7 @@
 #include <memory>
 
 namespace {
-constexpr qint64 monitor_bound_samples = 1000;
 constexpr int thread_period_ms = 80;
-// A loss this soon after the greeting counts as the unit closing the link on us; after this many
-// in a row the row stops trying.
-constexpr qint64 quick_loss_ms = 5000;
-constexpr int quick_losses_to_give_up = 3;
 
 QTableWidgetItem *centred_item(const QString &text)
 {
@@ -55,40 +47,9 @@ void describe(QPushButton *button, const QString &what)
     }
 }
 
-// A remembered row keeps its address as the settings store it.
-Link_address address_of(const Remembered_unit &unit)
-{
-    switch (unit.kind) {
-    case Address_kind::tcp:
-        return Link_address::ethernet(unit.host_address);
-    case Address_kind::serial:
-        return Link_address::serial(unit.port_name);
-    case Address_kind::broker: {
-        Broker_endpoint endpoint;
-        endpoint.host = unit.host_address;
-        endpoint.port = unit.broker_port;
-        endpoint.ca_file = unit.ca_file;
-        endpoint.username = unit.username;
-        return Link_address::broker(endpoint, unit.topic_prefix, unit.unit_level);
-    }
-    }
-    return {};
-}
+} // namespace
 
-// Two addresses that reach the same unit have the same key.
-QString unit_key(const Link_address &address)
-{
-    if (address.is_ethernet())
-        return QStringLiteral("tcp %1 %2").arg(address.host(), address.tcp_port());
-    if (address.is_broker())
-        return remote_unit_key(address);
-    const QString canonical = QFileInfo(address.serial_port()).canonicalFilePath();
-    return QStringLiteral("serial ") + (canonical.isEmpty() ? address.serial_port() : canonical);
-}
-
-// Tab goes through the row buttons row by row, left to right, and the Add New row last,
-// whatever order the buttons were made in.
-void order_tab_stops(QTableWidget *table)
+void Device_table::order_tab_stops()
 {
     QWidget *previous = nullptr;
     for (int row = 0; row < table->rowCount(); ++row)
@@ -99,17 +60,16 @@ void order_tab_stops(QTableWidget *table)
                 previous = cell;
             }
 }
-} // namespace
 
 Device_table::Device_table(QTableWidget *table, QWidget *window,
     New_connection_dialog *connection_dialog, Live_plot *plot, QStatusBar *status_bar,
     Row_wiring *wiring)
     : QObject(window), table(table), window(window), connection_dialog(connection_dialog),
-      plot(plot), status_bar(status_bar), wiring(wiring), reconnection(*this, window, status_bar),
-      retired_threads(this)
+      plot(plot), status_bar(status_bar), wiring(wiring), reconnection_(*this, window, status_bar),
+      retired_threads(this), dialogs(*this, window)
 {
-    QObject::connect(
-        &reconnection, &Link_reconnection::unit_reconnected, this, &Device_table::unit_reconnected);
+    QObject::connect(&reconnection_, &Link_reconnection::unit_reconnected, this,
+        &Device_table::unit_reconnected);
     button_add_new = new QPushButton(tr("Add New"), window);
     place_add_new();
 }
@@ -146,6 +106,16 @@ int Device_table::row_of_thread(const QObject *thread) const
     return -1;
 }
 
+Row_handle Device_table::handle(int r) const
+{
+    return rows[size_t(r)]->thread;
+}
+
+int Device_table::row_of(const Row_handle &handle) const
+{
+    return handle ? row_of_thread(handle.data()) : -1;
+}
+
 int Device_table::row_of_monitor(const QObject *monitor) const
 {
     for (size_t i = 0; i < rows.size(); ++i)
@@ -169,10 +139,7 @@ void Device_table::discard_cell_widget(int r, int column)
 
 void Device_table::critical(const QString &title, const QString &text)
 {
-    // Texts may carry what a unit calls itself: shown as typed, never as markup.
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, window);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    show_critical(window, title, text);
 }
 
 QString Device_table::unit_label(int r) const
@@ -206,6 +173,16 @@ bool Device_table::refuse_if_used(const Link_address &address, const Dcct_thread
     return true;
 }
 
+void Device_table::show_face(int r)
+{
+    Unit_row &u = row(r);
+    const Row_face face = Row_face::of(*u.link, *u.reconnection, *u.acquisition, *u.unit_status);
+    show_button_face(u.connect_button, face.connect);
+    show_button_face(u.status_button, face.status);
+    show_button_face(u.acquisition_button, face.acquisition);
+    describe_row(r);
+}
+
 void Device_table::describe_row(int r)
 {
     Unit_row &u = row(r);
@@ -220,8 +197,9 @@ void Device_table::describe_row(int r)
     describe(u.connect_button, shows_then_unit(u.connect_button));
     describe(u.configure_button, shows_then_unit(u.configure_button));
     describe(u.status_button,
-        u.reconnecting ? QStringLiteral("%1 %2").arg(u.status_button->text(), u.reconnect_note)
-                       : shows_then_unit(u.status_button));
+        u.reconnection->seeking()
+            ? QStringLiteral("%1 %2").arg(u.status_button->text(), u.reconnect_note)
+            : shows_then_unit(u.status_button));
     describe(u.acquisition_button, shows_then_unit(u.acquisition_button));
     describe(u.monitor_button, shows_then_unit(u.monitor_button));
     describe(u.cancel_button, tr("Remove row"));
@@ -260,67 +238,6 @@ int Device_table::add_chosen_row(const Link_address &address)
     if (refuse_if_used(address, nullptr))
         return -1;
     return add_address_row(address);
-}
-
-int Device_table::add_unit_row(const Remembered_unit &unit)
-{
-    if (row_count() >= max_rows || row_using(address_of(unit), nullptr) >= 0)
-        return -1;
-    return add_address_row(address_of(unit));
-}
-
-int Device_table::add_unit_rows(const QList<Remembered_unit> &units)
-{
-    // One look-up per row for the addresses in use, and the tab order set once at the end.
-    QSet<QString> used;
-    for (const auto &u : rows)
-        used.insert(unit_key(u->link_address));
-    int left_out = 0;
-    for (const Remembered_unit &unit : units) {
-        const Link_address address = address_of(unit);
-        const QString key = unit_key(address);
-        if (used.contains(key))
-            continue;
-        if (row_count() >= max_rows) {
-            ++left_out;
-            continue;
-        }
-        used.insert(key);
-        add_address_row(address, false);
-    }
-    order_tab_stops(table);
-    return left_out;
-}
-
-void Device_table::connect_all_at_start()
-{
-    for (int r = 0; r < row_count(); ++r) {
-        if (row(r).thread->isRunning())
-            continue;
-        connect_or_disconnect(r);
-        row(r).connecting_at_start = true;
-    }
-}
-
-void Device_table::note_failure_at_start(int r, const QString &text)
-{
-    row(r).connecting_at_start = false;
-    failures_at_start.append(QStringLiteral("%1: %2").arg(unit_and_address(r), text));
-    const QString all = tr("These units could not be connected at start:\n%1")
-                            .arg(failures_at_start.join(QLatin1Char('\n')));
-    if (failures_at_start_box) {
-        failures_at_start_box->setText(all);
-        return;
-    }
-    auto *box = new QMessageBox(
-        QMessageBox::Critical, tr("Critical Error"), all, QMessageBox::Ok, window);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // Closed, the next failures start a new list.
-    QObject::connect(box, &QObject::destroyed, this, [this] { failures_at_start.clear(); });
-    failures_at_start_box = box;
-    box->show();
 }
 
 int Device_table::add_address_row(const Link_address &address, bool order_tabs)
@@ -369,29 +286,12 @@ int Device_table::add_address_row(const Link_address &address, bool order_tabs)
         table->setCellWidget(r + 1, Column::acquisition, button_acquisition_all);
         wiring->wire_acquisition_all(button_acquisition_all);
     }
-    reconnection.add_row(u);
+    reconnection_.add_row(u);
     wiring->wire_row(u);
     if (order_tabs)
-        order_tab_stops(table);
+        order_tab_stops();
     emit rows_changed();
     return r;
-}
-
-QList<Remembered_unit> Device_table::remembered_units() const
-{
-    QList<Remembered_unit> units;
-    for (const auto &u : rows) {
-        if (u->link_address.is_broker()) {
-            units.append(remembered_remote_unit(u->link_address));
-            continue;
-        }
-        Remembered_unit unit;
-        unit.kind = u->link_address.is_ethernet() ? Address_kind::tcp : Address_kind::serial;
-        unit.host_address = u->link_address.host();
-        unit.port_name = u->link_address.serial_port();
-        units.append(unit);
-    }
-    return units;
 }
 
 void Device_table::run_ended(Dcct_thread *thread)
@@ -401,30 +301,24 @@ void Device_table::run_ended(Dcct_thread *thread)
         const int r = row_of_thread(thread);
         if (r < 0 || thread->isRunning())
             return;
-        if (row(r).start_pending) {
-            row(r).start_pending = false;
+        if (row(r).link->next_run_waits())
             start_run(r);
-        } else if (row(r).reconnecting) {
-            reconnection.schedule_attempt(r);
-        }
+        else if (row(r).reconnection->seeking())
+            reconnection_.schedule_attempt(r);
     });
 }
 
 void Device_table::start_run(int r)
 {
     Unit_row &u = row(r);
-    u.takes_reports = true;
-    u.link_up = false;
-    u.ran = true;
-    u.greeted_for.invalidate();
+    u.link.edit().run_started();
+    u.closing.edit().run_started();
     // The operator's own Connect starts the count of quick losses anew.
-    if (!u.reconnecting)
-        u.quick_losses = 0;
-    if (!u.reconnecting)
-        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
-    describe_row(r);
+    if (!u.reconnection->seeking())
+        u.closing.edit().forget_losses();
+    show_face(r);
     if (start_gate && !start_gate(u.thread)) {
-        u.start_pending = true;
+        u.link.edit().wait_for_run_end();
         return;
     }
     u.thread->start();
@@ -433,40 +327,34 @@ void Device_table::start_run(int r)
 
 void Device_table::start_waiting_run(int r)
 {
-    if (row(r).start_pending && !row(r).thread->isRunning()) {
-        row(r).start_pending = false;
+    if (row(r).link->next_run_waits() && !row(r).thread->isRunning())
         start_run(r);
-    }
 }
 
 void Device_table::let_go(int r)
 {
-    Unit_row &u = row(r);
-    u.takes_reports = false;
-    u.link_up = false;
+    row(r).link.edit().let_go();
     show_disconnected(r);
 }
 
 void Device_table::show_disconnected(int r)
 {
-    Unit_row &u = row(r);
-    set_button_face(u.connect_button, tr("Connect"), Qt::black);
-    set_button_face(u.status_button, tr("Status"), Qt::black);
-    set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
+    row(r).unit_status.edit() = Unit_status::none;
     show_text_cells(r, QStringLiteral("-"), QStringLiteral("-"));
-    describe_row(r);
+    show_face(r);
 }
 
 void Device_table::change_address(int r)
 {
     Dcct_thread *thread = row(r).thread;
+    const Row_handle handle = this->handle(r);
     // Nothing changes until the operator confirms a new address: the unit acquires on, a lost
     // link is still sought.
     connection_dialog->set_address(thread->address);
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
     // The dialog ran an event loop: the row may have moved or gone.
-    r = row_of_thread(thread);
+    r = row_of(handle);
     if (r < 0)
         return;
     Link_address address = connection_dialog->address();
@@ -485,15 +373,15 @@ void Device_table::change_address(int r)
     }
     if (refuse_if_used(address, thread))
         return;
-    r = row_of_thread(thread);
+    r = row_of(handle);
     if (r < 0)
         return;
-    if (row(r).reconnecting) {
+    if (row(r).reconnection->seeking()) {
         // The operator takes the row in hand: the unit lost is no longer sought.
         stop_seeking(r);
         show_disconnected(r);
     }
-    if (thread->is_connected && row(r).takes_reports) {
+    if (thread->is_connected && row(r).link->takes_reports()) {
         // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
         // with nobody watching while the row shows the new unit.
         // A remote unit's acquisition is its node's and other viewers': it goes on.
@@ -519,7 +407,7 @@ void Device_table::change_address(int r)
     });
     if (thread->isRunning()) {
         // A run still in hand (connecting, say) is let go too: it would report the old unit.
-        if (row(r).takes_reports)
+        if (row(r).link->takes_reports())
             let_go(r);
         if (!thread->is_connected)
             thread->quit();
@@ -546,7 +434,7 @@ void Device_table::connect_or_disconnect(int r)
     Unit_row &u = row(r);
     u.connecting_at_start = false;
     Dcct_thread *thread = u.thread;
-    if (u.reconnecting) {
+    if (u.reconnection->seeking()) {
         // Disconnect while the row tries to reach its unit again: it stops trying.
         stop_seeking(r);
         if (thread->isRunning()) {
@@ -557,7 +445,7 @@ void Device_table::connect_or_disconnect(int r)
         }
         return;
     }
-    if (thread->isRunning() && u.takes_reports) {
+    if (thread->isRunning() && u.link->takes_reports()) {
         // A thread that has just ended may not have reported it yet: its link is gone all the
         // same. One still connecting is left to finish.
         if (thread->is_connected) {
@@ -568,9 +456,8 @@ void Device_table::connect_or_disconnect(int r)
     }
     if (thread->isRunning()) {
         // The run let go is still ending; the new one follows it.
-        u.start_pending = true;
-        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
-        describe_row(r);
+        u.link.edit().wait_for_run_end();
+        show_face(r);
         return;
     }
     start_run(r);
@@ -578,134 +465,79 @@ void Device_table::connect_or_disconnect(int r)
 
 void Device_table::set_connection_state(int r, Connection_code error, bool is_conn)
 {
+    Unit_row &u = row(r);
     // A run the row has let go reports nothing to it; the row shows Connect already.
-    if (!row(r).takes_reports || row(r).start_pending)
+    if (!u.link->takes_reports())
         return;
-    if (row(r).reconnecting) {
+    const bool was_up = u.link->link_up();
+    u.link.edit().reported(error == Connection_code::connected, is_conn,
+        error == Connection_code::timeout, u.thread->isRunning());
+    if (u.reconnection->seeking()) {
         // An attempt to reach the unit again: a failure is followed by the next attempt, not by
         // a box; the row shows the attempts already. The unit's answer ends them
         // (update_status).
-        if (!is_conn && row(r).link_up && row(r).thread->greeted && keeps_closing(r)) {
-            row(r).link_up = false;
+        if (!is_conn && was_up && u.thread->greeted && keeps_closing(r))
             give_up_on_closing_unit(r);
-            return;
-        }
-        if (!is_conn)
-            row(r).link_up = false;
-        else if (error == Connection_code::connected)
-            row(r).link_up = true;
         return;
     }
     // Empty when there is no box to show.
     QString text = connection_error_text(error);
-    switch (error) {
-    case Connection_code::timeout:
+    if (error == Connection_code::timeout) {
         status_bar->showMessage(text, 2000);
         text.clear();
-        break;
-    case Connection_code::closed:
-        // A link that was up and went away without an error of its own (a serial port that
-        // vanished) is told as well.
-        if (!is_conn && row(r).link_up && row(r).thread->greeted)
-            text = tr("Connection Lost");
-        // Closed is the run's last word: whatever it was doing, it is not connecting any more.
-        if (!is_conn)
-            set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
-        break;
-    case Connection_code::connected:
-    case Connection_code::serial_open_error:
-    case Connection_code::serial_permission_error:
-    case Connection_code::serial_not_answering:
-    case Connection_code::host_not_found:
-    case Connection_code::connection_refused:
-    case Connection_code::network_error:
-    case Connection_code::node_offline:
-    case Connection_code::broker_unreachable:
-    case Connection_code::broker_login_refused:
-        break;
     }
-    const bool was_up = row(r).link_up;
-    if (!is_conn)
-        row(r).link_up = false;
-    else if (error == Connection_code::connected)
-        row(r).link_up = true;
+    // A link that was up and went away without an error of its own (a serial port that
+    // vanished) is told as well.
+    if (error == Connection_code::closed && !is_conn && was_up && u.thread->greeted)
+        text = tr("Connection Lost");
     if (!is_conn && was_up)
         show_disconnected(r);
-    if (!is_conn && was_up && row(r).thread->greeted) {
+    if (!is_conn && was_up && u.thread->greeted) {
         // The link went away without the operator. The box does not hold anything up: the row
         // may be trying to reach the unit again while it is open.
-        reconnection.show_loss_box(r, text.isEmpty() ? tr("Connection Lost") : text);
+        reconnection_.show_loss_box(r, text.isEmpty() ? tr("Connection Lost") : text);
         if (keeps_closing(r)) {
             give_up_on_closing_unit(r);
-        } else if (reconnection.enabled()) {
-            reconnection.begin(r);
+        } else if (reconnection_.enabled()) {
+            reconnection_.begin(r);
         } else {
-            show_link_face(r, false);
-            emit unit_released(row(r).thread);
+            show_face(r);
+            emit unit_released(u.thread);
         }
         return;
     }
-    if (!text.isEmpty() && row(r).connecting_at_start) {
-        set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
-        describe_row(r);
+    if (!text.isEmpty() && u.connecting_at_start) {
+        show_face(r);
         note_failure_at_start(r, text);
         return;
     }
     if (!text.isEmpty()) {
-        set_button_face(row(r).connect_button, tr("Connect"), Qt::black);
-        describe_row(r);
-        const Dcct_thread *thread = row(r).thread;
+        show_face(r);
+        const Row_handle handle = this->handle(r);
         // Two units may carry one name: the address tells which, as in the loss boxes.
         critical(tr("Critical Error"), QStringLiteral("%1: %2").arg(unit_and_address(r), text));
         // The box ran an event loop: the row may have moved or gone.
-        r = row_of_thread(thread);
-        if (r < 0 || !row(r).takes_reports)
+        r = row_of(handle);
+        if (r < 0 || !row(r).link->takes_reports())
             return;
     }
     show_link_face(r, is_conn);
-}
-
-bool Device_table::keeps_closing(int r)
-{
-    // Another client of the unit takes the link over as soon as this one has greeted it, and
-    // this one takes it back at its next attempt: each loss then follows its greeting closely.
-    Unit_row &u = row(r);
-    const bool soon = !u.greeted_for.isValid() || u.greeted_for.elapsed() < quick_loss_ms;
-    u.quick_losses = soon ? u.quick_losses + 1 : 0;
-    return u.quick_losses >= quick_losses_to_give_up;
-}
-
-void Device_table::give_up_on_closing_unit(int r)
-{
-    Unit_row &u = row(r);
-    u.quick_losses = 0;
-    if (u.reconnecting)
-        stop_seeking(r);
-    show_disconnected(r);
-    reconnection.show_loss_box(r,
-        QStringLiteral("the unit keeps closing the link, probably because another program is "
-                       "connected to it. It is not tried again until you press Connect."));
 }
 
 void Device_table::show_link_face(int r, bool is_conn)
 {
     Unit_row &u = row(r);
     // Connected once the unit has answered its greeting, not as soon as the socket is open.
-    if (is_conn && u.thread->greeted)
+    if (is_conn && u.thread->greeted) {
         u.connecting_at_start = false;
-    if (is_conn && u.thread->greeted)
-        set_button_face(u.connect_button, tr("Disconnect"), Qt::blue);
-    else if (is_conn
-        || (u.thread->isRunning() && !u.link_up && u.connect_button->text() == tr("Connecting...")))
-        set_button_face(u.connect_button, tr("Connecting..."), Qt::black);
-    else
-        set_button_face(u.connect_button, tr("Connect"), Qt::black);
-    describe_row(r);
+        u.link.edit().greeting_answered();
+    }
+    show_face(r);
 }
 
 bool Device_table::takes_reports(int r) const
 {
-    return rows[size_t(r)]->takes_reports && !rows[size_t(r)]->start_pending;
+    return rows[size_t(r)]->link->takes_reports();
 }
 
 void Device_table::update_status(int r, const Dcct_data &d)
@@ -715,135 +547,39 @@ void Device_table::update_status(int r, const Dcct_data &d)
         return;
     // Before the greeting and after a loss the record holds its reset values, not the unit's.
     const bool live = u.thread->is_connected && u.thread->greeted;
-    if (u.ran && !live)
+    if (u.link->ran() && !live)
         return;
     const bool named = !d.korvex_name.isEmpty() && d.korvex_name != QLatin1String("-");
-    if (live && !u.greeted_for.isValid())
-        u.greeted_for.start();
-    if (live && u.reconnecting) {
-        // Which unit answers decides what is resumed: wait for its name while it is asked.
-        if (!named && !u.thread->queue_worked_off())
-            return;
-        if (named && !u.lost_identity.isEmpty() && d.korvex_name != u.lost_identity)
-            another_unit_answers(r, d.korvex_name);
-    }
+    if (live)
+        u.closing.edit().greeted();
+    const bool seeking = live && u.reconnection->seeking();
+    // Which unit answers decides what is resumed: wait for its name while it is asked.
+    if (seeking && !named && !u.thread->queue_worked_off())
+        return;
     if (named)
         u.unit_name = d.korvex_name;
-    if (live && u.reconnecting)
-        reconnection.reconnected(r);
+    if (seeking && named && u.reconnection->answered_by_another(d.korvex_name))
+        another_unit_answers(r);
+    if (seeking)
+        reconnection_.reconnected(r);
     if (live)
         show_link_face(r, true);
     show_text_cells(r, d.dcct_des, d.korvex_name);
     if (d.error)
-        set_button_face(u.status_button, tr("Error"), Qt::red);
+        u.unit_status.edit() = Unit_status::error;
     else if (d.alarm_active)
-        set_button_face(u.status_button, tr("Alarm"), Qt::blue);
+        u.unit_status.edit() = Unit_status::alarm;
     else if (d.dlog_mode)
-        set_button_face(u.status_button, tr("Data Log"), Qt::black);
+        u.unit_status.edit() = Unit_status::data_log;
     else
-        set_button_face(u.status_button, tr("Scope"), Qt::black);
-    describe_row(r);
-}
-
-void Device_table::another_unit_answers(int r, const QString &name)
-{
-    Unit_row &u = row(r);
-    const QString lost = u.lost_identity;
-    // Nothing of the lost unit is done to this one: no start, no stop, a trace of its own.
-    u.resume_acquisition = false;
-    u.resume_trace = false;
-    u.stop_on_return = false;
-    u.fresh_trace = true;
-    u.lost_identity.clear();
-    u.unit_name = name;
-    set_button_face(u.acquisition_button, tr("Acquire"), Qt::black);
-    reconnection.show_loss_box(r,
-        QStringLiteral("another unit answers at this address instead of %1; nothing was "
-                       "started on it")
-            .arg(Unit_text::shown(lost)));
-}
-
-void Device_table::stop_seeking(int r)
-{
-    reconnection.stop(r);
-    // The acquisition cut short by the loss will not go on in this row.
-    emit unit_released(row(r).thread);
+        u.unit_status.edit() = Unit_status::scope;
+    show_face(r);
 }
 
 void Device_table::cancel_resume(int r)
 {
-    reconnection.cancel_resume(r);
-    describe_row(r);
-}
-
-bool Device_table::check_connected(int r)
-{
-    if (row(r).thread->is_connected && takes_reports(r))
-        return true;
-    critical(tr("Connection Error"), tr("Connect to KORVEX first"));
-    return false;
-}
-
-void Device_table::open_setup(int r)
-{
-    if (!check_connected(r))
-        return;
-    Dcct_thread *thread = row(r).thread;
-    const Dcct_data record = thread->snapshot();
-    if (record.acquiring) {
-        critical(tr("Acquiring"), tr("KORVEX is acquiring data"));
-        return;
-    }
-    auto *dialog = new Setup_dialog(thread, window);
-    setup_dialog = dialog;
-    dialog->setModal(true);
-    thread->status_polling = false;
-    const QMetaObject::Connection status = QObject::connect(thread, &Dcct_thread::status_updated,
-        dialog, &Setup_dialog::update_status_conf_dialog, Qt::QueuedConnection);
-    const QMetaObject::Connection file = QObject::connect(thread, &Dcct_thread::file_read, dialog,
-        &Setup_dialog::update_file_read_dialog, Qt::QueuedConnection);
-    dialog->setWindowTitle(Unit_text::title(record.korvex_name));
-    dialog->exec();
-    QObject::disconnect(status);
-    QObject::disconnect(file);
-    thread->status_polling = true;
-    dialog->deleteLater();
-}
-
-void Device_table::open_status(int r)
-{
-    if (!check_connected(r))
-        return;
-    Unit_row &u = row(r);
-    if (u.thread->snapshot().acquiring)
-        u.status_dialog->hide_reset_button();
-    else
-        u.status_dialog->show_reset_button();
-    u.status_dialog->show();
-}
-
-void Device_table::open_monitor(int r)
-{
-    if (!check_connected(r))
-        return;
-    Unit_row &u = row(r);
-    // A second press while it is open must not connect it twice.
-    if (!u.monitor_data_connection)
-        // The monitor shows the newest reading only: a few samples waiting are enough.
-        u.monitor_data_connection
-            = connect_sink(u.thread, u.monitor_dialog, u.monitor_dialog, monitor_bound_samples);
-    // Named by its unit from the first reading on; until then by the unit's address.
-    if (!u.monitor_dialog->isVisible())
-        u.monitor_dialog->setWindowTitle(
-            Unit_text::title(u.thread->address.text()) + QStringLiteral(" Monitor"));
-    u.monitor_dialog->show();
-}
-
-void Device_table::monitor_finished(int r)
-{
-    Unit_row &u = row(r);
-    QObject::disconnect(u.monitor_data_connection);
-    u.monitor_data_connection = {};
+    reconnection_.cancel_resume(r);
+    show_face(r);
 }
 
 void Device_table::remove_row(int r)
@@ -851,7 +587,8 @@ void Device_table::remove_row(int r)
     Unit_row &u = row(r);
     if (u.thread->is_connected)
         quit_soon(u.thread);
-    reconnection.remove_row(u);
+    reconnection_.remove_row(u);
+    dialogs.row_removed(u.thread);
     emit unit_released(u.thread);
     plot->remove_unit_graphs(u.graphs);
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
@@ -873,7 +610,7 @@ void Device_table::remove_row(int r)
     // The Add New button is moved out of the row that goes, so removing it does not delete it.
     table->removeRow(r);
     place_add_new();
-    order_tab_stops(table);
+    order_tab_stops();
     emit rows_changed();
 }
 
@@ -897,11 +634,11 @@ QString Device_table::unit_and_address(int r) const
 
 void Device_table::set_reconnection(bool on)
 {
-    reconnection.set_enabled(on);
+    reconnection_.set_enabled(on);
     if (on)
         return;
     for (int r = 0; r < row_count(); ++r) {
-        if (!row(r).reconnecting)
+        if (!row(r).reconnection->seeking())
             continue;
         stop_seeking(r);
         if (row(r).thread->isRunning()) {
@@ -915,5 +652,5 @@ void Device_table::set_reconnection(bool on)
 
 void Device_table::set_reconnect_waits(int first_ms, int longest_ms)
 {
-    reconnection.set_waits(first_ms, longest_ms);
+    reconnection_.set_waits(first_ms, longest_ms);
 }

@@ -3,8 +3,8 @@
 
 #include "app/link_ending.h"
 #include "app/link_reconnection.h"
+#include "app/row_dialogs.h"
 #include "app/unit_row.h"
-#include "dialogs/setup_dialog.h"
 #include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "link/link_address.h"
@@ -38,8 +38,10 @@ protected:
 
 // The table of units: one row per unit with its buttons, thread, dialogs and traces, and the
 // last row with Add New (and Acquire All from two units on). It adds, connects, shows and
-// removes rows; starting and stopping acquisitions is the acquisition control's, trying a lost
-// link again the reconnection's.
+// removes rows, and runs each row's link state; starting and stopping acquisitions is the
+// acquisition control's, trying a lost link again the reconnection's, opening a row's dialogs
+// Row_dialogs'. Its remembered rows are restored in device_table_restore.cpp, what it makes of
+// a unit that comes back after a loss is in device_table_returns.cpp.
 class Device_table final : public QObject, private Reconnection_rows
 {
     Q_OBJECT
@@ -53,6 +55,11 @@ public:
     Unit_row &row(int index) override { return *rows[size_t(index)]; }
     int row_of_button(const QObject *button) const;
     int row_of_thread(const QObject *thread) const override;
+    // A row as it is found again after anything that runs an event loop (a modal box or
+    // dialog): by then it may have moved or gone, and its index says nothing.
+    Row_handle handle(int r) const;
+    // The row's index now, or -1 once it has gone.
+    int row_of(const Row_handle &handle) const;
     // The unit's name and address, or the address alone before it has told its name.
     QString name_and_address(int r) const { return unit_and_address(r); }
     int row_of_monitor(const QObject *monitor) const;
@@ -86,13 +93,13 @@ public:
     }
     // Starts the row's run held back by the gate, if it still waits.
     void start_waiting_run(int r);
-    bool reconnecting(int r) const { return rows[size_t(r)]->reconnecting; }
+    bool reconnecting(int r) const { return rows[size_t(r)]->reconnection->seeking(); }
     void change_address(int r);
     void connect_or_disconnect(int r);
-    void open_setup(int r);
-    void open_status(int r);
-    void open_monitor(int r);
-    void monitor_finished(int r);
+    void open_setup(int r) { dialogs.open_setup(r); }
+    void open_status(int r) { dialogs.open_status(r); }
+    void open_monitor(int r) { dialogs.open_monitor(r); }
+    void monitor_finished(int r) { dialogs.monitor_finished(r); }
     void remove_row(int r);
     void set_connection_state(int r, Connection_code error, bool is_conn);
     void update_status(int r, const Dcct_data &d);
@@ -102,9 +109,11 @@ public:
     bool takes_reports(int r) const;
     // The unit as messages name it: its name, or its address before it has told one.
     QString unit_label(int r) const;
-    // Refreshes the tooltips and accessible names of the row's buttons after their text or the
-    // unit's name changed.
-    void describe_row(int r) override;
+    // Shows the row's faces as its states give them (Row_face), and refreshes the tooltips and
+    // accessible names of its buttons.
+    void show_face(int r) override;
+    // The reconnection that serves the rows: the acquisition reads and spends its plans.
+    Link_reconnection &reconnection() { return reconnection_; }
     // The operator stopped the row's acquisition while its link is down.
     void cancel_resume(int r);
     // Ends every row's thread and waits for it; then nothing queued reaches a unit any more.
@@ -123,19 +132,23 @@ signals:
 
 private:
     void place_add_new();
+    // Tab goes through the row buttons row by row, left to right, and the Add New row last,
+    // whatever order the buttons were made in.
+    void order_tab_stops();
     void discard_cell_widget(int r, int column);
     void start_run(int r) override;
     void run_ended(Dcct_thread *thread);
     void let_go(int r);
     void show_disconnected(int r);
     void show_link_face(int r, bool is_conn);
+    void describe_row(int r);
     int add_address_row(const Link_address &address, bool order_tabs = true);
     void note_failure_at_start(int r, const QString &text);
     // The row whose unit the address reaches, but the one of except; -1 when none.
     int row_using(const Link_address &address, const Dcct_thread *except) const;
     bool refuse_if_used(const Link_address &address, const Dcct_thread *except);
-    bool check_connected(int r);
-    void another_unit_answers(int r, const QString &name);
+    // Another unit than the one lost answers at the row's address.
+    void another_unit_answers(int r);
     // Counts the loss of a greeted link; true when the unit keeps closing the link soon after
     // each greeting.
     bool keeps_closing(int r);
@@ -152,12 +165,12 @@ private:
     Row_wiring *wiring;
     QPushButton *button_add_new = nullptr;
     QPointer<QPushButton> button_acquisition_all;
-    QPointer<Setup_dialog> setup_dialog;
     // The rows that could not be connected at start, in one box.
     QPointer<QMessageBox> failures_at_start_box;
     QStringList failures_at_start;
     std::vector<std::unique_ptr<Unit_row>> rows;
-    Link_reconnection reconnection;
+    Link_reconnection reconnection_;
     std::function<bool(const Dcct_thread *)> start_gate;
     Retired_threads retired_threads;
+    Row_dialogs dialogs;
 };

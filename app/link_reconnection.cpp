@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/link_reconnection.h"
 
-#include "app/button_face.h"
 #include "app/unit_row.h"
 #include "link/dcct_thread.h"
 
@@ -21,7 +20,7 @@ void Link_reconnection::set_waits(int first_ms, int longest_ms)
     longest_wait_ms = longest_ms;
     for (int r = 0; r < rows.row_count(); ++r) {
         Unit_row &u = rows.row(r);
-        if (!u.reconnecting)
+        if (!u.reconnection->seeking())
             u.backoff = Reconnect_backoff(first_ms, longest_ms);
     }
 }
@@ -39,7 +38,7 @@ void Link_reconnection::remove_row(Unit_row &u)
 {
     delete u.reconnect_timer;
     u.reconnect_timer = nullptr;
-    u.reconnecting = false;
+    u.reconnection.edit().stop();
 }
 
 void Link_reconnection::show_loss_box(int r, const QString &what)
@@ -63,13 +62,8 @@ void Link_reconnection::show_loss_box(int r, const QString &what)
 void Link_reconnection::begin(int r)
 {
     Unit_row &u = rows.row(r);
-    u.reconnecting = true;
-    // A start made to resume and not yet confirmed is owed still.
-    u.resume_acquisition = (u.plotting && !u.acq_stop_pending) || u.resume_trace;
-    u.resume_trace = false;
-    u.stop_on_return = false;
-    u.fresh_trace = false;
-    u.lost_identity = u.unit_name;
+    u.reconnection.edit().lost(
+        u.unit_name, u.acquisition->drawing() && !u.acquisition->stop_asked());
     u.lost_at = QDateTime::currentDateTime();
     u.backoff.restart();
     show_reconnecting(r, -1);
@@ -80,7 +74,7 @@ void Link_reconnection::begin(int r)
 void Link_reconnection::schedule_attempt(int r)
 {
     Unit_row &u = rows.row(r);
-    if (!u.reconnecting || u.thread->isRunning() || u.reconnect_timer->isActive())
+    if (!u.reconnection->seeking() || u.thread->isRunning() || u.reconnect_timer->isActive())
         return;
     const int wait = u.backoff.take_wait();
     u.reconnect_timer->start(wait);
@@ -91,7 +85,7 @@ void Link_reconnection::attempt(Dcct_thread *thread)
 {
     const int r = rows.row_of_thread(thread);
     // A run still ending schedules the attempt again when it has ended.
-    if (r < 0 || !rows.row(r).reconnecting || thread->isRunning())
+    if (r < 0 || !rows.row(r).reconnection->seeking() || thread->isRunning())
         return;
     rows.start_run(r);
     show_reconnecting(r, 0);
@@ -100,26 +94,17 @@ void Link_reconnection::attempt(Dcct_thread *thread)
 void Link_reconnection::reconnected(int r)
 {
     Unit_row &u = rows.row(r);
-    const bool resume = u.resume_acquisition;
-    // Back idle, the stop the operator made meanwhile has nothing more to do.
-    if (!u.thread->snapshot().acquiring)
-        u.stop_on_return = false;
-    u.reconnecting = false;
-    u.resume_acquisition = false;
+    const bool resume = u.reconnection.edit().answered(u.thread->snapshot().acquiring);
     u.reconnect_timer->stop();
     u.backoff.restart();
     status_bar->showMessage(tr("%1: link restored").arg(rows.unit_and_address(r)), 10000);
-    set_button_face(u.status_button, tr("Status"), Qt::black);
-    rows.describe_row(r);
+    rows.show_face(r);
     emit unit_reconnected(r, resume);
 }
 
 void Link_reconnection::cancel_resume(int r)
 {
-    Unit_row &u = rows.row(r);
-    u.resume_acquisition = false;
-    u.resume_trace = false;
-    u.stop_on_return = true;
+    rows.row(r).reconnection.edit().cancel_resume();
     status_bar->showMessage(
         QStringLiteral("%1: acquisition stopped, it is not resumed").arg(rows.unit_and_address(r)),
         10000);
@@ -128,10 +113,7 @@ void Link_reconnection::cancel_resume(int r)
 void Link_reconnection::stop(int r)
 {
     Unit_row &u = rows.row(r);
-    u.reconnecting = false;
-    u.resume_acquisition = false;
-    u.resume_trace = false;
-    u.stop_on_return = false;
+    u.reconnection.edit().stop();
     u.reconnect_timer->stop();
     u.backoff.restart();
     status_bar->showMessage(tr("%1: no longer reconnecting").arg(rows.unit_and_address(r)), 10000);
@@ -156,10 +138,32 @@ QString Link_reconnection::reconnecting_text(int r, int wait_ms)
 void Link_reconnection::show_reconnecting(int r, int wait_ms)
 {
     Unit_row &u = rows.row(r);
-    // Disconnect stays on offer: it stops the attempts.
-    set_button_face(u.connect_button, tr("Disconnect"), Qt::blue);
-    set_button_face(u.status_button, tr("Reconnecting"), Qt::red);
     u.reconnect_note = reconnecting_text(r, wait_ms);
-    rows.describe_row(r);
+    rows.show_face(r);
     status_bar->showMessage(u.reconnect_note);
+}
+
+void Link_reconnection::another_unit_answers(int r)
+{
+    rows.row(r).reconnection.edit().another_unit_answers();
+}
+
+void Link_reconnection::resume_on_start(int r)
+{
+    rows.row(r).reconnection.edit().resume_on_start();
+}
+
+bool Link_reconnection::take_go_on(int r)
+{
+    return rows.row(r).reconnection.edit().take_go_on();
+}
+
+void Link_reconnection::drop_go_on(int r)
+{
+    rows.row(r).reconnection.edit().drop_go_on();
+}
+
+Reconnection_state::Plan Link_reconnection::take_plan(int r)
+{
+    return rows.row(r).reconnection.edit().take_plan();
 }

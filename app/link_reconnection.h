@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/row_states.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,7 +20,8 @@ public:
     virtual int row_of_thread(const QObject *thread) const = 0;
     // Starts the row's thread: one attempt to reach its unit.
     virtual void start_run(int r) = 0;
-    virtual void describe_row(int r) = 0;
+    // Shows the row's faces as its states give them.
+    virtual void show_face(int r) = 0;
     // The unit with its address, as the messages about the loss name it.
     virtual QString unit_and_address(int r) const = 0;
 
@@ -57,7 +60,17 @@ public:
     // The operator stopped the acquisition while the link is down: it is not started again,
     // and a unit that comes back acquiring is stopped.
     void cancel_resume(int r);
+    // Another unit answered where the lost one was: nothing of the lost one is done to it.
+    void another_unit_answers(int r);
     void stop(int r);
+
+    // What the acquisition does with the row's next start or the acquisition it finds:
+    // a start made to resume goes on with the trace (resume_on_start, spent by take_go_on or
+    // dropped when the start fails); take_plan spends the plan for an acquisition found.
+    void resume_on_start(int r);
+    bool take_go_on(int r);
+    void drop_go_on(int r);
+    Reconnection_state::Plan take_plan(int r);
 
 signals:
     // resume: the unit acquired when the link went.

@@ -377,13 +377,14 @@ void MainWindow::button_cancel_clicked()
             this, tr("Acquisition"), tr("Not allow in multiple acquisition in progress"));
         return;
     }
-    Dcct_thread *thread = device_table->row(r).thread;
+    const Dcct_thread *thread = device_table->row(r).thread;
     if (thread->is_connected) {
+        const Row_handle handle = device_table->handle(r);
         if (!Loss_questions::confirm_row_removal(
                 this, device_table->name_and_address(r), thread->snapshot().acquiring))
             return;
         // The question ran an event loop: the row may have moved, or gone.
-        r = device_table->row_of_thread(thread);
+        r = device_table->row_of(handle);
         if (r < 0)
             return;
     }
@@ -432,10 +433,11 @@ void MainWindow::set_connection_state(Connection_code error, bool is_conn)
     int r = device_table->row_of_thread(thread);
     if (r < 0)
         return;
+    const Row_handle handle = device_table->handle(r);
     // A link that was up and goes away without the operator is a loss.
     const Unit_row &u = device_table->row(r);
-    const bool was_up
-        = u.link_up && u.takes_reports && !u.start_pending && !u.reconnecting && thread->greeted;
+    const bool was_up = u.link->link_up() && u.link->takes_reports() && !u.reconnection->seeking()
+        && thread->greeted;
     const QString unit = device_table->name_and_address(r);
     device_table->set_connection_state(r, error, is_conn);
     if (was_up && !is_conn) {
@@ -443,7 +445,7 @@ void MainWindow::set_connection_state(Connection_code error, bool is_conn)
         events->link_lost(unit, why.isEmpty() ? tr("Connection Lost") : why);
     }
     // A box shown for the error ran an event loop; the row may have moved or gone.
-    r = device_table->row_of_thread(thread);
+    r = device_table->row_of(handle);
     if (r >= 0)
         acquisition->connection_changed(r, is_conn);
 }
@@ -516,14 +518,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QStringList units;
-    QList<Dcct_thread *> acquiring;
+    QList<Row_handle> acquiring;
     for (int r = 0; r < device_table->row_count(); ++r) {
         Dcct_thread *thread = device_table->row(r).thread;
         // A remote unit's acquisition is its node's, watched by other viewers too: it goes on.
         if (thread->is_connected && thread->snapshot().acquiring
             && !Remote_rows::is_remote(thread)) {
             units.append(device_table->name_and_address(r));
-            acquiring.append(thread);
+            acquiring.append(device_table->handle(r));
         }
     }
     if (acquiring.isEmpty()) {
@@ -537,12 +539,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     close_when_stopped(acquiring);
 }
 
-void MainWindow::close_when_stopped(const QList<Dcct_thread *> &stopping)
+void MainWindow::close_when_stopped(const QList<Row_handle> &stopping)
 {
     QList<QPointer<Dcct_thread>> waited;
     int longest_ms = 0;
-    for (Dcct_thread *thread : stopping) {
-        const int r = device_table->row_of_thread(thread);
+    for (const Row_handle &thread : stopping) {
+        // The question ran an event loop: a row may have gone meanwhile.
+        const int r = device_table->row_of(thread);
         if (r < 0)
             continue;
         acquisition->stop_acquisition(r);
@@ -557,7 +560,7 @@ void MainWindow::close_when_stopped(const QList<Dcct_thread *> &stopping)
     connect(poll, &QTimer::timeout, this, [this, poll, waited, waiting, longest_ms] {
         const bool answered = std::all_of(waited.begin(), waited.end(), [this](const auto &t) {
             const int r = device_table->row_of_thread(t.data());
-            return r < 0 || !t->is_connected || !device_table->row(r).acq_stop_pending;
+            return r < 0 || !t->is_connected || !device_table->row(r).acquisition->stop_asked();
         });
         if (!answered && waiting->elapsed() < longest_ms)
             return;

@@ -134,7 +134,7 @@ private:
     void describe_for_assistive_technology();
     // The operator agreed to quit; the window closes once the stops it sent are answered.
     bool quit_agreed = false;
-    void close_when_stopped(const QList<Dcct_thread *> &stopping);
+    void close_when_stopped(const QList<Row_handle> &stopping);
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
     void settings_unsaved(const QString &store_file);

@@ -14,15 +14,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QString remote_unit_key(const Link_address &address)
-{
-    const Broker_endpoint endpoint = address.broker_endpoint();
-    return QStringLiteral("broker %1 %2 %3 %4")
-        .arg(endpoint.host)
-        .arg(endpoint.port)
-        .arg(address.topic_prefix(), address.unit_level());
-}
-
 Remembered_unit remembered_remote_unit(const Link_address &address)
 {
     const Broker_endpoint endpoint = address.broker_endpoint();
@@ -159,7 +150,7 @@ void Remote_rows::wire_row(Unit_row &row)
         link, &Remote_unit_link::command_rights_known, this,
         [this, link] {
             if (const int r = table.row_of_thread(link); r >= 0)
-                table.describe_row(r);
+                table.show_face(r);
         },
         Qt::QueuedConnection);
     connect(

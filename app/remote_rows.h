@@ -22,8 +22,6 @@ class QWidget;
 class Recorder;
 struct Unit_row;
 
-// Two broker addresses that reach the same unit have the same key.
-QString remote_unit_key(const Link_address &address);
 // A broker address as the settings remember it.
 Remembered_unit remembered_remote_unit(const Link_address &address);
 

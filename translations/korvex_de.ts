@@ -31,16 +31,8 @@
         <translation>Zuerst mit dem KORVEX verbinden</translation>
     </message>
     <message>
-        <source>STOP ACQ</source>
-        <translation>ERFASSUNG STOPP</translation>
-    </message>
-    <message>
         <source>Acquisition Error</source>
         <translation>Erfassungsfehler</translation>
-    </message>
-    <message>
-        <source>Acquire</source>
-        <translation>Erfassen</translation>
     </message>
     <message>
         <source>Critical Error</source>
@@ -239,48 +231,12 @@
         <translation>Alle erfassen</translation>
     </message>
     <message>
-        <source>Connecting...</source>
-        <translation>Verbinde...</translation>
-    </message>
-    <message>
         <source>Connection Lost</source>
         <translation>Verbindung verloren</translation>
     </message>
     <message>
         <source>Critical Error</source>
         <translation>Kritischer Fehler</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Trennen</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation>Alarm</translation>
-    </message>
-    <message>
-        <source>Data Log</source>
-        <translation>Datenlogger</translation>
-    </message>
-    <message>
-        <source>Scope</source>
-        <translation>Oszilloskop</translation>
-    </message>
-    <message>
-        <source>Connect to KORVEX first</source>
-        <translation>Zuerst mit dem KORVEX verbinden</translation>
-    </message>
-    <message>
-        <source>Acquiring</source>
-        <translation>Erfassung läuft</translation>
-    </message>
-    <message>
-        <source>KORVEX is acquiring data</source>
-        <translation>Der KORVEX erfasst gerade Daten</translation>
     </message>
     <message>
         <source>The table holds at most %1 units; remove a row first.</source>
@@ -446,10 +402,6 @@
         <translation>%1: Verbindung wiederhergestellt</translation>
     </message>
     <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
         <source>%1: no longer reconnecting</source>
         <translation>%1: kein erneuter Verbindungsversuch mehr</translation>
     </message>
@@ -468,14 +420,6 @@
     <message>
         <source>, next attempt in %1 s (attempt %2)</source>
         <translation>, nächster Versuch in %1 s (Versuch %2)</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Trennen</translation>
-    </message>
-    <message>
-        <source>Reconnecting</source>
-        <translation>Verbinde erneut</translation>
     </message>
 </context>
 <context>
@@ -1406,6 +1350,72 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     <message>
         <source>the node's reply is not one</source>
         <translation>die Antwort des Knotens ist keine</translation>
+    </message>
+</context>
+<context>
+    <name>Row_dialogs</name>
+    <message>
+        <source>Connection Error</source>
+        <translation>Verbindungsfehler</translation>
+    </message>
+    <message>
+        <source>Connect to KORVEX first</source>
+        <translation>Zuerst mit dem KORVEX verbinden</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Erfassung läuft</translation>
+    </message>
+    <message>
+        <source>KORVEX is acquiring data</source>
+        <translation>Der KORVEX erfasst gerade Daten</translation>
+    </message>
+</context>
+<context>
+    <name>Row_face</name>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbinde...</translation>
+    </message>
+    <message>
+        <source>Reconnecting</source>
+        <translation>Verbinde erneut</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Data Log</source>
+        <translation>Datenlogger</translation>
+    </message>
+    <message>
+        <source>Scope</source>
+        <translation>Oszilloskop</translation>
+    </message>
+    <message>
+        <source>STOP ACQ</source>
+        <translation>ERFASSUNG STOPP</translation>
+    </message>
+    <message>
+        <source>Acquire</source>
+        <translation>Erfassen</translation>
     </message>
 </context>
 <context>

@@ -31,16 +31,8 @@
         <translation>Connectez-vous d’abord au KORVEX</translation>
     </message>
     <message>
-        <source>STOP ACQ</source>
-        <translation>ARRÊT ACQ</translation>
-    </message>
-    <message>
         <source>Acquisition Error</source>
         <translation>Erreur d’acquisition</translation>
-    </message>
-    <message>
-        <source>Acquire</source>
-        <translation>Acquérir</translation>
     </message>
     <message>
         <source>Critical Error</source>
@@ -239,48 +231,12 @@
         <translation>Tout acquérir</translation>
     </message>
     <message>
-        <source>Connecting...</source>
-        <translation>Connexion...</translation>
-    </message>
-    <message>
         <source>Connection Lost</source>
         <translation>Connexion perdue</translation>
     </message>
     <message>
         <source>Critical Error</source>
         <translation>Erreur critique</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Déconnecter</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Erreur</translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation>Alarme</translation>
-    </message>
-    <message>
-        <source>Data Log</source>
-        <translation>Enregistreur</translation>
-    </message>
-    <message>
-        <source>Scope</source>
-        <translation>Oscilloscope</translation>
-    </message>
-    <message>
-        <source>Connect to KORVEX first</source>
-        <translation>Connectez-vous d’abord au KORVEX</translation>
-    </message>
-    <message>
-        <source>Acquiring</source>
-        <translation>Acquisition en cours</translation>
-    </message>
-    <message>
-        <source>KORVEX is acquiring data</source>
-        <translation>Le KORVEX est en train d’acquérir des données</translation>
     </message>
     <message>
         <source>The table holds at most %1 units; remove a row first.</source>
@@ -446,10 +402,6 @@
         <translation>%1 : liaison rétablie</translation>
     </message>
     <message>
-        <source>Status</source>
-        <translation>État</translation>
-    </message>
-    <message>
         <source>%1: no longer reconnecting</source>
         <translation>%1 : plus de tentative de reconnexion</translation>
     </message>
@@ -468,14 +420,6 @@
     <message>
         <source>, next attempt in %1 s (attempt %2)</source>
         <translation>, prochaine tentative dans %1 s (tentative %2)</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Déconnecter</translation>
-    </message>
-    <message>
-        <source>Reconnecting</source>
-        <translation>Reconnexion</translation>
     </message>
 </context>
 <context>
@@ -1406,6 +1350,72 @@ Supprimer sa ligne met fin à la liaison.</translation>
     <message>
         <source>the node's reply is not one</source>
         <translation>la réponse du nœud n’en est pas une</translation>
+    </message>
+</context>
+<context>
+    <name>Row_dialogs</name>
+    <message>
+        <source>Connection Error</source>
+        <translation>Erreur de connexion</translation>
+    </message>
+    <message>
+        <source>Connect to KORVEX first</source>
+        <translation>Connectez-vous d’abord au KORVEX</translation>
+    </message>
+    <message>
+        <source>Acquiring</source>
+        <translation>Acquisition en cours</translation>
+    </message>
+    <message>
+        <source>KORVEX is acquiring data</source>
+        <translation>Le KORVEX est en train d’acquérir des données</translation>
+    </message>
+</context>
+<context>
+    <name>Row_face</name>
+    <message>
+        <source>Disconnect</source>
+        <translation>Déconnecter</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connecter</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Connexion...</translation>
+    </message>
+    <message>
+        <source>Reconnecting</source>
+        <translation>Reconnexion</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Data Log</source>
+        <translation>Enregistreur</translation>
+    </message>
+    <message>
+        <source>Scope</source>
+        <translation>Oscilloscope</translation>
+    </message>
+    <message>
+        <source>STOP ACQ</source>
+        <translation>ARRÊT ACQ</translation>
+    </message>
+    <message>
+        <source>Acquire</source>
+        <translation>Acquérir</translation>
     </message>
 </context>
 <context>

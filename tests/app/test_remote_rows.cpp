@@ -184,6 +184,7 @@ void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
     }
     QVERIFY(modal_boxes.boxes.isEmpty());
 
+    const int viewer_files = recording_files(first.recording_control()->folder()).size();
     button(first, 0, Column::acquisition)->click();
     // Each viewer shows what the node confirmed: the one that asked and the one that watched.
     for (MainWindow *window : {&first, &second})
@@ -215,7 +216,7 @@ void Test_remote_rows::two_viewers_plot_every_sample_of_one_acquisition()
     const auto *record_here
         = first.findChild<QAction *>(QStringLiteral("actionRecord_Remote_Units_Here"));
     QVERIFY(record_here && !record_here->isChecked());
-    QVERIFY(recording_files(first.recording_control()->folder()).isEmpty());
+    QCOMPARE(recording_files(first.recording_control()->folder()).size(), viewer_files);
     QVERIFY(modal_boxes.boxes.isEmpty());
 }
 
