@@ -120,7 +120,8 @@ struct Watched_link
         : link(std::make_unique<Remote_unit_link>(address, link_period_ms))
     {
         link->set_password(password);
-        link->login_timeout_ms = Event_wait::ms;
+        // A run that fails by the deadline is told well within the waits for what it tells.
+        link->login_timeout_ms = Event_wait::ms / 4;
         Remote_unit_link *l = link.get();
         connect_sink(l, &context, &sink, default_sink_bound_samples, Sink_delivery::lossless);
         QObject::connect(
@@ -238,12 +239,14 @@ void Test_remote_unit_link::the_record_follows_the_retained_status()
     QVERIFY(watched.record().korvex_f_ver != QStringLiteral("-"));
     QVERIFY(!watched.record().acquiring);
 
-    // A setting the node carries out, then another client's change seen in the status.
+    // A setting the node carries out, with a report owed as the setup dialog asks: everything
+    // counts as performed only once the node's reply is in the record.
     watched.link->enqueue_command(Command_id::set_korvex_name, QStringLiteral("Remote-7"));
+    watched.link->owe_status_report();
     QTRY_VERIFY_WITH_TIMEOUT(watched.link->all_performed(), Event_wait::ms);
     QVERIFY(watched.refusals.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        watched.record().korvex_name, QStringLiteral("Remote-7"), Event_wait::ms);
+    QCOMPARE(watched.record().korvex_name, QStringLiteral("Remote-7"));
+    // Then another client's change, seen in the status.
     const Command_answer other = send_command(site.broker.port(),
         QStringLiteral("korvex/test/") + site.level() + QStringLiteral("/command"),
         R"({"action":"set","name":"set_korvex_name","value":"Other-3"})");
