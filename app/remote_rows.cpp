@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 Remembered_unit remembered_remote_unit(const Link_address &address)
 {
@@ -44,6 +45,10 @@ void grey(QPushButton *button, bool greyed, const QString &why)
     button->setEnabled(!greyed);
     if (greyed && button->toolTip() != why)
         button->setToolTip(why);
+    else if (!greyed && button->toolTip() == why)
+        // Back to what the button does, as the table describes it.
+        button->setToolTip(
+            Qt::convertFromPlainText(button->accessibleName(), Qt::WhiteSpaceNormal));
 }
 } // namespace
 
@@ -62,7 +67,7 @@ Remote_rows::Remote_rows(
             reads_pending.remove(login);
             if (found && !passwords.contains(login))
                 password_known(login, password);
-            for (const QPointer<Dcct_thread> &thread : links)
+            for (const QPointer<Dcct_thread> &thread : qAsConst(links))
                 if (const int r = this->table.row_of_thread(thread); r >= 0)
                     this->table.start_waiting_run(r);
         });
