@@ -85,16 +85,11 @@ Device_table::~Device_table() = default;
 
 int Device_table::row_of_button(const QObject *button) const
 {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Unit_row &r = *rows[i];
-        for (const QObject *candidate :
-            {static_cast<QObject *>(r.ip_com_button), static_cast<QObject *>(r.connect_button),
-                static_cast<QObject *>(r.configure_button), static_cast<QObject *>(r.status_button),
-                static_cast<QObject *>(r.acquisition_button),
-                static_cast<QObject *>(r.monitor_button), static_cast<QObject *>(r.cancel_button)})
-            if (candidate == button)
-                return int(i);
-    }
+    // A row's buttons are its cells' widgets, whichever columns hold them.
+    for (int r = 0; r < row_count(); ++r)
+        for (int column = 0; column < Column::count; ++column)
+            if (button && table->cellWidget(r, column) == button)
+                return r;
     return -1;
 }
 
@@ -193,16 +188,20 @@ void Device_table::describe_row(int r)
         const QString text = button->text();
         return text == unit ? text : QStringLiteral("%1 %2").arg(text, unit);
     };
-    describe(u.ip_com_button, shows_then_unit(u.ip_com_button));
-    describe(u.connect_button, shows_then_unit(u.connect_button));
-    describe(u.configure_button, shows_then_unit(u.configure_button));
-    describe(u.status_button,
-        u.reconnection->seeking()
-            ? QStringLiteral("%1 %2").arg(u.status_button->text(), u.reconnect_note)
-            : shows_then_unit(u.status_button));
-    describe(u.acquisition_button, shows_then_unit(u.acquisition_button));
-    describe(u.monitor_button, shows_then_unit(u.monitor_button));
-    describe(u.cancel_button, tr("Remove row"));
+    // Every button of the row, whichever column holds it, says what it shows and for which
+    // unit; the status button adds the reconnection's note and the cancel button says what it
+    // does.
+    for (int column = 0; column < Column::count; ++column) {
+        auto *button = qobject_cast<QPushButton *>(table->cellWidget(r, column));
+        if (!button)
+            continue;
+        if (button == u.cancel_button)
+            describe(button, tr("Remove row"));
+        else if (button == u.status_button && u.reconnection->seeking())
+            describe(button, QStringLiteral("%1 %2").arg(button->text(), u.reconnect_note));
+        else
+            describe(button, shows_then_unit(button));
+    }
     Remote_rows::show_rights(u);
 }
 
@@ -591,8 +590,12 @@ void Device_table::remove_row(int r)
     dialogs.row_removed(u.thread);
     emit unit_released(u.thread);
     plot->remove_unit_graphs(u.graphs);
+    // In the order the buttons have always gone, which decides where the focus moves as each
+    // hides; then the cells of any other column.
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
              Column::monitor, Column::connect, Column::status})
+        discard_cell_widget(r, column);
+    for (int column = 0; column < Column::count; ++column)
         discard_cell_widget(r, column);
     if (rows.size() == 2 && button_acquisition_all) {
         discard_cell_widget(row_count(), Column::acquisition);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/device_table.h"
+#include "app/kept_window_view.h"
 #include "link/batch_sink.h"
 #include "link/connection_code.h"
 #include "link/dcct_data.h"
@@ -24,6 +25,7 @@ class Measure_tools;
 class Trace_look;
 class New_connection_dialog;
 class Plot_interaction;
+class Quit_guard;
 class Recording_control;
 class Recording_opener;
 class Remote_rows;
@@ -100,8 +102,7 @@ private:
     void run_startup_update_check();
     void restore_rows();
     // The view as the operator left it: kept when the window closes, restored when it opens.
-    void keep_view() const;
-    void restore_view();
+    Kept_window_view kept_view();
     void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
@@ -132,9 +133,7 @@ private:
     QSet<const Dcct_thread *> alarmed;
     void setup_event_log();
     void describe_for_assistive_technology();
-    // The operator agreed to quit; the window closes once the stops it sent are answered.
-    bool quit_agreed = false;
-    void close_when_stopped(const QList<Row_handle> &stopping);
+    Quit_guard *quit_guard = nullptr;
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
     void settings_unsaved(const QString &store_file);

@@ -674,10 +674,6 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Alarm</translation>
     </message>
     <message>
-        <source>Stopping the acquisitions...</source>
-        <translation>Die Erfassungen werden gestoppt...</translation>
-    </message>
-    <message>
         <source>Updates</source>
         <translation>Aktualisierungen</translation>
     </message>
@@ -1078,6 +1074,13 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     <message>
         <source>N/A</source>
         <translation>k. A.</translation>
+    </message>
+</context>
+<context>
+    <name>Quit_guard</name>
+    <message>
+        <source>Stopping the acquisitions...</source>
+        <translation>Die Erfassungen werden gestoppt...</translation>
     </message>
 </context>
 <context>

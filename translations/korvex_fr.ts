@@ -674,10 +674,6 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Alarme</translation>
     </message>
     <message>
-        <source>Stopping the acquisitions...</source>
-        <translation>Arrêt des acquisitions...</translation>
-    </message>
-    <message>
         <source>Updates</source>
         <translation>Mises à jour</translation>
     </message>
@@ -1078,6 +1074,13 @@ Supprimer sa ligne met fin à la liaison.</translation>
     <message>
         <source>N/A</source>
         <translation>n. d.</translation>
+    </message>
+</context>
+<context>
+    <name>Quit_guard</name>
+    <message>
+        <source>Stopping the acquisitions...</source>
+        <translation>Arrêt des acquisitions...</translation>
     </message>
 </context>
 <context>
