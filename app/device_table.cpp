@@ -3,6 +3,7 @@
 
 #include "app/critical_box.h"
 #include "app/link_ending.h"
+#include "app/remote_rows.h"
 #include "app/row_face.h"
 #include "app/table_columns.h"
 #include "dialogs/dialog_status.h"
@@ -12,6 +13,7 @@
 #include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
+#include "remote/remote_unit_link.h"
 
 #include <QPushButton>
 #include <QStatusBar>
@@ -200,6 +202,7 @@ void Device_table::describe_row(int r)
         else
             describe(button, shows_then_unit(button));
     }
+    Remote_rows::show_rights(u);
 }
 
 void Device_table::add_row()
@@ -213,10 +216,27 @@ void Device_table::add_row()
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
+    if (connection_dialog->is_broker()) {
+        emit remote_units_chosen(
+            connection_dialog->addresses(), connection_dialog->broker_password());
+        return;
+    }
     const Link_address address = connection_dialog->address();
     if (refuse_if_used(address, nullptr))
         return;
     add_address_row(address);
+}
+
+int Device_table::add_chosen_row(const Link_address &address)
+{
+    if (row_count() >= max_rows) {
+        critical(tr("Critical Error"),
+            tr("The table holds at most %1 units; remove a row first.").arg(max_rows));
+        return -1;
+    }
+    if (refuse_if_used(address, nullptr))
+        return -1;
+    return add_address_row(address);
 }
 
 int Device_table::add_address_row(const Link_address &address, bool order_tabs)
@@ -231,7 +251,7 @@ int Device_table::add_address_row(const Link_address &address, bool order_tabs)
     u.connect_button = new QPushButton(tr("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
     u.link_address = address;
-    u.thread = new Dcct_thread(address, thread_period_ms, window);
+    u.thread = make_unit_link(address, thread_period_ms, window);
     // After the thread's own onFinished, whose report is then queued ahead of any new start.
     QObject::connect(
         u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
@@ -296,8 +316,18 @@ void Device_table::start_run(int r)
     if (!u.reconnection->seeking())
         u.closing.edit().forget_losses();
     show_face(r);
+    if (start_gate && !start_gate(u.thread)) {
+        u.link.edit().wait_for_run_end();
+        return;
+    }
     u.thread->start();
     u.thread->status_polling = true;
+}
+
+void Device_table::start_waiting_run(int r)
+{
+    if (row(r).link->next_run_waits() && !row(r).thread->isRunning())
+        start_run(r);
 }
 
 void Device_table::let_go(int r)
@@ -330,6 +360,16 @@ void Device_table::change_address(int r)
     // The row keeps the TCP port it has.
     if (address.is_ethernet())
         address = Link_address::ethernet(address.host(), thread->address.tcp_port());
+    // A row's link is made for its kind of address: a unit through a broker gets a row of its own.
+    if (address.is_broker() != thread->address.is_broker()) {
+        critical(tr("Connection Error"),
+            thread->address.is_broker()
+                ? tr("This row reaches its unit through a broker; remove it and add the unit "
+                     "as a new row.")
+                : tr("This row reaches its unit directly; remove it and add the unit reached "
+                     "through a broker as a new row."));
+        return;
+    }
     if (refuse_if_used(address, thread))
         return;
     r = row_of(handle);
@@ -343,7 +383,8 @@ void Device_table::change_address(int r)
     if (thread->is_connected && row(r).link->takes_reports()) {
         // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
         // with nobody watching while the row shows the new unit.
-        if (thread->snapshot().acquiring)
+        // A remote unit's acquisition is its node's and other viewers': it goes on.
+        if (thread->snapshot().acquiring && !Remote_rows::is_remote(thread))
             stop_then_quit(thread);
         else
             quit_soon(thread);

@@ -12,6 +12,7 @@
 #include "app/package_origin.h"
 #include "app/quit_guard.h"
 #include "app/recording_control.h"
+#include "app/remote_rows.h"
 #include "app/table_columns.h"
 #include "app/table_fit.h"
 #include "dialogs/about_dialog.h"
@@ -89,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::memory_budget_bytes(), this);
     device_table = new Device_table(
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
+    remote_rows = new Remote_rows(*device_table, *recording->recorder(), recording->menu(), this);
+    connect(device_table, &Device_table::remote_units_chosen, this, &MainWindow::add_remote_units);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
     // The plot takes its batches from a bounded mailbox per unit: a busy window never holds a
@@ -289,7 +292,11 @@ void MainWindow::bring_to_front()
 void MainWindow::wire_row(Unit_row &row)
 {
     Dcct_thread *thread = row.thread;
-    recording->attach(thread);
+    // A remote unit is recorded by its node, and here only when asked for.
+    if (Remote_rows::is_remote(thread))
+        remote_rows->wire_row(row);
+    else
+        recording->attach(thread);
     connect(thread, &Dcct_thread::connection_changed, this, &MainWindow::set_connection_state,
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::status_updated, this, &MainWindow::update_status,
@@ -331,6 +338,16 @@ int MainWindow::row_of_sending_button() const
 int MainWindow::row_of_sending_thread() const
 {
     return device_table->row_of_thread(sender());
+}
+
+void MainWindow::add_remote_units(const QList<Link_address> &units, const QString &password)
+{
+    for (const Link_address &unit : units) {
+        if (!unit.is_broker())
+            continue;
+        remote_rows->password_typed(unit.broker_endpoint(), password);
+        device_table->add_chosen_row(unit);
+    }
 }
 
 void MainWindow::button_add_dcct_clicked()

@@ -28,6 +28,7 @@ class Plot_interaction;
 class Quit_guard;
 class Recording_control;
 class Recording_opener;
+class Remote_rows;
 class QCloseEvent;
 class QEvent;
 class QPushButton;
@@ -58,6 +59,9 @@ public:
     // Opens recordings as "Open Recording..." does; files that come while others load are
     // opened after them.
     void open_recordings(const QStringList &files);
+    // Rows for units a node serves through a broker, as Add New's broker way adds them, their
+    // login's password with them; units other rows use already are told and left out.
+    void add_remote_units(const QList<Link_address> &units, const QString &password);
     // Shows the window in front of the others, as asked by a second start of the program.
     void bring_to_front();
 
@@ -117,6 +121,7 @@ private:
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;
     Recording_control *recording = nullptr;
+    Remote_rows *remote_rows = nullptr;
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;

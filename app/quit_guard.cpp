@@ -4,6 +4,7 @@
 #include "app/acquisition_control.h"
 #include "app/device_table.h"
 #include "app/loss_questions.h"
+#include "app/remote_rows.h"
 #include "link/dcct_thread.h"
 
 #include <QElapsedTimer>
@@ -29,7 +30,9 @@ bool Quit_guard::may_close()
     QList<Row_handle> acquiring;
     for (int r = 0; r < table.row_count(); ++r) {
         Dcct_thread *thread = table.row(r).thread;
-        if (thread->is_connected && thread->snapshot().acquiring) {
+        // A remote unit's acquisition is its node's, watched by other viewers too: it goes on.
+        if (thread->is_connected && thread->snapshot().acquiring
+            && !Remote_rows::is_remote(thread)) {
             units.append(table.name_and_address(r));
             acquiring.append(table.handle(r));
         }
