@@ -126,7 +126,7 @@ int Command::send_amid_stream(const QString &text, bool stream_running, Reply_li
     bool any_byte = false;
     for (split_stream(); !stream_splitter.has_reply(); split_stream()) {
         const qint64 left = reply_timeout - waited.elapsed();
-        const bool flooded = stream_counter.size() > amid_stream_line_limit;
+        const bool flooded = stream_lines() > amid_stream_line_limit;
         if (left <= 0 || flooded || interrupted() || !transport_open()
             || !device()->waitForReadyRead(int(left))) {
             stream_splitter.take_reply();
@@ -196,17 +196,14 @@ bool Command::send_listing(
 void Command::take_into_stream_buffer(qint64 max_bytes)
 {
     QIODevice *wire = device();
-    QByteArray piece;
     qint64 taken = 0;
     for (qint64 waiting = wire->bytesAvailable();
          waiting > 0 && !stream_splitter.has_reply() && (max_bytes < 0 || taken < max_bytes);
          waiting = wire->bytesAvailable()) {
-        piece.resize(int(std::min(waiting, stream_read_piece)));
-        const qint64 got = wire->read(piece.data(), piece.size());
+        const qint64 got = stream_splitter.read_from(*wire, std::min(waiting, stream_read_piece));
         if (got <= 0)
             break;
         taken += got;
-        stream_splitter.append(piece.constData(), got);
         // Keep the buffer to one piece plus a partial line: split as we go.
         if (stream_splitter.pending_size() > stream_read_piece)
             split_stream();
@@ -215,23 +212,9 @@ void Command::take_into_stream_buffer(qint64 max_bytes)
 
 void Command::split_stream()
 {
-    stream_splitter.split(stream_layout, *this);
-}
-
-void Command::file(const Sample_line &line)
-{
-    stream_counter.append(line.counter);
-    stream_status = line.status;
-    stream_status_bytes.append(quint8(line.status & 0xFFu));
-    stream_current.append(line.current);
-    if (stream_layout > 7)
-        return;
-    if (stream_layout & Channel::head)
-        stream_head.append(line.head);
-    if (stream_layout & Channel::ext)
-        stream_ext.append(line.ext);
-    if (stream_layout & Channel::adc)
-        stream_adc.append(line.adc);
+    filer.set_layout(stream_layout);
+    stream_splitter.split(stream_layout, filer);
+    filer.settle();
 }
 
 bool Command::read_stream_part(qint64 max_bytes)
@@ -249,23 +232,20 @@ bool Command::read_stream()
         take_into_stream_buffer();
         split_stream();
     }
-    return !stream_counter.isEmpty();
+    return stream_lines() > 0;
 }
 
 void Command::file_last_bytes(const QByteArray &bytes)
 {
     stream_splitter.append(bytes);
-    while (stream_splitter.split(stream_layout, *this))
+    filer.set_layout(stream_layout);
+    while (stream_splitter.split(stream_layout, filer))
         stream_splitter.take_reply();
+    filer.settle();
 }
 
 void Command::clear_stream()
 {
-    stream_counter.clear();
-    stream_status_bytes.clear();
-    stream_current.clear();
-    stream_head.clear();
-    stream_ext.clear();
-    stream_adc.clear();
+    filer.drop_lines();
     chunks.clear();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/batch_filler.h"
 #include "link/link_transport.h"
 #include "link/reply_assembler.h"
 #include "link/stream_splitter.h"
@@ -18,7 +19,7 @@ class QIODevice;
 
 // Request/reply layer of the wire protocol to one unit, used only from the device thread. It
 // knows nothing about what the commands mean.
-class Command : public QObject, private Sample_sink
+class Command : public QObject
 {
 public:
     using Reply_line = ::Reply_line;
@@ -33,8 +34,8 @@ public:
         Expected_reply expected = Expected_reply::any);
     // An exchange while the unit streams (or may stream) sample lines. When stream_running, the
     // bytes already waiting belong to the stream; otherwise they are stale and discarded. Sample
-    // lines before the reply are split into the stream lists, the text after it stays in
-    // stream_buffer. The whole wait is bounded by one reply_timeout.
+    // lines before the reply are filed into the stream batch, the text after it stays in the
+    // splitter. The whole wait is bounded by one reply_timeout.
     int send_amid_stream(const QString &text, bool stream_running, Reply_line wanted);
     // A transfer of many chunks ended by the unit's ACK line (SD listing, file read); true when
     // it ended so. chunks then holds the received data without the ACK line. With expected_size
@@ -44,15 +45,32 @@ public:
     // most every progress_interval_ms while bytes arrive.
     bool send_listing(const QString &text, qint64 expected_size = -1,
         const std::function<void(qint64 received)> &on_progress = {});
-    // Splits the sample lines waiting on the transport into the stream lists, without waiting;
-    // true when the lists hold lines to file.
+    // Files the sample lines waiting on the transport into the stream batch, without waiting;
+    // true when it holds lines not yet taken.
     bool read_stream();
     // The same for at most about max_bytes of what is waiting; true when more stays waiting.
     bool read_stream_part(qint64 max_bytes);
-    // Splits the last bytes of a wire that went away into the stream lists, together with what
-    // was waiting; a reply among them answers nothing any more.
+    // Files the last bytes of a wire that went away, together with what was waiting; a reply
+    // among them answers nothing any more.
     void file_last_bytes(const QByteArray &bytes);
+    // Drops the sample lines filed and not yet taken, and the chunks of the last transfer.
     void clear_stream();
+
+    // Sample lines are filed into this batch (by default one of the command's own); the last
+    // stream_lines() of it are the lines filed and not yet taken, whose time column holds
+    // their counters as read.
+    void file_stream_into(Sample_batch *batch) { filer.fill_into(batch); }
+    const Sample_batch &stream() const { return filer.batch(); }
+    int stream_lines() const { return filer.lines(); }
+    // The channels the lines not yet taken carry (the layout they were filed with).
+    quint32 stream_lines_layout() const { return filer.filed_layout(); }
+    // The owner has taken the lines filed: they stay in the batch, and the next ones count
+    // anew.
+    void take_stream_lines() { filer.take_lines(); }
+    // A batch of the stream just published; see Batch_filler::recycle.
+    void recycle_batch(const Sample_batch &published) { filer.recycle(published); }
+    // Status word of the last sample line filed.
+    quint32 stream_status() const { return filer.last_status; }
 
     // A request the unit would read as more than one line is never sent.
     static bool is_single_line(const QString &text);
@@ -81,15 +99,7 @@ public:
     // Received stream text not yet split into lines: the start of a line cut by a read.
     Stream_splitter stream_splitter;
     QList<QString> chunks;
-    // The stream lists hold the parsed numbers of each sample line, in arrival order.
-    QVector<double> stream_current;
-    QVector<double> stream_adc;
-    QVector<double> stream_ext;
-    QVector<double> stream_head;
-    QVector<double> stream_counter;
-    // Status byte of the last sample line, and the low byte of every line's status.
-    quint32 stream_status = 0;
-    QVector<quint8> stream_status_bytes;
+    // The channels the unit's sample lines carry (a copy of acq_type).
     quint32 stream_layout = 0;
     Link_transport *transport;
     int reply_timeout;
@@ -105,10 +115,11 @@ private:
     // stops reading once an expected reply has arrived.
     void take_into_stream_buffer(qint64 max_bytes = -1);
     void split_stream();
-    void file(const Sample_line &line) override;
 
     // A request timed out: its reply may still come, late.
     bool reply_owed = false;
     // The unit let even an owed reply go unsent: it is silent, not late.
     bool unit_silent = false;
+    Sample_batch own_stream;
+    Batch_filler filer {&own_stream};
 };

@@ -10,6 +10,7 @@
 #include <QAbstractSocket>
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QScopedValueRollback>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -28,14 +29,6 @@ constexpr int full_batch_samples = 64 * 1024;
 double now_epoch_seconds()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
-quint64 counter_value(double counter)
-{
-    // A counter that is no number reads as 0 already; a negative or huge one is kept in range.
-    if (!(counter > 0.0))
-        return 0;
-    return counter >= 1.8e19 ? std::numeric_limits<quint64>::max() : quint64(counter);
 }
 
 } // namespace
@@ -196,6 +189,7 @@ void Dcct_thread::process()
 {
     if (link_lost || isInterruptionRequested())
         return;
+    const QScopedValueRollback<bool> in_turn(performing, true);
     if (streaming()) {
         // While the pacing receiver or a lossless sink lags, what is filed waits for it; past a
         // bound the stream is left unread, so memory stays flat and the unit is held back
@@ -254,10 +248,18 @@ void Dcct_thread::process()
 
 void Dcct_thread::stream_arrived()
 {
-    // readyRead also comes from inside the waits of an exchange, whose reply must not be read
-    // here: the read is posted, so it runs from the event loop, after any exchange.
     if (stream_read_posted || !transport)
         return;
+    // readyRead also comes from inside the waits of an exchange, whose reply must not be read
+    // here: the read is then posted, so it runs from the event loop, after the exchange.
+    if (performing)
+        post_stream_read();
+    else
+        read_arrived_stream();
+}
+
+void Dcct_thread::post_stream_read()
+{
     stream_read_posted = true;
     QMetaObject::invokeMethod(
         transport.get(), [this] { read_arrived_stream(); }, Qt::QueuedConnection);
@@ -273,14 +275,15 @@ void Dcct_thread::read_arrived_stream()
     if (!room_for_stream())
         return;
     const bool more = command->read_stream_part(read_part_bytes);
-    if (!command->stream_counter.isEmpty())
+    if (command->stream_lines() > 0)
         acquire_current();
     // A fast unit fills a batch long before the tick: it goes out as soon as it is full, so the
     // bound on what waits is not reached between two ticks.
     if (unpublished_samples() >= full_batch_samples)
         publish_batch();
+    // The rest waits for the next turn, so other work is not starved.
     if (more)
-        stream_arrived();
+        post_stream_read();
 }
 
 int Dcct_thread::unpublished_samples() const
@@ -351,7 +354,7 @@ int Dcct_thread::exchange_once(const Catalogue_row &row, const QString &request)
         ++acquisition_number;
         last_counter = no_time_base;
     }
-    if (!link_lost && !command->stream_counter.isEmpty())
+    if (!link_lost && command->stream_lines() > 0)
         acquire_current();
     return reply_class;
 }
@@ -503,42 +506,48 @@ void Dcct_thread::perform_sd_read(const QString &name)
 void Dcct_thread::acquire_current()
 {
     QMutexLocker lock(&data_mutex);
-    apply_sample_status(data, command->stream_status & 0xFFu);
-    const int lines = command->stream_counter.size();
+    apply_sample_status(data, command->stream_status() & 0xFFu);
+    const int lines = command->stream_lines();
     if (lines == 0)
         return;
     // An unusable rate would make every time infinite or negative: count samples instead.
     const double rate = usable_frequency(data.frequency);
     const double frequency = rate > 0 ? rate : 1.0;
-    start_pending_batch(rate);
-    const double *counters = command->stream_counter.constData();
-    int first = 0;
-    while (first < lines) {
-        if (!std::isnan(own_time_base) && counters[first] < last_counter) {
+    Sample_batch &batch = pending_batch;
+    int first = batch.size() - lines;
+    start_pending_batch(rate, first == 0);
+    keep_channels_of_record(lines);
+    command->take_stream_lines();
+    while (first < batch.size()) {
+        // Until dated, the time column holds the counters as read.
+        if (!std::isnan(own_time_base) && batch.time.at(first) < last_counter) {
             // The unit's counter started again: what follows is another acquisition, with a
             // time base of its own, not a jump back in time within this one.
+            Sample_batch rest = cut_off_lines(batch.size() - first);
             lock.unlock();
             publish_batch(true);
             announce_acquisition_end();
             forget_time_base();
             lock.relock();
-            start_pending_batch(rate);
+            // The publication emptied the batch, and nothing was filed meanwhile.
+            pending_batch = std::move(rest);
+            start_pending_batch(rate, true);
+            first = 0;
         }
         // The lines up to the next restart of the counter go in one run.
+        const double *counters = batch.time.constData();
         int end = first + 1;
-        while (end < lines && !(counters[end] < counters[end - 1]))
+        while (end < batch.size() && !(counters[end] < counters[end - 1]))
             ++end;
-        file_stream_lines(first, end, frequency);
         last_counter = counters[end - 1];
+        date_stream_lines(first, end, frequency);
         first = end;
     }
-    lock.unlock();
-    command->clear_stream();
 }
 
-void Dcct_thread::start_pending_batch(double rate)
+void Dcct_thread::start_pending_batch(double rate, bool fresh)
 {
-    if (pending_batch.isEmpty()) {
+    if (fresh) {
         pending_batch.unit = this;
         pending_batch.unit_name = data.korvex_name;
         pending_batch.unit_address = address.text();
@@ -552,55 +561,86 @@ void Dcct_thread::start_pending_batch(double rate)
 
 namespace {
 
-// Appends count values from the command's list at first to column; where the list is short
-// (the layout changed under it) the rest are zero. The last value appended, or 0.
-double append_channel(QVector<double> &column, const QVector<double> &values, int first, int count)
+// The last lines of a channel column: padded with zeros when they were filed without the
+// channel, taken off when the record does not carry it. Their last value, or 0.
+double keep_channel(QVector<double> &column, bool filed, bool kept, int lines)
 {
-    const int at = column.size();
-    column.resize(at + count);
-    const int available = qBound(0, values.size() - first, count);
-    std::copy_n(values.constData() + first, available, column.data() + at);
-    return available == count ? column.last() : 0.0;
+    if (filed && !kept)
+        column.resize(column.size() - lines);
+    else if (!filed && kept)
+        column.resize(column.size() + lines);
+    return kept && filed ? column.last() : 0.0;
+}
+
+// Moves the last lines of a column into an empty one.
+template<typename T>
+void move_tail(QVector<T> &from, QVector<T> &to, int lines)
+{
+    const int at = from.size() - lines;
+    to = QVector<T>(from.constBegin() + at, from.constEnd());
+    from.resize(at);
 }
 
 } // namespace
 
-void Dcct_thread::file_stream_lines(int first, int end, double frequency)
+void Dcct_thread::keep_channels_of_record(int lines)
 {
-    const int count = end - first;
-    const double *counters = command->stream_counter.constData() + first;
-    const double base = time_base_for(counters[0], frequency);
+    const quint32 layout = command->stream_lines_layout();
+    const auto filed = [layout](quint32 channel) {
+        return layout <= 7 && (layout & channel);
+    };
+    const quint32 record = data.acq_type;
+    const auto kept = [record](quint32 channel) {
+        return record <= 7 && (record & channel);
+    };
     Sample_batch &batch = pending_batch;
+    data.current = batch.current.last();
+    const double head
+        = keep_channel(batch.head_temp, filed(Channel::head), kept(Channel::head), lines);
+    const double ext = keep_channel(batch.ext_temp, filed(Channel::ext), kept(Channel::ext), lines);
+    const double adc = keep_channel(batch.adc_temp, filed(Channel::adc), kept(Channel::adc), lines);
+    if (kept(Channel::head))
+        data.head_temp = head;
+    if (kept(Channel::ext))
+        data.ext_temp = ext;
+    if (kept(Channel::adc))
+        data.adc_temp = adc;
+}
+
+Sample_batch Dcct_thread::cut_off_lines(int lines)
+{
+    Sample_batch &batch = pending_batch;
+    Sample_batch rest;
+    move_tail(batch.counter, rest.counter, lines);
+    move_tail(batch.time, rest.time, lines);
+    move_tail(batch.current, rest.current, lines);
+    move_tail(batch.status, rest.status, lines);
+    const quint32 record = data.acq_type;
+    if (record <= 7 && (record & Channel::head))
+        move_tail(batch.head_temp, rest.head_temp, lines);
+    if (record <= 7 && (record & Channel::ext))
+        move_tail(batch.ext_temp, rest.ext_temp, lines);
+    if (record <= 7 && (record & Channel::adc))
+        move_tail(batch.adc_temp, rest.adc_temp, lines);
+    return rest;
+}
+
+void Dcct_thread::date_stream_lines(int first, int end, double frequency)
+{
+    Sample_batch &batch = pending_batch;
+    double *times = batch.time.data();
+    const double base = time_base_for(times[first], frequency);
     batch.time_base = base;
     batch.acquisition = acquisition_number;
-    const int at = batch.size();
-    batch.counter.resize(at + count);
-    batch.time.resize(at + count);
-    batch.seconds.resize(at + count);
-    quint64 *counter_out = batch.counter.data() + at;
-    double *time_out = batch.time.data() + at;
-    double *seconds_out = batch.seconds.data() + at;
-    for (int i = 0; i < count; ++i) {
-        const double counter = counters[i];
+    batch.seconds.resize(end);
+    double *seconds = batch.seconds.data();
+    for (int i = first; i < end; ++i) {
+        const double counter = times[i];
         const double since_base = counter / frequency;
         const double time = counter == 1.0 ? 0.0 : since_base;
-        counter_out[i] = counter_value(counter);
-        time_out[i] = base + (std::isfinite(since_base) ? since_base : counter);
-        seconds_out[i] = std::isfinite(time) ? time : counter;
+        times[i] = base + (std::isfinite(since_base) ? since_base : counter);
+        seconds[i] = std::isfinite(time) ? time : counter;
     }
-    data.current = append_channel(batch.current, command->stream_current, first, count);
-    const QVector<quint8> &status = command->stream_status_bytes;
-    batch.status.resize(at + count);
-    const int statuses = qBound(0, status.size() - first, count);
-    std::copy_n(status.constData() + first, statuses, batch.status.data() + at);
-    if (data.acq_type > 7)
-        return;
-    if (data.acq_type & Channel::head)
-        data.head_temp = append_channel(batch.head_temp, command->stream_head, first, count);
-    if (data.acq_type & Channel::ext)
-        data.ext_temp = append_channel(batch.ext_temp, command->stream_ext, first, count);
-    if (data.acq_type & Channel::adc)
-        data.adc_temp = append_channel(batch.adc_temp, command->stream_adc, first, count);
 }
 
 void Dcct_thread::publish_batch(bool even_if_unconsumed)
@@ -628,6 +668,8 @@ void Dcct_thread::publish_batch(bool even_if_unconsumed)
         ++*waiting_receipts;
     emit samples_published(samples);
     emit status_updated(report);
+    if (command)
+        command->recycle_batch(samples);
     if (!waiting_receipts)
         return;
     // The receipt is queued to the pacing receiver's thread behind the batch: when it runs, the
@@ -670,7 +712,9 @@ void Dcct_thread::report_owed_status()
 {
     {
         QMutexLocker lock(&queue_mutex);
-        if (!command_queue.isEmpty() || !pending_status.exchange(false))
+        // An idle tick has nothing in flight either: a command still waiting for its answer
+        // keeps the queue unfinished.
+        if (!command_queue.isEmpty() || in_flight || !pending_status.exchange(false))
             return;
         in_flight = true;
     }

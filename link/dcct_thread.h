@@ -159,15 +159,24 @@ private:
     void perform_acquisition(const QString &request, int reply_class);
     void perform_sd_listing();
     void perform_sd_read(const QString &name);
-    // Files the command's stream lines [first, end), in which the counter never goes back.
-    void file_stream_lines(int first, int end, double frequency);
+    // Dates the pending batch's lines [first, end), in which the counter never goes back.
+    void date_stream_lines(int first, int end, double frequency);
+    // Brings the channel columns of the last lines filed to those the record carries.
+    void keep_channels_of_record(int lines);
+    // Takes the last lines off the pending batch, before they are dated.
+    Sample_batch cut_off_lines(int lines);
     // Reads and files what the unit streamed as it arrives, a bounded part per turn of the
     // event loop, so the thread neither waits for its tick nor starves its other work.
     void stream_arrived();
     void read_arrived_stream();
+    void post_stream_read();
     bool stream_read_posted = false;
+    // The worker greets the unit or performs its commands: a readyRead then may come from
+    // inside an exchange's wait.
+    bool performing = false;
     double time_base_for(double counter, double frequency);
-    void start_pending_batch(double rate);
+    // A fresh batch takes the unit's names and channel set.
+    void start_pending_batch(double rate, bool fresh);
     void forget_time_base();
     // Tells the batch receivers that the acquisition whose samples they had is over; by_loss:
     // because the link went, while the unit may go on with it.

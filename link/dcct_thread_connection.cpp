@@ -35,8 +35,13 @@ void Dcct_thread::run()
     connect(timer, &QTimer::timeout, this, &Dcct_thread::process, Qt::DirectConnection);
     if (open_transport()) {
         command = new Command(transport.get(), &reply_timeout);
+        // Sample lines go straight into the batch that is published next.
+        command->file_stream_into(&pending_batch);
         command->transfer_limits = transfer_limits;
-        if (greet()) {
+        performing = true;
+        const bool greeted_unit = greet();
+        performing = false;
+        if (greeted_unit) {
             greeted = true;
             timer->start(period);
             exec();
@@ -157,7 +162,7 @@ void Dcct_thread::publish_what_arrived()
     if (!command || !transport || !(streaming() || trailing_samples))
         return;
     command->file_last_bytes(transport->take_last_bytes());
-    if (!command->stream_counter.isEmpty())
+    if (command->stream_lines() > 0)
         acquire_current();
     publish_batch(true);
     trailing_samples = false;

@@ -3,6 +3,9 @@
 
 #include "link/sample_line.h"
 
+#include <QIODevice>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,6 +27,29 @@ void Stream_splitter::append(const char *bytes, qint64 size)
         buffer.append(piece, int(piece_end - piece));
         piece = piece_end + 1;
     }
+}
+
+qint64 Stream_splitter::read_from(QIODevice &device, qint64 max_bytes)
+{
+    const int at = buffer.size();
+    buffer.resize(at + int(max_bytes));
+    const qint64 got = device.read(buffer.data() + at, max_bytes);
+    buffer.resize(at + int(std::max<qint64>(got, 0)));
+    drop_nul_bytes(at);
+    return got;
+}
+
+void Stream_splitter::drop_nul_bytes(int at)
+{
+    char *const begin = buffer.data();
+    char *const end = begin + buffer.size();
+    char *kept = static_cast<char *>(std::memchr(begin + at, '\0', size_t(end - begin - at)));
+    if (!kept)
+        return;
+    for (const char *p = kept; p != end; ++p)
+        if (*p != '\0')
+            *kept++ = *p;
+    buffer.truncate(int(kept - begin));
 }
 
 void Stream_splitter::expect_reply(Reply_line wanted_line)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+class QIODevice;
 struct Sample_line;
 
 // Which line of the incoming text answers a request sent while the unit streams.
@@ -32,6 +33,9 @@ public:
     // Appends received bytes; NUL bytes never belong to a line and are dropped.
     void append(const char *bytes, qint64 size);
     void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    // Reads at most max_bytes of what waits on device straight behind the text kept, as
+    // append() would take them; returns what read() returned.
+    qint64 read_from(QIODevice &device, qint64 max_bytes);
     // From now on, the first line that answers as wanted is kept as the reply.
     void expect_reply(Reply_line wanted);
     // Files every complete sample line into sink, in order. With a reply expected, stops after
@@ -48,6 +52,9 @@ public:
     int pending_size() const { return buffer.size(); }
 
 private:
+    // Removes the NUL bytes from the buffer, from at on.
+    void drop_nul_bytes(int at);
+
     QByteArray buffer;
     QByteArray reply;
     Reply_line wanted = Reply_line::any;

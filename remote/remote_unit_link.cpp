@@ -224,6 +224,12 @@ bool Remote_unit_link::open_session()
             tell_connection(Connection_code::broker_unreachable, false);
         return false;
     }
+    // A broker that nothing answers for is told at once, not at the deadline; the table's
+    // reconnection waits before the next attempt.
+    if (s.mqtt.unanswered_at_start()) {
+        tell_connection(Connection_code::broker_unreachable, false);
+        return false;
+    }
     s.login_deadline.start(login_timeout_ms);
     return true;
 }

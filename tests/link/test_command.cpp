@@ -2,6 +2,7 @@
 #include "link/command.h"
 #include "link/serial_link_transport.h"
 #include "link/tcp_link_transport.h"
+#include "tests/link/filed_lines.h"
 #include "tests/link/scripted_peer.h"
 
 #include <QtTest>
@@ -284,8 +285,8 @@ void Test_command::amid_stream_files_samples_around_the_reply()
                  QStringLiteral("acq:OFF"), stream_running, Command::Reply_line(wanted)),
         reply_class);
     QCOMPARE(link.command->reply, reply);
-    QCOMPARE(link.command->stream_counter, counters);
-    QCOMPARE(link.command->stream_current.size(), counters.size());
+    QCOMPARE(filed_counters(*link.command), counters);
+    QCOMPARE(link.command->stream().current.size(), counters.size());
     QCOMPARE(link.peer->requests(), QByteArrayList {"acq:OFF"});
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -306,7 +307,7 @@ void Test_command::amid_stream_without_reply_times_out()
                  QStringLiteral("acq:OFF"), true, Command::Reply_line::acknowledgement),
         Reply_class::none);
     QCOMPARE(link.command->reply, QString());
-    QCOMPARE(link.command->stream_counter, (QVector<double> {1, 2}));
+    QCOMPARE(filed_counters(*link.command), (QVector<double> {1, 2}));
 }
 
 void Test_command::amid_stream_keeps_the_reply_in_a_burst_data()
@@ -333,14 +334,14 @@ void Test_command::amid_stream_keeps_the_reply_in_a_burst()
     QCOMPARE(link.command->send_amid_stream(
                  QStringLiteral("acq:OFF"), true, Command::Reply_line::acknowledgement),
         Reply_class::ack);
-    QCOMPARE(link.command->stream_counter.size(), 20000);
-    QCOMPARE(link.command->stream_counter.last(), 20000.0);
+    QCOMPARE(link.command->stream_lines(), 20000);
+    QCOMPARE(filed_counters(*link.command).last(), 20000.0);
     // The lines behind the acknowledgement are still there to read.
     QVERIFY(QTest::qWaitFor(
-        [&] { return link.command->read_stream() && link.command->stream_counter.size() >= 60000; },
+        [&] { return link.command->read_stream() && link.command->stream_lines() >= 60000; },
         10000));
-    QCOMPARE(link.command->stream_counter.size(), 60000);
-    QCOMPARE(link.command->stream_counter.last(), 60000.0);
+    QCOMPARE(link.command->stream_lines(), 60000);
+    QCOMPARE(filed_counters(*link.command).last(), 60000.0);
 }
 
 void Test_command::read_stream_keeps_split_lines_data()
@@ -378,20 +379,20 @@ void Test_command::read_stream_keeps_split_lines()
 
     Link link;
     QVERIFY(link.open(tcp, {}));
-    QVector<double> filed_counters;
+    QVector<double> taken_counters;
     QVector<double> filed_currents;
     for (const QByteArray &read : reads) {
         link.peer->send(read);
         QVERIFY(link.wait_for_bytes(read.size()));
         if (link.command->read_stream()) {
-            filed_counters += link.command->stream_counter;
-            filed_currents += link.command->stream_current;
+            taken_counters += filed_counters(*link.command);
+            filed_currents += link.command->stream().current;
             link.command->clear_stream();
         }
     }
-    QCOMPARE(filed_counters, counters);
+    QCOMPARE(taken_counters, counters);
     QCOMPARE(filed_currents, currents);
-    QCOMPARE(link.command->stream_status, status);
+    QCOMPARE(link.command->stream_status(), status);
 }
 
 void Test_command::read_stream_files_optional_channels()
@@ -403,18 +404,18 @@ void Test_command::read_stream_files_optional_channels()
     link.peer->send(lines);
     QVERIFY(link.wait_for_bytes(lines.size()));
     QVERIFY(link.command->read_stream());
-    QCOMPARE(link.command->stream_head, (QVector<double> {30.1, 30.2, 0}));
-    QCOMPARE(link.command->stream_ext, (QVector<double> {22.5, 0, 10}));
-    QCOMPARE(link.command->stream_adc, (QVector<double> {25.2, 0, 2}));
+    QCOMPARE(link.command->stream().head_temp, (QVector<double> {30.1, 30.2, 0}));
+    QCOMPARE(link.command->stream().ext_temp, (QVector<double> {22.5, 0, 10}));
+    QCOMPARE(link.command->stream().adc_temp, (QVector<double> {25.2, 0, 2}));
 
     link.command->clear_stream();
     link.command->stream_layout = 5;
     link.peer->send("3 40 2.0 30.1 25.2\r");
     QVERIFY(link.wait_for_bytes(1));
     QVERIFY(link.command->read_stream());
-    QCOMPARE(link.command->stream_head, QVector<double> {30.1});
-    QCOMPARE(link.command->stream_adc, QVector<double> {25.2});
-    QVERIFY(link.command->stream_ext.isEmpty());
+    QCOMPARE(link.command->stream().head_temp, QVector<double> {30.1});
+    QCOMPARE(link.command->stream().adc_temp, QVector<double> {25.2});
+    QVERIFY(link.command->stream().ext_temp.isEmpty());
 }
 
 void Test_command::read_stream_drops_overlong_garbage()
@@ -429,7 +430,7 @@ void Test_command::read_stream_drops_overlong_garbage()
     link.peer->send("\r9 00 9.5\r");
     QVERIFY(link.wait_for_bytes(1));
     QVERIFY(link.command->read_stream());
-    QCOMPARE(link.command->stream_counter, QVector<double> {9});
+    QCOMPARE(filed_counters(*link.command), QVector<double> {9});
 }
 
 void Test_command::send_listing_data()

@@ -120,7 +120,8 @@ struct Watched_link
         : link(std::make_unique<Remote_unit_link>(address, link_period_ms))
     {
         link->set_password(password);
-        link->login_timeout_ms = Event_wait::ms;
+        // A run that fails by the deadline is told well within the waits for what it tells.
+        link->login_timeout_ms = Event_wait::ms / 4;
         Remote_unit_link *l = link.get();
         connect_sink(l, &context, &sink, default_sink_bound_samples, Sink_delivery::lossless);
         QObject::connect(
