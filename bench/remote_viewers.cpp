@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -189,6 +190,7 @@ public:
             const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
             if (got <= 0) {
                 notifier.setEnabled(false);
+                closed = true;
                 return;
             }
             pending.append(bytes, int(got));
@@ -196,14 +198,18 @@ public:
                 received.push_back(QString::fromUtf8(pending.left(end)));
         });
     }
+    // False at once when the program that runs the benchmark has gone.
     bool wait_for(const QString &order, int timeout_ms)
     {
-        return ::wait_for(
-            [&] { return std::find(received.begin(), received.end(), order) != received.end(); },
-            timeout_ms);
+        auto given = [&] {
+            return std::find(received.begin(), received.end(), order) != received.end();
+        };
+        ::wait_for([&] { return given() || closed; }, timeout_ms);
+        return given();
     }
 
 private:
+    bool closed = false;
     QSocketNotifier notifier;
     QByteArray pending;
     std::vector<QString> received;
@@ -368,8 +374,8 @@ public:
             process.waitForFinished();
         }
     }
-    // The rest of the first line that starts with word; empty when the viewer failed or ended.
-    QString wait_for(const QString &word, int timeout_ms)
+    // The rest of the first line that starts with word; none when the viewer failed or ended.
+    std::optional<QString> wait_for(const QString &word, int timeout_ms)
     {
         QElapsedTimer waited;
         waited.start();
@@ -377,21 +383,21 @@ public:
             while (process.canReadLine()) {
                 const QString line = QString::fromUtf8(process.readLine()).trimmed();
                 if (line.startsWith(word))
-                    return line.mid(word.size()).trimmed() + QLatin1Char(' ');
+                    return line.mid(word.size()).trimmed();
                 if (line.startsWith(QLatin1String("failed"))) {
                     std::fprintf(stderr, "viewer: %s\n", qPrintable(line));
-                    return {};
+                    return std::nullopt;
                 }
             }
             if (process.state() != QProcess::Running && !process.canReadLine()) {
                 std::fprintf(stderr, "viewer ended (%s, exit code %d) before it said %s\n",
                     process.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
                     process.exitCode(), qPrintable(word));
-                return {};
+                return std::nullopt;
             }
             process.waitForReadyRead(200);
         }
-        return {};
+        return std::nullopt;
     }
     // Written at once: the viewers are told together, not as each one's answer is awaited.
     void order(const QByteArray &line)
@@ -503,7 +509,7 @@ int run_benchmark(const Run_options &o)
                 QStringList {"--role", "remote", "--broker-port", QString::number(broker.port()),
                     "--levels", levels.join(','), "--seconds", QString::number(o.seconds)}));
     for (auto &viewer : viewers)
-        if (viewer->wait_for(QStringLiteral("ready"), 120000).isEmpty()) {
+        if (!viewer->wait_for(QStringLiteral("ready"), 120000)) {
             out << "a viewer did not connect its remote rows\n";
             return 1;
         }
@@ -516,8 +522,7 @@ int run_benchmark(const Run_options &o)
     for (auto &viewer : viewers)
         viewer->order("go");
     for (auto &viewer : viewers)
-        if (viewer->wait_for(QStringLiteral("measured"), int(o.seconds * 1000) + 120000)
-                .isEmpty()) {
+        if (!viewer->wait_for(QStringLiteral("measured"), int(o.seconds * 1000) + 120000)) {
             out << "a viewer did not measure\n";
             return 1;
         }
@@ -528,9 +533,9 @@ int run_benchmark(const Run_options &o)
     std::vector<QJsonObject> remote;
     for (auto &viewer : viewers) {
         viewer->order("report");
-        remote.push_back(
-            QJsonDocument::fromJson(viewer->wait_for(QStringLiteral("figures"), 120000).toUtf8())
-                .object());
+        remote.push_back(QJsonDocument::fromJson(
+            viewer->wait_for(QStringLiteral("figures"), 120000).value_or(QString()).toUtf8())
+                             .object());
     }
     viewers.clear();
     // The node closes its recordings as it ends; they are whole then.
@@ -549,7 +554,9 @@ int run_benchmark(const Run_options &o)
         {"--role", "direct", "--levels", levels.join(','), "--rate", QString::number(o.rate_hz),
             "--seconds", QString::number(o.seconds)});
     const QJsonObject direct = QJsonDocument::fromJson(
-        direct_process.wait_for(QStringLiteral("figures"), int(o.seconds * 1000) + 180000).toUtf8())
+        direct_process.wait_for(QStringLiteral("figures"), int(o.seconds * 1000) + 180000)
+            .value_or(QString())
+            .toUtf8())
                                    .object();
 
     out << "== " << o.viewers << " viewers x " << o.units << " remote units at " << o.rate_hz
