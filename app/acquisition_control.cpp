@@ -4,6 +4,7 @@
 #include "app/button_face.h"
 #include "app/critical_box.h"
 #include "app/device_table.h"
+#include "app/remote_rows.h"
 #include "dialogs/unit_text.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 Acquisition_control::Acquisition_control(Device_table &table, Live_plot &plot, QWidget *window,
     std::function<QMetaObject::Connection(Dcct_thread *)> connect_batches)
@@ -88,7 +90,9 @@ void Acquisition_control::start_answered(int r, const Dcct_data &d)
     // is reported on its own and keeps none of the others waiting.
     forget_awaited(u.thread);
     if (d.acquiring) {
-        start_unit_trace(r);
+        // A node's first batches may come ahead of its reply; they began the trace already.
+        if (!remote_trace_begun(r))
+            start_unit_trace(r);
         table.show_face(r);
         if (u.thread == started_master)
             share_time_base();
@@ -102,6 +106,9 @@ void Acquisition_control::start_answered(int r, const Dcct_data &d)
     const QString label = unit_label(r);
     start_master_when_slaves_answered();
     check_all_are_acquiring();
+    // A node that did not start its unit said why in its reply, in a box of its own.
+    if (Remote_rows::is_remote(u.thread))
+        return;
     show_critical(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not start acquiring.\nCheck SD-Card if you are saving data on it")
             .arg(label));
@@ -113,15 +120,19 @@ void Acquisition_control::stop_answered(int r, const Dcct_data &d)
     const bool asked = u.acquisition->stop_asked();
     u.acquisition.edit().stop_answered();
     if (!d.acquiring) {
-        // Every batch the thread published before the stop is queued ahead of this answer.
-        stop_plotting(r);
+        // Every batch the thread published before the stop is queued ahead of this answer; a
+        // node's last batches may follow its reply, and end the trace themselves.
+        if (remote_trace_begun(r))
+            end_remote_trace_soon(r);
+        else
+            stop_plotting(r);
         table.show_face(r);
         u.thread->status_polling = true;
         check_all_are_acquiring();
         release_group_if_idle();
         return;
     }
-    if (!asked)
+    if (!asked || Remote_rows::is_remote(u.thread))
         return;
     show_critical(window, tr("Acquisition Error"),
         QStringLiteral("%1 did not confirm the stop and may still be acquiring.\n"
@@ -141,6 +152,23 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
         return;
     }
     const Dcct_data record = u.thread->snapshot();
+    // A remote unit's first batches may come ahead of the status that told of its start: they
+    // began the trace already.
+    if (!remote_trace_begun(r))
+        begin_trace_as_planned(r, plan);
+    table.show_text_cells(r, d.dcct_des, d.korvex_name);
+    if (!u.data_connection)
+        u.data_connection = connect_batches(u.thread);
+    if (!d.print_on)
+        u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
+    table.show_face(r);
+    check_all_are_acquiring();
+}
+
+void Acquisition_control::begin_trace_as_planned(int r, Reconnection_state::Plan plan)
+{
+    Unit_row &u = table.row(r);
+    const Dcct_data record = u.thread->snapshot();
     switch (plan) {
     case Reconnection_state::Plan::fresh:
         // Another unit than the one lost: its acquisition is a trace of its own.
@@ -157,13 +185,6 @@ void Acquisition_control::korvex_acquiring(int r, const Dcct_data &d)
         break;
     }
     u.acquisition.edit().draw();
-    table.show_text_cells(r, d.dcct_des, d.korvex_name);
-    if (!u.data_connection)
-        u.data_connection = connect_batches(u.thread);
-    if (!d.print_on)
-        u.thread->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
-    table.show_face(r);
-    check_all_are_acquiring();
 }
 
 bool Acquisition_control::others_acquiring(int r) const
@@ -191,17 +212,70 @@ void Acquisition_control::start_unit_trace(int r)
 void Acquisition_control::plot_batch(int r, const Sample_batch &batch)
 {
     Unit_row &u = table.row(r);
+    const bool remote = Remote_rows::is_remote(u.thread);
+    // A remote unit's batches come only while it acquires, whoever started it, and may come
+    // ahead of the reply or the status that tells of the start: the first begins the trace.
+    if (remote && !u.acquisition->drawing() && !batch.isEmpty() && u.thread->is_connected)
+        begin_remote_trace(r);
     if (!u.acquisition->drawing())
         return; // a batch still queued from an acquisition that is over
     plot.append_batch(u.graphs, batch);
+    // An end told because the link went is the loss's: the trace may go on when it returns.
+    if (remote && batch.acquisition_ended && !batch.link_lost) {
+        u.acquisition.edit().stop_drawing();
+        table.show_face(r);
+    }
+}
+
+bool Acquisition_control::remote_trace_begun(int r) const
+{
+    const Unit_row &u = table.row(r);
+    return Remote_rows::is_remote(u.thread) && u.acquisition->drawing();
+}
+
+void Acquisition_control::begin_remote_trace(int r)
+{
+    Unit_row &u = table.row(r);
+    if (u.acquisition->start_asked()) {
+        start_unit_trace(r);
+        return;
+    }
+    // Started by another viewer, or found going on after a lost link: what the status will
+    // tell is done now; the plan stays for the status, which then only shows it.
+    Reconnection_state::Plan plan = Reconnection_state::Plan::as_found;
+    if (u.reconnection->plan() == Reconnection_state::Plan::fresh
+        || u.reconnection->plan() == Reconnection_state::Plan::go_on)
+        plan = u.reconnection->plan();
+    begin_trace_as_planned(r, plan);
+    table.show_face(r);
+}
+
+void Acquisition_control::end_remote_trace_soon(int r)
+{
+    // The node's last batch ends the trace; should it never come (the broker dropped it), the
+    // trace ends a reply time-out after the confirmed stop.
+    Dcct_thread *thread = table.row(r).thread;
+    QTimer::singleShot(thread->reply_timeout, this, [this, handle = QPointer<Dcct_thread>(thread)] {
+        const int row = table.row_of_thread(handle);
+        if (row < 0 || handle->snapshot().acquiring || table.row(row).acquisition->awaits_answer())
+            return;
+        if (table.row(row).acquisition->drawing()) {
+            table.row(row).acquisition.edit().stop_drawing();
+            table.show_face(row);
+        }
+    });
 }
 
 void Acquisition_control::stop_plotting(int r)
 {
     Unit_row &u = table.row(r);
+    u.acquisition.edit().stop_drawing();
+    // A remote unit may be started by another viewer at any time: its batches keep coming to
+    // the plot while the link is up, so that none of a start seen in the status is missed.
+    if (Remote_rows::is_remote(u.thread) && u.thread->is_connected)
+        return;
     QObject::disconnect(u.data_connection);
     u.data_connection = {};
-    u.acquisition.edit().stop_drawing();
 }
 
 void Acquisition_control::status_arrived(int, const Dcct_data &)
@@ -212,11 +286,15 @@ void Acquisition_control::status_arrived(int, const Dcct_data &)
 
 void Acquisition_control::connection_changed(int r, bool is_conn)
 {
+    if (is_conn && Remote_rows::is_remote(table.row(r).thread) && !table.row(r).data_connection)
+        table.row(r).data_connection = connect_batches(table.row(r).thread);
     if (!is_conn) {
         Unit_row &u = table.row(r);
         u.acquisition.edit().link_gone();
         if (u.data_connection || u.acquisition->drawing())
             stop_plotting(r);
+        QObject::disconnect(u.data_connection);
+        u.data_connection = {};
         // An acquisition to be resumed still shows STOP ACQ: pressing it cancels the resume.
         table.show_face(r);
         forget_awaited(u.thread);
@@ -228,7 +306,8 @@ void Acquisition_control::connection_changed(int r, bool is_conn)
 
 bool Acquisition_control::usable(int r, const Dcct_data &record) const
 {
-    return table.row(r).thread->is_connected && !record.error;
+    const Dcct_thread *thread = table.row(r).thread;
+    return thread->is_connected && !record.error && Remote_rows::may_command(thread);
 }
 
 void Acquisition_control::acquisition_all_clicked()

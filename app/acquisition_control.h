@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/row_states.h"
 #include "link/dcct_data.h"
 #include "link/sample_batch.h"
 
@@ -58,6 +59,11 @@ private:
     void request_stop(int r);
     void start_unit_trace(int r);
     void stop_plotting(int r);
+    void begin_trace_as_planned(int r, Reconnection_state::Plan plan);
+    // A remote unit's trace begun by its first batch, before the reply or status told of it.
+    bool remote_trace_begun(int r) const;
+    void begin_remote_trace(int r);
+    void end_remote_trace_soon(int r);
     bool others_acquiring(int r) const;
     bool usable(int r, const Dcct_data &record) const;
     // The name of the row's unit, or its address before it has told one.

@@ -3,6 +3,7 @@
 
 #include "app/critical_box.h"
 #include "app/link_ending.h"
+#include "app/remote_rows.h"
 #include "app/row_face.h"
 #include "app/table_columns.h"
 #include "dialogs/dialog_status.h"
@@ -12,6 +13,7 @@
 #include "link/connection_code.h"
 #include "link/dcct_thread.h"
 #include "plot/live_plot.h"
+#include "remote/remote_unit_link.h"
 
 #include <QPushButton>
 #include <QStatusBar>
@@ -83,16 +85,11 @@ Device_table::~Device_table() = default;
 
 int Device_table::row_of_button(const QObject *button) const
 {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Unit_row &r = *rows[i];
-        for (const QObject *candidate :
-            {static_cast<QObject *>(r.ip_com_button), static_cast<QObject *>(r.connect_button),
-                static_cast<QObject *>(r.configure_button), static_cast<QObject *>(r.status_button),
-                static_cast<QObject *>(r.acquisition_button),
-                static_cast<QObject *>(r.monitor_button), static_cast<QObject *>(r.cancel_button)})
-            if (candidate == button)
-                return int(i);
-    }
+    // A row's buttons are its cells' widgets, whichever columns hold them.
+    for (int r = 0; r < row_count(); ++r)
+        for (int column = 0; column < Column::count; ++column)
+            if (button && table->cellWidget(r, column) == button)
+                return r;
     return -1;
 }
 
@@ -191,16 +188,21 @@ void Device_table::describe_row(int r)
         const QString text = button->text();
         return text == unit ? text : QStringLiteral("%1 %2").arg(text, unit);
     };
-    describe(u.ip_com_button, shows_then_unit(u.ip_com_button));
-    describe(u.connect_button, shows_then_unit(u.connect_button));
-    describe(u.configure_button, shows_then_unit(u.configure_button));
-    describe(u.status_button,
-        u.reconnection->seeking()
-            ? QStringLiteral("%1 %2").arg(u.status_button->text(), u.reconnect_note)
-            : shows_then_unit(u.status_button));
-    describe(u.acquisition_button, shows_then_unit(u.acquisition_button));
-    describe(u.monitor_button, shows_then_unit(u.monitor_button));
-    describe(u.cancel_button, tr("Remove row"));
+    // Every button of the row, whichever column holds it, says what it shows and for which
+    // unit; the status button adds the reconnection's note and the cancel button says what it
+    // does.
+    for (int column = 0; column < Column::count; ++column) {
+        auto *button = qobject_cast<QPushButton *>(table->cellWidget(r, column));
+        if (!button)
+            continue;
+        if (button == u.cancel_button)
+            describe(button, tr("Remove row"));
+        else if (button == u.status_button && u.reconnection->seeking())
+            describe(button, QStringLiteral("%1 %2").arg(button->text(), u.reconnect_note));
+        else
+            describe(button, shows_then_unit(button));
+    }
+    Remote_rows::show_rights(u);
 }
 
 void Device_table::add_row()
@@ -214,10 +216,27 @@ void Device_table::add_row()
     // whatever the dialog showed last.
     if (connection_dialog->exec() != QDialog::Accepted)
         return;
+    if (connection_dialog->is_broker()) {
+        emit remote_units_chosen(
+            connection_dialog->addresses(), connection_dialog->broker_password());
+        return;
+    }
     const Link_address address = connection_dialog->address();
     if (refuse_if_used(address, nullptr))
         return;
     add_address_row(address);
+}
+
+int Device_table::add_chosen_row(const Link_address &address)
+{
+    if (row_count() >= max_rows) {
+        critical(tr("Critical Error"),
+            tr("The table holds at most %1 units; remove a row first.").arg(max_rows));
+        return -1;
+    }
+    if (refuse_if_used(address, nullptr))
+        return -1;
+    return add_address_row(address);
 }
 
 int Device_table::add_address_row(const Link_address &address, bool order_tabs)
@@ -232,7 +251,7 @@ int Device_table::add_address_row(const Link_address &address, bool order_tabs)
     u.connect_button = new QPushButton(tr("Connect"), window);
     table->setCellWidget(r, Column::connect, u.connect_button);
     u.link_address = address;
-    u.thread = new Dcct_thread(address, thread_period_ms, window);
+    u.thread = make_unit_link(address, thread_period_ms, window);
     // After the thread's own onFinished, whose report is then queued ahead of any new start.
     QObject::connect(
         u.thread, &QThread::finished, this, [this, thread = u.thread] { run_ended(thread); },
@@ -297,8 +316,18 @@ void Device_table::start_run(int r)
     if (!u.reconnection->seeking())
         u.closing.edit().forget_losses();
     show_face(r);
+    if (start_gate && !start_gate(u.thread)) {
+        u.link.edit().wait_for_run_end();
+        return;
+    }
     u.thread->start();
     u.thread->status_polling = true;
+}
+
+void Device_table::start_waiting_run(int r)
+{
+    if (row(r).link->next_run_waits() && !row(r).thread->isRunning())
+        start_run(r);
 }
 
 void Device_table::let_go(int r)
@@ -331,6 +360,16 @@ void Device_table::change_address(int r)
     // The row keeps the TCP port it has.
     if (address.is_ethernet())
         address = Link_address::ethernet(address.host(), thread->address.tcp_port());
+    // A row's link is made for its kind of address: a unit through a broker gets a row of its own.
+    if (address.is_broker() != thread->address.is_broker()) {
+        critical(tr("Connection Error"),
+            thread->address.is_broker()
+                ? tr("This row reaches its unit through a broker; remove it and add the unit "
+                     "as a new row.")
+                : tr("This row reaches its unit directly; remove it and add the unit reached "
+                     "through a broker as a new row."));
+        return;
+    }
     if (refuse_if_used(address, thread))
         return;
     r = row_of(handle);
@@ -344,7 +383,8 @@ void Device_table::change_address(int r)
     if (thread->is_connected && row(r).link->takes_reports()) {
         // An acquisition of the old unit is stopped as STOP ACQ stops it, or it would run on
         // with nobody watching while the row shows the new unit.
-        if (thread->snapshot().acquiring)
+        // A remote unit's acquisition is its node's and other viewers': it goes on.
+        if (thread->snapshot().acquiring && !Remote_rows::is_remote(thread))
             stop_then_quit(thread);
         else
             quit_soon(thread);
@@ -550,8 +590,12 @@ void Device_table::remove_row(int r)
     dialogs.row_removed(u.thread);
     emit unit_released(u.thread);
     plot->remove_unit_graphs(u.graphs);
+    // In the order the buttons have always gone, which decides where the focus moves as each
+    // hides; then the cells of any other column.
     for (int column : {Column::cancel, Column::setup, Column::address, Column::acquisition,
              Column::monitor, Column::connect, Column::status})
+        discard_cell_widget(r, column);
+    for (int column = 0; column < Column::count; ++column)
         discard_cell_widget(r, column);
     if (rows.size() == 2 && button_acquisition_all) {
         discard_cell_widget(row_count(), Column::acquisition);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     QPushButton *add_new_button() const { return button_add_new; }
 
     void add_row();
+    // A row for the unit reached at address, as Add New makes it: not connected; -1 when the
+    // table is full or another row uses the address, each told in a box.
+    int add_chosen_row(const Link_address &address);
     // The most rows the table holds: each row keeps a link thread and two dialogs.
     static constexpr int max_rows = 256;
     // A row as Add New makes it for the unit reached so, not connected; nothing when another
@@ -81,6 +85,14 @@ public:
     // Whether a link lost without the operator is tried again; switched off, rows trying stop.
     void set_reconnection(bool on);
     void set_reconnect_waits(int first_ms, int longest_ms);
+    // Whether a row's link may start now; one that may not shows Connecting... and waits for
+    // start_waiting_run.
+    void set_start_gate(std::function<bool(const Dcct_thread *)> gate)
+    {
+        start_gate = std::move(gate);
+    }
+    // Starts the row's run held back by the gate, if it still waits.
+    void start_waiting_run(int r);
     bool reconnecting(int r) const { return rows[size_t(r)]->reconnection->seeking(); }
     void change_address(int r);
     void connect_or_disconnect(int r);
@@ -108,6 +120,8 @@ public:
     void stop_all_threads();
 
 signals:
+    // Add New's broker way: the units picked there, with the login's password as typed.
+    void remote_units_chosen(const QList<Link_address> &units, const QString &password);
     // A row was added or removed, or its address changed.
     void rows_changed();
     // A row whose link was lost reaches its unit again; resume: the unit acquired at the loss.
@@ -156,6 +170,7 @@ private:
     QStringList failures_at_start;
     std::vector<std::unique_ptr<Unit_row>> rows;
     Link_reconnection reconnection_;
+    std::function<bool(const Dcct_thread *)> start_gate;
     Retired_threads retired_threads;
     Row_dialogs dialogs;
 };

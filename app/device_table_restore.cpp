@@ -3,6 +3,7 @@
 // operator wants it, with the failures of that start told together in one box.
 #include "app/device_table.h"
 
+#include "app/remote_rows.h"
 #include "link/dcct_thread.h"
 
 #include <QFileInfo>
@@ -111,6 +112,10 @@ QList<Remembered_unit> Device_table::remembered_units() const
 {
     QList<Remembered_unit> units;
     for (const auto &u : rows) {
+        if (u->link_address.is_broker()) {
+            units.append(remembered_remote_unit(u->link_address));
+            continue;
+        }
         Remembered_unit unit;
         unit.kind = u->link_address.is_ethernet() ? Address_kind::tcp : Address_kind::serial;
         unit.host_address = u->link_address.host();

@@ -7,9 +7,12 @@
 #include "app/event_log_dock.h"
 #include "app/event_sources.h"
 #include "app/file_drop.h"
+#include "app/kept_window_view.h"
 #include "app/loss_questions.h"
 #include "app/package_origin.h"
+#include "app/quit_guard.h"
 #include "app/recording_control.h"
+#include "app/remote_rows.h"
 #include "app/table_columns.h"
 #include "app/table_fit.h"
 #include "dialogs/about_dialog.h"
@@ -34,7 +37,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,8 +46,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -90,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         = new Live_plot(ui->customPlot, ui->statusBar, Plot_settings::memory_budget_bytes(), this);
     device_table = new Device_table(
         ui->tableWidget_dcct, this, connection_dialog, live_plot, ui->statusBar, this);
+    remote_rows = new Remote_rows(*device_table, *recording->recorder(), recording->menu(), this);
+    connect(device_table, &Device_table::remote_units_chosen, this, &MainWindow::add_remote_units);
     connect(device_table->add_new_button(), &QPushButton::clicked, this,
         &MainWindow::button_add_dcct_clicked);
     // The plot takes its batches from a bounded mailbox per unit: a busy window never holds a
@@ -98,6 +100,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         return connect_sink(t, this, this, Plot_settings::mailbox_samples());
     });
     setup_plot();
+    quit_guard = new Quit_guard(this, *device_table, *acquisition, ui->statusBar);
 
     register_dcct_data_metatype();
 
@@ -112,7 +115,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     updates = new Updates(this);
 
     restore_rows();
-    restore_view();
+    kept_view().restore();
 }
 
 MainWindow::~MainWindow()
@@ -289,7 +292,11 @@ void MainWindow::bring_to_front()
 void MainWindow::wire_row(Unit_row &row)
 {
     Dcct_thread *thread = row.thread;
-    recording->attach(thread);
+    // A remote unit is recorded by its node, and here only when asked for.
+    if (Remote_rows::is_remote(thread))
+        remote_rows->wire_row(row);
+    else
+        recording->attach(thread);
     connect(thread, &Dcct_thread::connection_changed, this, &MainWindow::set_connection_state,
         Qt::QueuedConnection);
     connect(thread, &Dcct_thread::status_updated, this, &MainWindow::update_status,
@@ -331,6 +338,16 @@ int MainWindow::row_of_sending_button() const
 int MainWindow::row_of_sending_thread() const
 {
     return device_table->row_of_thread(sender());
+}
+
+void MainWindow::add_remote_units(const QList<Link_address> &units, const QString &password)
+{
+    for (const Link_address &unit : units) {
+        if (!unit.is_broker())
+            continue;
+        remote_rows->password_typed(unit.broker_endpoint(), password);
+        device_table->add_chosen_row(unit);
+    }
 }
 
 void MainWindow::button_add_dcct_clicked()
@@ -496,92 +513,21 @@ void MainWindow::check_all_are_acquiring()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (quit_agreed) {
+    if (quit_guard->may_close())
         QMainWindow::closeEvent(event);
-        return;
-    }
-    QStringList units;
-    QList<Row_handle> acquiring;
-    for (int r = 0; r < device_table->row_count(); ++r) {
-        Dcct_thread *thread = device_table->row(r).thread;
-        if (thread->is_connected && thread->snapshot().acquiring) {
-            units.append(device_table->name_and_address(r));
-            acquiring.append(device_table->handle(r));
-        }
-    }
-    if (acquiring.isEmpty()) {
-        QMainWindow::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    if (!Loss_questions::confirm_quit(this, units))
-        return;
-    quit_agreed = true;
-    close_when_stopped(acquiring);
+    else
+        event->ignore();
 }
 
-void MainWindow::close_when_stopped(const QList<Row_handle> &stopping)
+Kept_window_view MainWindow::kept_view()
 {
-    QList<QPointer<Dcct_thread>> waited;
-    int longest_ms = 0;
-    for (const Row_handle &thread : stopping) {
-        // The question ran an event loop: a row may have gone meanwhile.
-        const int r = device_table->row_of(thread);
-        if (r < 0)
-            continue;
-        acquisition->stop_acquisition(r);
-        waited.append(thread);
-        // The stop and its answer, however late a busy machine lets the thread tick.
-        longest_ms = qMax(longest_ms, 2 * thread->reply_timeout + 3 * thread->period);
-    }
-    ui->statusBar->showMessage(tr("Stopping the acquisitions..."));
-    auto *poll = new QTimer(this);
-    auto waiting = std::make_shared<QElapsedTimer>();
-    waiting->start();
-    connect(poll, &QTimer::timeout, this, [this, poll, waited, waiting, longest_ms] {
-        const bool answered = std::all_of(waited.begin(), waited.end(), [this](const auto &t) {
-            const int r = device_table->row_of_thread(t.data());
-            return r < 0 || !t->is_connected || !device_table->row(r).acquisition->stop_asked();
-        });
-        if (!answered && waiting->elapsed() < longest_ms)
-            return;
-        poll->deleteLater();
-        close();
-    });
-    poll->start(20);
-}
-
-void MainWindow::keep_view() const
-{
-    Kept_view view;
-    view.window_geometry = saveGeometry();
-    view.table_splitter = ui->splitter->saveState();
-    view.legend_alignment = int(ui->customPlot->axisRect()->insetLayout()->insetAlignment(0));
-    view.current_axis_follows = live_plot->follows_current();
-    view.hidden_traces = trace_look->hidden_traces();
-    measure->keep_state(view);
-    Viewer_settings().set_kept_view(view);
-}
-
-void MainWindow::restore_view()
-{
-    const Kept_view view = Viewer_settings().kept_view();
-    if (!view.window_geometry.isEmpty())
-        restoreGeometry(view.window_geometry);
-    if (!view.table_splitter.isEmpty())
-        ui->splitter->restoreState(view.table_splitter);
-    if (view.legend_alignment != 0)
-        ui->customPlot->axisRect()->insetLayout()->setInsetAlignment(
-            0, Qt::Alignment(view.legend_alignment));
-    plot_interaction->set_follow_current(view.current_axis_follows);
-    trace_look->set_hidden_traces(view.hidden_traces);
-    measure->restore_state(view);
+    return {this, ui->splitter, ui->customPlot, live_plot, plot_interaction, trace_look, measure};
 }
 
 bool MainWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::Close)
-        keep_view();
+        kept_view().keep();
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && !startup_check_done) {
         if (!painted_once) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/device_table.h"
+#include "app/kept_window_view.h"
 #include "link/batch_sink.h"
 #include "link/connection_code.h"
 #include "link/dcct_data.h"
@@ -24,8 +25,10 @@ class Measure_tools;
 class Trace_look;
 class New_connection_dialog;
 class Plot_interaction;
+class Quit_guard;
 class Recording_control;
 class Recording_opener;
+class Remote_rows;
 class QCloseEvent;
 class QEvent;
 class QPushButton;
@@ -56,6 +59,9 @@ public:
     // Opens recordings as "Open Recording..." does; files that come while others load are
     // opened after them.
     void open_recordings(const QStringList &files);
+    // Rows for units a node serves through a broker, as Add New's broker way adds them, their
+    // login's password with them; units other rows use already are told and left out.
+    void add_remote_units(const QList<Link_address> &units, const QString &password);
     // Shows the window in front of the others, as asked by a second start of the program.
     void bring_to_front();
 
@@ -96,8 +102,7 @@ private:
     void run_startup_update_check();
     void restore_rows();
     // The view as the operator left it: kept when the window closes, restored when it opens.
-    void keep_view() const;
-    void restore_view();
+    Kept_window_view kept_view();
     void remember_rows();
     int row_of_sending_button() const;
     int row_of_sending_thread() const;
@@ -116,6 +121,7 @@ private:
     Device_table *device_table = nullptr;
     Acquisition_control *acquisition = nullptr;
     Recording_control *recording = nullptr;
+    Remote_rows *remote_rows = nullptr;
     AboutDialog *about_dialog = nullptr;
     ChangeLog *changelog_dialog = nullptr;
     Updates *updates = nullptr;
@@ -127,9 +133,7 @@ private:
     QSet<const Dcct_thread *> alarmed;
     void setup_event_log();
     void describe_for_assistive_technology();
-    // The operator agreed to quit; the window closes once the stops it sent are answered.
-    bool quit_agreed = false;
-    void close_when_stopped(const QList<Row_handle> &stopping);
+    Quit_guard *quit_guard = nullptr;
     // A settings file that cannot be written is reported once, not at every change.
     bool told_settings_unsaved = false;
     void settings_unsaved(const QString &store_file);

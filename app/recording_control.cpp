@@ -54,6 +54,7 @@ Recording_control::Recording_control(QMainWindow *window, const QString &program
     QAction *open_folder = menu->addAction(tr("Open Recording &Folder"));
     open_folder->setObjectName(QStringLiteral("actionOpen_Recording_Folder"));
     connect(open_folder, &QAction::triggered, this, &Recording_control::open_folder);
+    menu_ = menu;
 
     files_label = new QLabel(window);
     files_label->setObjectName(QStringLiteral("label_recording"));

@@ -28,6 +28,7 @@ public:
     void release(const Dcct_thread *thread);
     Recorder *recorder() const { return recorder_; }
     QAction *enabled_action() const { return enabled_; }
+    QMenu *menu() const { return menu_; }
     QString folder() const { return folder_; }
 
 private:
@@ -46,6 +47,7 @@ private:
     QMainWindow *window;
     Recorder *recorder_;
     QString folder_;
+    QMenu *menu_ = nullptr;
     QAction *enabled_ = nullptr;
     QLabel *files_label = nullptr;
     QHash<const Dcct_thread *, File_state> files;

@@ -25,10 +25,11 @@ public:
     void monitor_finished(int r);
     // The row of that thread goes: a setup dialog open for it closes, its edits unapplied.
     void row_removed(const Dcct_thread *thread);
-
-private:
+    // Whether row r is connected; when it is not, the operator is told so, as every row dialog
+    // opens only while its row is connected.
     bool check_connected(int r);
 
+private:
     Device_table &table;
     QWidget *window;
     QPointer<Setup_dialog> setup_dialog;

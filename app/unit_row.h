@@ -40,8 +40,8 @@ struct Unit_row
     Dialog_status *status_dialog = nullptr;
     Unit_graphs graphs;
 
-    // The thread's samples_published to the window's update_data, from a start until the stop is
-    // done.
+    // The thread's batches to the plot, through the window's mailbox (connect_batches), from a
+    // start until the stop is done.
     QMetaObject::Connection data_connection;
     QMetaObject::Connection monitor_data_connection;
     QMetaObject::Connection monitor_finished_connection;

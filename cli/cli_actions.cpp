@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_actions.h"
 
+#include "cli/acquisition_output.h"
+
 #include "korvex_version.h"
 
 #include "cli/link_session.h"
@@ -132,27 +134,14 @@ int action_run(Link_session &session, const QList<Queued_command> &commands)
 
 int action_acquire(Link_session &session, const Cli_options &options)
 {
-    // An .h5 file is written by the viewer's recorder, in the viewer's recording format.
-    const bool hdf5 = options.out.endsWith(QLatin1String(".h5"), Qt::CaseInsensitive);
-    QFile out;
-    const bool opened = hdf5
-        || (options.out.isEmpty() ? out.open(stdout, QIODevice::WriteOnly)
-                                  : (out.setFileName(options.out),
-                                      out.open(QIODevice::WriteOnly | QIODevice::Truncate)));
-    if (!opened)
-        return say(Exit_status::output_failed, "cannot write " + options.out);
-
     Dcct_thread *thread = session.thread();
-    std::unique_ptr<Recorder> recorder;
-    if (hdf5) {
-        recorder = std::make_unique<Recorder>();
-        recorder->set_program_version(QStringLiteral("korvex-cli " KORVEX_VERSION));
-        recorder->set_free_space_limit(0);
-        recorder->record_to(thread, options.out);
-        QObject::connect(recorder.get(), &Recorder::warning, &session,
-            [](const Dcct_thread *, const QString &text) { say(Exit_status::ok, text); });
-        recorder->attach(thread);
-    }
+    Acquisition_output output;
+    if (!output.open(
+            options.out, thread, &session, [](const QString &text) { say(Exit_status::ok, text); }))
+        return say(Exit_status::output_failed, "cannot write " + options.out);
+    const bool hdf5 = output.is_hdf5();
+    QFile &out = output.text;
+    std::unique_ptr<Recorder> &recorder = output.recorder;
     thread->status_polling = false;
     bool start_reported = false;
     Dcct_data start_record;

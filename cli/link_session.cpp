@@ -2,6 +2,7 @@
 #include "cli/link_session.h"
 
 #include "link/dcct_thread.h"
+#include "remote/remote_unit_link.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,11 +28,17 @@ QString connection_code_meaning(Connection_code code)
 }
 
 Link_session::Link_session(const Cli_options &options)
-    : link(std::make_unique<Dcct_thread>(options.address, options.period_ms))
+    : link(make_unit_link(options.address, options.period_ms))
 {
     link->reply_timeout = options.reply_timeout_ms;
     connect(link.get(), &Dcct_thread::connection_changed, this, &Link_session::connection_changed,
         Qt::QueuedConnection);
+    if (auto *remote = qobject_cast<Remote_unit_link *>(link.get())) {
+        remote->set_password(options.password);
+        login_bound_ms = remote->login_timeout_ms;
+        connect(remote, &Remote_unit_link::command_refused, this,
+            [this](const QString &detail) { refusals.append(detail); });
+    }
 }
 
 Link_session::~Link_session()
@@ -114,7 +121,7 @@ bool Link_session::open()
     // The thread ends on its own when the link cannot be made or the unit does not answer.
     const qint64 greeting_bound = qint64(greeting_exchanges) * command_bound_ms(plain_command);
     if (!wait_until([this] { return link->is_connected.load() && was_connected; },
-            connect_bound_ms + greeting_bound)) {
+            connect_bound_ms + login_bound_ms + greeting_bound)) {
         if (!failed) {
             failed = true;
             failure_text = QStringLiteral("no connection within the time allowed");

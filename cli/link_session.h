@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ public:
 
     Dcct_thread *thread() const { return link.get(); }
     Dcct_data record() const;
+    // What the node refused or failed of the commands sent through a broker, in order.
+    QStringList refused() const { return refusals; }
     // Why the link failed: the meaning of the connection code.
     QString failure() const { return failure_text; }
     // The longest one queued command may take, time-outs and SD transfers included.
@@ -60,6 +63,9 @@ private:
     bool closed_seen = false;
     bool failed = false;
     QString failure_text;
+    // A link through a broker may take this long to log in and hear from the node.
+    qint64 login_bound_ms = 0;
+    QStringList refusals;
 };
 
 // What a connection code means, in the words the viewer uses.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/broker_actions.h"
 #include "cli/cli_actions.h"
 #include "cli/cli_options.h"
 #include "cli/link_session.h"
@@ -24,6 +25,9 @@ int main(int argc, char *argv[])
         return help ? Exit_status::ok : Exit_status::usage;
     }
 
+    if (options.through_broker)
+        return run_through_broker(options);
+
     Link_session session(options);
     if (!session.open()) {
         QTextStream(stderr) << "korvex-cli: connection failed: " << session.failure() << '\n';
@@ -47,6 +51,8 @@ int main(int argc, char *argv[])
         return action_sd_list(session);
     case Cli_options::Action::sd_read:
         return action_sd_read(session, options);
+    case Cli_options::Action::watch: // refused without --broker
+        break;
     }
     return Exit_status::usage;
 }

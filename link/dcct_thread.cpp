@@ -728,7 +728,9 @@ void Dcct_thread::report_owed_status()
 {
     {
         QMutexLocker lock(&queue_mutex);
-        if (!command_queue.isEmpty() || !pending_status.exchange(false))
+        // An idle tick has nothing in flight either: a command still waiting for its answer
+        // keeps the queue unfinished.
+        if (!command_queue.isEmpty() || in_flight || !pending_status.exchange(false))
             return;
         in_flight = true;
     }

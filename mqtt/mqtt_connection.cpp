@@ -175,6 +175,7 @@ bool Mqtt_connection::start(const Mqtt_settings &settings, QString &why)
                   .arg(QString::fromUtf8(mosquitto_strerror(rc)));
         return false;
     }
+    first_attempt_failed = rc != MOSQ_ERR_SUCCESS;
     if (mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS) {
         why = QStringLiteral("cannot start the MQTT network thread");
         return false;

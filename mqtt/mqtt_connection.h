@@ -53,6 +53,9 @@ public:
     void stop();
 
     bool is_up() const { return up.load(); }
+    // The first attempt of start() already failed (nothing listens there, say); the network
+    // thread tries again all the same.
+    bool unanswered_at_start() const { return first_attempt_failed; }
     // QoS 0 through the bounded queue.
     Outcome publish_sample(const QString &topic, const QByteArray &payload);
     bool publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
@@ -91,6 +94,7 @@ private:
     mosquitto *client = nullptr;
     bool running = false;
     bool has_will = false;
+    bool first_attempt_failed = false;
     int incoming_limit = 4096;
     std::atomic<bool> up {false};
     std::atomic<qint64> queued {0};

@@ -3,8 +3,8 @@
 
 #include "link/dcct_thread.h"
 #include "link/sample_batch.h"
-#include "mqtt/mqtt_connection.h"
 #include "link/sample_layout.h"
+#include "mqtt/mqtt_connection.h"
 
 #include <utility>
 

@@ -41,7 +41,7 @@ struct Unit_graphs
 };
 
 // The live plot: its configuration, the traces of every row, the time base that puts the samples
-// of several units on one wall-clock axis, and the redraw, coalesced to display rate.
+// of several units on one wall-clock axis, and the redraw, coalesced and paced by the time axis.
 class Live_plot : public QObject
 {
     Q_OBJECT

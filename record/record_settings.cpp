@@ -22,6 +22,16 @@ void set_enabled(bool on)
     program_settings().setValue(QStringLiteral("recordingEnabled"), on);
 }
 
+bool remote_units_recorded()
+{
+    return program_settings().value(QStringLiteral("recordRemoteUnits"), false).toBool();
+}
+
+void set_remote_units_recorded(bool on)
+{
+    program_settings().setValue(QStringLiteral("recordRemoteUnits"), on);
+}
+
 QString folder()
 {
     const QString stored = program_settings().value(QStringLiteral("recordingFolder")).toString();

@@ -9,6 +9,10 @@ namespace Record_settings {
 // Key recordingEnabled, default on.
 bool enabled();
 void set_enabled(bool on);
+// Key recordRemoteUnits: units that a node serves through a broker are recorded here as well.
+// Default off: their node records every sample.
+bool remote_units_recorded();
+void set_remote_units_recorded(bool on);
 // Key recordingFolder, default the program's data folder + "/recordings".
 QString folder();
 // Key recordingFreeSpaceLimit (bytes): below it recording stops with a warning. Default 1 GiB.

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/recording_reader.h"
 
+#include "record/dataset_reading.h"
+#include "record/hdf5_handle.h"
+#include "record/recording_attributes.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -17,33 +21,7 @@ namespace {
 // Small enough that the blocks of every dataset stay in the processor's cache while they are
 // turned into points, and a whole number of the recorder's chunks.
 constexpr int block_samples = 1 << 16;
-// A Qt 5 container holds at most 2 GiB; beyond this a trace would not fit the plot either.
-constexpr hsize_t most_samples = 120000000;
 constexpr unsigned swmr_read_attempts = 12;
-// Bytes of a text attribute read: UTF-8 takes at most four per character, and one more
-// character than shown says that the text was cut.
-constexpr size_t text_bytes = 4 * (Recording::text_limit + 1);
-
-// Closes an HDF5 identifier when it goes out of scope.
-class Handle
-{
-public:
-    using Close = herr_t (*)(hid_t);
-    Handle(hid_t id, Close close) : id(id), close(close) { }
-    ~Handle()
-    {
-        if (id >= 0)
-            close(id);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    bool valid() const { return id >= 0; }
-    operator hid_t() const { return id; }
-
-private:
-    hid_t id;
-    Close close;
-};
 
 // The library's explanation of the last failure, taken from this thread's error stack before
 // the next call clears it.
@@ -88,7 +66,7 @@ void skip_end_of_file_check(hid_t access)
 hid_t open_file(const QString &path, bool swmr, bool cut_short, Failure *failure)
 {
     const QByteArray name = QFile::encodeName(path);
-    Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    Hdf5_handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     if (cut_short)
         skip_end_of_file_check(access);
     // A reader of a file being written tries a checksummed read again, waiting twice as long
@@ -102,256 +80,6 @@ hid_t open_file(const QString &path, bool swmr, bool cut_short, Failure *failure
         *failure = last_failure();
     return file;
 }
-
-QString string_attribute(hid_t attribute, hid_t type)
-{
-    if (H5Tis_variable_str(type) > 0) {
-        Handle memory(H5Tcopy(H5T_C_S1), H5Tclose);
-        H5Tset_size(memory, H5T_VARIABLE);
-        H5Tset_cset(memory, H5Tget_cset(type));
-        char *text = nullptr;
-        if (H5Aread(attribute, memory, &text) < 0 || !text)
-            return {};
-        // The library hands over the whole text, which the file's size bounds; only its start
-        // is kept.
-        const QString value = QString::fromUtf8(text, int(qstrnlen(text, text_bytes)));
-        H5free_memory(text);
-        return value;
-    }
-    const size_t size = H5Tget_size(type);
-    if (size == 0)
-        return {};
-    // Converted to a shorter string, a longer one arrives cut.
-    const size_t kept = std::min(size, text_bytes);
-    Handle memory(H5Tcopy(H5T_C_S1), H5Tclose);
-    H5Tset_size(memory, kept + 1);
-    H5Tset_strpad(memory, H5T_STR_NULLTERM);
-    H5Tset_cset(memory, H5Tget_cset(type));
-    QByteArray bytes(int(kept) + 1, '\0');
-    if (H5Aread(attribute, memory, bytes.data()) < 0)
-        return {};
-    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), kept)));
-}
-
-// A scalar root attribute as text; numbers are written out. Empty when absent or unreadable.
-QString attribute_text(hid_t file, const char *name)
-{
-    if (H5Aexists(file, name) <= 0)
-        return {};
-    Handle attribute(H5Aopen(file, name, H5P_DEFAULT), H5Aclose);
-    if (!attribute.valid())
-        return {};
-    Handle space(H5Aget_space(attribute), H5Sclose);
-    if (H5Sget_simple_extent_npoints(space) != 1)
-        return {};
-    Handle type(H5Aget_type(attribute), H5Tclose);
-    switch (H5Tget_class(type)) {
-    case H5T_STRING:
-        return Recording_reader::shown_text(string_attribute(attribute, type));
-    case H5T_INTEGER: {
-        long long value = 0;
-        return H5Aread(attribute, H5T_NATIVE_LLONG, &value) < 0 ? QString()
-                                                                : QString::number(value);
-    }
-    case H5T_FLOAT: {
-        double value = 0;
-        return H5Aread(attribute, H5T_NATIVE_DOUBLE, &value) < 0 ? QString()
-                                                                 : QString::number(value, 'g', 17);
-    }
-    default:
-        return {};
-    }
-}
-
-// Where a dataset keeps its samples, if not inside the file: such data is never read, since
-// the other place may be a FIFO, a device or another user's file.
-QString outside_storage(hid_t dataset)
-{
-    Handle properties(H5Dget_create_plist(dataset), H5Pclose);
-    if (!properties.valid())
-        return QCoreApplication::translate("Recording_reader", "an unknown place");
-    switch (H5Pget_layout(properties)) {
-    case H5D_COMPACT:
-    case H5D_CONTIGUOUS:
-    case H5D_CHUNKED:
-        return H5Pget_external_count(properties) > 0
-            ? QCoreApplication::translate("Recording_reader", "external files")
-            : QString();
-    case H5D_VIRTUAL:
-        return QCoreApplication::translate(
-            "Recording_reader", "other datasets (a virtual dataset)");
-    default:
-        return QCoreApplication::translate("Recording_reader", "an unknown place");
-    }
-}
-
-// Reads a 1-D numeric dataset, block by block, as far as it is readable.
-class Dataset_reading
-{
-public:
-    Dataset_reading(hid_t file, const QString &name, bool swmr, hsize_t file_size) : name(name)
-    {
-        const QByteArray path = name.toUtf8();
-        if (H5Lexists(file, path.constData(), H5P_DEFAULT) <= 0)
-            return;
-        present = true;
-        // Only the file's own objects: a link may lead into another file.
-        H5L_info_t link {};
-        if (H5Lget_info(file, path.constData(), &link, H5P_DEFAULT) < 0
-            || link.type != H5L_TYPE_HARD) {
-            problem = QCoreApplication::translate(
-                "Recording_reader", "The dataset '%1' is a link to another file; it is not read.")
-                          .arg(name);
-            return;
-        }
-        dataset = H5Dopen2(file, path.constData(), H5P_DEFAULT);
-        if (dataset < 0) {
-            problem = QCoreApplication::translate(
-                "Recording_reader", "The dataset '%1' could not be opened.")
-                          .arg(name);
-            return;
-        }
-        if (const QString elsewhere = outside_storage(dataset); !elsewhere.isEmpty()) {
-            problem = QCoreApplication::translate("Recording_reader",
-                "The dataset '%1' keeps its samples outside the file, in %2; it is not read.")
-                          .arg(name, elsewhere);
-            return;
-        }
-        // A file being written has grown since it was opened.
-        if (swmr)
-            H5Drefresh(dataset);
-        Handle type(H5Dget_type(dataset), H5Tclose);
-        const H5T_class_t type_class = H5Tget_class(type);
-        if (type_class != H5T_INTEGER && type_class != H5T_FLOAT) {
-            problem = QCoreApplication::translate(
-                "Recording_reader", "The dataset '%1' holds no numbers.")
-                          .arg(name);
-            return;
-        }
-        space = H5Dget_space(dataset);
-        if (space < 0 || H5Sget_simple_extent_ndims(space) != 1) {
-            problem = QCoreApplication::translate(
-                "Recording_reader", "The dataset '%1' is not a list of samples.")
-                          .arg(name);
-            return;
-        }
-        hsize_t dims = 0;
-        H5Sget_simple_extent_dims(space, &dims, nullptr);
-        length = dims;
-        if (length > most_samples) {
-            problem = QCoreApplication::translate(
-                "Recording_reader", "Only the first %1 of the %2 samples of '%3' are read.")
-                          .arg(most_samples)
-                          .arg(length)
-                          .arg(name);
-            length = most_samples;
-        }
-        const hsize_t stored = stored_length(file, file_size);
-        if (stored < length) {
-            problem = QCoreApplication::translate("Recording_reader",
-                "The dataset '%1' is stored up to sample %2 of %3; the rest is not in the file.")
-                          .arg(name)
-                          .arg(stored)
-                          .arg(length);
-            length = stored;
-        }
-        usable = true;
-    }
-    ~Dataset_reading()
-    {
-        if (space >= 0)
-            H5Sclose(space);
-        if (dataset >= 0)
-            H5Dclose(dataset);
-    }
-    Dataset_reading(const Dataset_reading &) = delete;
-    Dataset_reading &operator=(const Dataset_reading &) = delete;
-
-    // Reads the samples from first on, at most count, into out; returns how many it read. A
-    // damaged stretch ends the dataset where it starts.
-    int read_into(hsize_t first, int count, double *out)
-    {
-        if (!usable || first >= length || count <= 0)
-            return 0;
-        const hsize_t end = std::min<hsize_t>(length, first + hsize_t(count));
-        hsize_t at = first;
-        hsize_t block = end - first;
-        while (at < end) {
-            const hsize_t n = std::min(block, end - at);
-            if (read_block(at, n, out + (at - first))) {
-                at += n;
-                continue;
-            }
-            if (n == 1) {
-                problem = QCoreApplication::translate("Recording_reader",
-                    "The dataset '%1' is readable up to sample %2 of %3; the rest is damaged.")
-                              .arg(name)
-                              .arg(at)
-                              .arg(length);
-                length = at;
-                break;
-            }
-            block = std::max<hsize_t>(1, n / 2);
-        }
-        return int(at - first);
-    }
-
-    const QString name;
-    bool present = false;
-    bool usable = false;
-    QString problem;
-    hsize_t length = 0;
-
-private:
-    // How many samples lie within the file. Past its end the library reads zeros, and where the
-    // writer extended a dataset but died before the samples were stored it reads the fill
-    // value: neither is a sample.
-    hsize_t stored_length(hid_t file, hsize_t file_size) const
-    {
-        Handle file_properties(H5Fget_create_plist(file), H5Pclose);
-        hsize_t base = 0;
-        H5Pget_userblock(file_properties, &base);
-        Handle properties(H5Dget_create_plist(dataset), H5Pclose);
-        switch (H5Pget_layout(properties)) {
-        case H5D_CHUNKED: {
-            hsize_t chunk = 0;
-            if (H5Pget_chunk(properties, 1, &chunk) != 1 || chunk == 0)
-                return length;
-            for (hsize_t start = 0; start < length; start += chunk) {
-                unsigned filters = 0;
-                haddr_t address = HADDR_UNDEF;
-                hsize_t size = 0;
-                if (H5Dget_chunk_info_by_coord(dataset, &start, &filters, &address, &size) < 0
-                    || address == HADDR_UNDEF || base + address + size > file_size)
-                    return start;
-            }
-            return length;
-        }
-        case H5D_CONTIGUOUS: {
-            const haddr_t address = H5Dget_offset(dataset);
-            Handle type(H5Dget_type(dataset), H5Tclose);
-            const hsize_t element = H5Tget_size(type);
-            if (address == HADDR_UNDEF || element == 0)
-                return 0;
-            const hsize_t start = base + address;
-            return start >= file_size ? 0 : qMin(length, (file_size - start) / element);
-        }
-        default:
-            return length;
-        }
-    }
-
-    bool read_block(hsize_t offset, hsize_t count, double *out)
-    {
-        if (H5Sselect_hyperslab(space, H5S_SELECT_SET, &offset, nullptr, &count, nullptr) < 0)
-            return false;
-        Handle memory(H5Screate_simple(1, &count, nullptr), H5Sclose);
-        return H5Dread(dataset, H5T_NATIVE_DOUBLE, memory, space, H5P_DEFAULT, out) >= 0;
-    }
-
-    hid_t dataset = -1;
-    hid_t space = -1;
-};
 
 } // namespace
 
@@ -389,7 +117,7 @@ QString Recording_reader::shown_text(const QString &text)
 // The open file and its datasets between open and read_blocks.
 struct Recording_reader::State
 {
-    std::unique_ptr<Handle> file;
+    std::unique_ptr<Hdf5_handle> file;
     std::unique_ptr<Dataset_reading> time;
     std::vector<std::unique_ptr<Dataset_reading>> channels; // the usable ones, in trace order
 };
@@ -454,7 +182,7 @@ Recording_reader::Result Recording_reader::open()
             QCoreApplication::translate("Recording_reader", "The HDF5 library cannot open it (%1).")
                 .arg(failure.detail));
     }
-    auto file = std::make_unique<Handle>(file_id, H5Fclose);
+    auto file = std::make_unique<Hdf5_handle>(file_id, H5Fclose);
 
     Recording &recording = result.recording;
     recording.path = path;

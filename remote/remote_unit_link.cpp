@@ -224,6 +224,12 @@ bool Remote_unit_link::open_session()
             tell_connection(Connection_code::broker_unreachable, false);
         return false;
     }
+    // A broker that nothing answers for is told at once, not at the deadline; the table's
+    // reconnection waits before the next attempt.
+    if (s.mqtt.unanswered_at_start()) {
+        tell_connection(Connection_code::broker_unreachable, false);
+        return false;
+    }
     s.login_deadline.start(login_timeout_ms);
     return true;
 }
@@ -407,11 +413,15 @@ void Remote_unit_link::tick()
     if (session->ended)
         return;
     publish_filed();
-    if (!session->pending) {
-        Command_id id {};
-        QString argument;
-        if (take_next_command(id, argument))
-            perform(id, argument);
+    // One command at a time, each until the node's reply; the report owed comes once the queue
+    // is worked off, as after a direct link's exchanges.
+    if (session->pending)
+        return;
+    Command_id id {};
+    QString argument;
+    if (take_next_command(id, argument)) {
+        perform(id, argument);
+        return;
     }
     report_owed_status();
 }

@@ -25,9 +25,11 @@ inline constexpr Entry entries[] = {
         "The wait before the first attempt to reach a lost unit again (1000 when absent)."},
     {"reconnectLongestDelayMs", "milliseconds",
         "The wait doubles after each failed attempt up to this (30000 when absent)."},
-    {"unitRows", "array of link, address, serialPort",
-        "How each row of the unit table reaches its unit, in table order: link is tcp or "
-        "serial."},
+    {"unitRows",
+        "array of link, address, serialPort, brokerPort, caFile, username, topicPrefix, unitLevel",
+        "How each row of the unit table reaches its unit, in table order: link is tcp, serial "
+        "or broker (a unit a node serves through that broker; its password is kept in the "
+        "desktop's secret store, or a file only the user may read, never here)."},
     {"plotMemoryBudgetMB", "MiB",
         "The memory the live plot's points may take; the oldest points leave beyond it."},
     {"saveFolder", "folder", "The folder of the file saved last."},
@@ -40,6 +42,9 @@ inline constexpr Entry entries[] = {
         "A recording ends when the free space of its disk falls below this (1 GiB when "
         "absent)."},
     {"recordingCompressed", "true or false", "Recordings are compressed (off when absent)."},
+    {"recordRemoteUnits", "true or false",
+        "Units that a node serves through a broker are recorded here as well (off when "
+        "absent: the node records them)."},
     {"updateRepositoryPage", "address",
         "The page \"Website Updates\" opens, and that the update messages link to."},
     {"updateRepositoryRoot", "address", "The root of the update repository the messages name."},

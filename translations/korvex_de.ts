@@ -248,6 +248,14 @@
         <translation>Diese Geräte konnten beim Start nicht verbunden werden:
 %1</translation>
     </message>
+    <message>
+        <source>This row reaches its unit through a broker; remove it and add the unit as a new row.</source>
+        <translation>Diese Zeile erreicht ihr Gerät über einen Broker; entfernen Sie sie und fügen Sie das Gerät als neue Zeile hinzu.</translation>
+    </message>
+    <message>
+        <source>This row reaches its unit directly; remove it and add the unit reached through a broker as a new row.</source>
+        <translation>Diese Zeile erreicht ihr Gerät direkt; entfernen Sie sie und fügen Sie das über einen Broker erreichte Gerät als neue Zeile hinzu.</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_password</name>
@@ -666,10 +674,6 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
         <translation>Alarm</translation>
     </message>
     <message>
-        <source>Stopping the acquisitions...</source>
-        <translation>Die Erfassungen werden gestoppt...</translation>
-    </message>
-    <message>
         <source>Updates</source>
         <translation>Aktualisierungen</translation>
     </message>
@@ -1073,6 +1077,13 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     </message>
 </context>
 <context>
+    <name>Quit_guard</name>
+    <message>
+        <source>Stopping the acquisitions...</source>
+        <translation>Die Erfassungen werden gestoppt...</translation>
+    </message>
+</context>
+<context>
     <name>Recorder</name>
     <message>
         <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
@@ -1284,6 +1295,37 @@ Das Entfernen der Zeile beendet die Verbindung.</translation>
     <message>
         <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
         <translation>Der Datensatz '%1' enthält %2 Messwerte und 'time' %3; die Kurve hat %4.</translation>
+    </message>
+</context>
+<context>
+    <name>Remote_rows</name>
+    <message>
+        <source>The password of %1 could not be kept (%2); it lasts until the program ends.</source>
+        <translation>Das Passwort von %1 konnte nicht aufbewahrt werden (%2); es gilt nur, bis das Programm endet.</translation>
+    </message>
+    <message>
+        <source>Record Remote &amp;Units Here</source>
+        <translation>Entfernte &amp;Geräte hier aufzeichnen</translation>
+    </message>
+    <message>
+        <source>Units reached through a broker are recorded by their node; switched on, this viewer records them as well</source>
+        <translation>Über einen Broker erreichte Geräte zeichnet ihr Knoten auf; eingeschaltet zeichnet auch dieser Viewer sie auf</translation>
+    </message>
+    <message>
+        <source>The broker lets this login only watch %1: it may not command the unit. Log in as an operator to set it up or start and stop it.</source>
+        <translation>Der Broker lässt diese Anmeldung %1 nur beobachten: Sie darf dem Gerät keine Befehle geben. Melden Sie sich als Operator an, um es einzurichten oder zu starten und zu stoppen.</translation>
+    </message>
+    <message>
+        <source>Broker Login</source>
+        <translation>Broker-Anmeldung</translation>
+    </message>
+    <message>
+        <source>%1: the node %2 did not carry out the command: %3</source>
+        <translation>%1: Der Knoten %2 hat den Befehl nicht ausgeführt: %3</translation>
+    </message>
+    <message>
+        <source>Command Refused</source>
+        <translation>Befehl abgelehnt</translation>
     </message>
 </context>
 <context>

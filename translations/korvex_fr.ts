@@ -248,6 +248,14 @@
         <translation>Ces appareils n’ont pas pu être connectés au démarrage :
 %1</translation>
     </message>
+    <message>
+        <source>This row reaches its unit through a broker; remove it and add the unit as a new row.</source>
+        <translation>Cette ligne atteint son appareil par un broker ; supprimez-la et ajoutez l’appareil comme nouvelle ligne.</translation>
+    </message>
+    <message>
+        <source>This row reaches its unit directly; remove it and add the unit reached through a broker as a new row.</source>
+        <translation>Cette ligne atteint son appareil directement ; supprimez-la et ajoutez l’appareil atteint par un broker comme nouvelle ligne.</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_password</name>
@@ -666,10 +674,6 @@ Supprimer sa ligne met fin à la liaison.</translation>
         <translation>Alarme</translation>
     </message>
     <message>
-        <source>Stopping the acquisitions...</source>
-        <translation>Arrêt des acquisitions...</translation>
-    </message>
-    <message>
         <source>Updates</source>
         <translation>Mises à jour</translation>
     </message>
@@ -1073,6 +1077,13 @@ Supprimer sa ligne met fin à la liaison.</translation>
     </message>
 </context>
 <context>
+    <name>Quit_guard</name>
+    <message>
+        <source>Stopping the acquisitions...</source>
+        <translation>Arrêt des acquisitions...</translation>
+    </message>
+</context>
+<context>
     <name>Recorder</name>
     <message>
         <source>the folder %1 lies on a file system of the system's own (%2), not one for data; choose another recording folder</source>
@@ -1284,6 +1295,37 @@ Supprimer sa ligne met fin à la liaison.</translation>
     <message>
         <source>The dataset '%1' holds %2 samples and 'time' %3; the trace has %4.</source>
         <translation>Le jeu de données '%1' contient %2 échantillons et 'time' %3 ; la courbe en a %4.</translation>
+    </message>
+</context>
+<context>
+    <name>Remote_rows</name>
+    <message>
+        <source>The password of %1 could not be kept (%2); it lasts until the program ends.</source>
+        <translation>Le mot de passe de %1 n’a pas pu être conservé (%2) ; il vaut jusqu’à la fin du programme.</translation>
+    </message>
+    <message>
+        <source>Record Remote &amp;Units Here</source>
+        <translation>Enregistrer ici les &amp;appareils distants</translation>
+    </message>
+    <message>
+        <source>Units reached through a broker are recorded by their node; switched on, this viewer records them as well</source>
+        <translation>Les appareils atteints par un broker sont enregistrés par leur nœud ; activé, ce viewer les enregistre aussi</translation>
+    </message>
+    <message>
+        <source>The broker lets this login only watch %1: it may not command the unit. Log in as an operator to set it up or start and stop it.</source>
+        <translation>Le broker ne laisse cette connexion qu’observer %1 : elle ne peut pas commander l’appareil. Connectez-vous en tant qu’opérateur pour le configurer ou le démarrer et l’arrêter.</translation>
+    </message>
+    <message>
+        <source>Broker Login</source>
+        <translation>Connexion au broker</translation>
+    </message>
+    <message>
+        <source>%1: the node %2 did not carry out the command: %3</source>
+        <translation>%1 : le nœud %2 n’a pas exécuté la commande : %3</translation>
+    </message>
+    <message>
+        <source>Command Refused</source>
+        <translation>Commande refusée</translation>
     </message>
 </context>
 <context>

@@ -442,4 +442,13 @@ T = {
 'The CA file %1 is not a file this program can read.': ('Die CA-Datei %1 ist keine Datei, die dieses Programm lesen kann.', 'Le fichier CA %1 n’est pas un fichier que ce programme peut lire.'),
 'CA file': ('CA-Datei', 'Fichier CA'),
 'Certificates (*.pem *.crt);;All files (*)': ('Zertifikate (*.pem *.crt);;Alle Dateien (*)', 'Certificats (*.pem *.crt);;Tous les fichiers (*)'),
+'This row reaches its unit through a broker; remove it and add the unit as a new row.': ('Diese Zeile erreicht ihr Gerät über einen Broker; entfernen Sie sie und fügen Sie das Gerät als neue Zeile hinzu.', 'Cette ligne atteint son appareil par un broker ; supprimez-la et ajoutez l’appareil comme nouvelle ligne.'),
+'This row reaches its unit directly; remove it and add the unit reached through a broker as a new row.': ('Diese Zeile erreicht ihr Gerät direkt; entfernen Sie sie und fügen Sie das über einen Broker erreichte Gerät als neue Zeile hinzu.', 'Cette ligne atteint son appareil directement ; supprimez-la et ajoutez l’appareil atteint par un broker comme nouvelle ligne.'),
+'The password of %1 could not be kept (%2); it lasts until the program ends.': ('Das Passwort von %1 konnte nicht aufbewahrt werden (%2); es gilt nur, bis das Programm endet.', 'Le mot de passe de %1 n’a pas pu être conservé (%2) ; il vaut jusqu’à la fin du programme.'),
+'Record Remote &Units Here': ('Entfernte &Geräte hier aufzeichnen', 'Enregistrer ici les &appareils distants'),
+'Units reached through a broker are recorded by their node; switched on, this viewer records them as well': ('Über einen Broker erreichte Geräte zeichnet ihr Knoten auf; eingeschaltet zeichnet auch dieser Viewer sie auf', 'Les appareils atteints par un broker sont enregistrés par leur nœud ; activé, ce viewer les enregistre aussi'),
+'The broker lets this login only watch %1: it may not command the unit. Log in as an operator to set it up or start and stop it.': ('Der Broker lässt diese Anmeldung %1 nur beobachten: Sie darf dem Gerät keine Befehle geben. Melden Sie sich als Operator an, um es einzurichten oder zu starten und zu stoppen.', 'Le broker ne laisse cette connexion qu’observer %1 : elle ne peut pas commander l’appareil. Connectez-vous en tant qu’opérateur pour le configurer ou le démarrer et l’arrêter.'),
+'Broker Login': ('Broker-Anmeldung', 'Connexion au broker'),
+'%1: the node %2 did not carry out the command: %3': ('%1: Der Knoten %2 hat den Befehl nicht ausgeführt: %3', '%1 : le nœud %2 n’a pas exécuté la commande : %3'),
+'Command Refused': ('Befehl abgelehnt', 'Commande refusée'),
 }

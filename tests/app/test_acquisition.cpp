@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 
 #include "tests/app/start_order_relay.h"
 #include "tests/link/sim_process.h"
@@ -143,26 +143,11 @@ private:
         socket.disconnectFromHost();
         return true;
     }
-    static int add_connected(MainWindow &window, const Sim_process &sim, int unit)
+    // Connected, and streaming at 200 Hz once the acquisition starts.
+    static int add_fast(Window_fixture &window, const Sim_process &sim, int unit)
     {
-        const int row = add_row(window, {false, sim.units[unit].address}, sim.units[unit].port);
-        if (!connect_row(window, row))
-            return -1;
-        // A faster stream than the data-log default keeps the test short.
-        window.dcct_threads().at(row)->enqueue_command(
-            Command_id::set_frequency, QStringLiteral("200"));
-        QTest::qWait(300);
-        return row;
-    }
-    static bool acquire(MainWindow &window, int row)
-    {
-        button(window, row, Column::acquisition)->click();
-        return QTest::qWaitFor(
-            [&] {
-                return button(window, row, Column::acquisition)->text()
-                    == QLatin1String("STOP ACQ");
-            },
-            10000);
+        const int row = window.add_connected(sim, unit);
+        return row >= 0 && window.set_frequency(row, QStringLiteral("200")) ? row : -1;
     }
 
     // A fresh simulator for every test: a unit left acquiring by a failed test spoils no other.
@@ -191,9 +176,8 @@ void Test_acquisition::cleanup()
 void Test_acquisition::acquire_and_stop_plots_every_sample_once()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
-    const int row = add_connected(window, sim, 0);
+    Window_fixture window;
+    const int row = add_fast(window, sim, 0);
     QVERIFY(row >= 0);
     Dcct_thread *thread = window.dcct_threads().at(row);
     const int requests_before = acquisition_requests(sim, 0).size();
@@ -251,10 +235,8 @@ void Test_acquisition::refused_start()
 {
     Sim_process refusing;
     QVERIFY(refusing.start({"--nak-all", "--port", "0"}));
-    MainWindow window;
-    window.show();
-    add_row(window, {false, refusing.units[0].address}, refusing.units[0].port);
-    QVERIFY(connect_row(window, 0));
+    Window_fixture window;
+    QCOMPARE(window.add_connected(refusing, 0), 0);
     Modal_box_answerer boxes;
     button(window, 0, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 5000);
@@ -270,10 +252,9 @@ void Test_acquisition::refused_start()
 void Test_acquisition::acquisition_found_at_connection_is_taken_over()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
-    const int row = add_connected(window, sim, 1);
-    QVERIFY(acquire(window, row));
+    Window_fixture window;
+    const int row = add_fast(window, sim, 1);
+    QVERIFY(window.acquire(row));
     // Disconnect leaves the unit acquiring, printing off.
     button(window, row, Column::connect)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().at(row)->isRunning(), Event_wait::ms);
@@ -304,8 +285,7 @@ void Test_acquisition::acquire_all_starts_the_master_once_every_slave_has()
             unit, sim.units[unit].address, sim.units[unit].port.toUShort(), &events));
         QVERIFY(relays.back()->listen());
     }
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     for (int unit = 0; unit < 3; ++unit) {
         add_row(window, {false, "127.0.0.1"}, relays[size_t(unit)]->listening_port());
         QVERIFY(connect_row(window, unit));
@@ -360,12 +340,11 @@ void Test_acquisition::acquire_all_starts_the_master_once_every_slave_has()
 void Test_acquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_the_running()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     for (int unit = 0; unit < 3; ++unit)
-        QCOMPARE(add_connected(window, sim, unit), unit);
+        QCOMPARE(add_fast(window, sim, unit), unit);
     QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
-    QVERIFY(acquire(window, 0));
+    QVERIFY(window.acquire(0));
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 10, Event_wait::ms);
     const double first_key = graph(window, 0, 0)->data()->constBegin()->key;
     QPushButton *all = button(window, 3, Column::acquisition);
@@ -414,10 +393,9 @@ void Test_acquisition::acquire_all_starts_only_the_idle_and_stop_all_stops_only_
 void Test_acquisition::a_new_acquire_all_button_shows_the_running_group()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
-    QCOMPARE(add_connected(window, sim, 0), 0);
-    QCOMPARE(add_connected(window, sim, 2), 1);
+    Window_fixture window;
+    QCOMPARE(add_fast(window, sim, 0), 0);
+    QCOMPARE(add_fast(window, sim, 2), 1);
     QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(1)->snapshot().trigger_out, Event_wait::ms);
     button(window, 2, Column::acquisition)->click();
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -441,10 +419,9 @@ void Test_acquisition::a_new_acquire_all_button_shows_the_running_group()
 void Test_acquisition::acquire_all_face_follows_a_late_master()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     for (int unit = 0; unit < 3; ++unit)
-        QCOMPARE(add_connected(window, sim, unit), unit);
+        QCOMPARE(add_fast(window, sim, unit), unit);
     QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     // The master confirms well after a second: later than any fixed check would wait.
     QVERIFY(sim.order("2 late 900 0"));
@@ -479,24 +456,16 @@ void Test_acquisition::unconfirmed_stop_says_so()
 {
     QFETCH(bool, serial);
     Sim_process sim;
-    QStringList arguments {"--control", "--port", "0"};
-    if (serial)
-        arguments << "--serial"
-                  << "--serial-link" << sim.temporary_path("pty-");
-    QVERIFY(sim.start(arguments));
-    MainWindow window;
-    window.show();
-    if (serial)
-        add_row(window, {true, sim.units[0].link});
-    else
-        add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    QVERIFY(Window_fixture::start_sim(sim, serial, {"--control"}));
+    Window_fixture window;
+    window.add_unit(sim, 0);
     Dcct_thread *thread = window.dcct_threads().at(0);
     thread->reply_timeout = 1000;
     QVERIFY(connect_row(window, 0));
     thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(thread->snapshot().korvex_name != "-", Event_wait::ms);
     const QString name = thread->snapshot().korvex_name;
-    QVERIFY(acquire(window, 0));
+    QVERIFY(window.acquire(0));
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 10, Event_wait::ms);
 
     // The answer to the stop misses the time-out by half of it.
@@ -536,11 +505,10 @@ void Test_acquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
 {
     QFETCH(bool, another_acquires);
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
-    QCOMPARE(add_connected(window, sim, 0), 0);
+    Window_fixture window;
+    QCOMPARE(add_fast(window, sim, 0), 0);
     if (another_acquires) {
-        QVERIFY(acquire(window, 0));
+        QVERIFY(window.acquire(0));
         QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 10, Event_wait::ms);
     }
     double started_after = 0.0;
@@ -548,7 +516,7 @@ void Test_acquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
     QVERIFY(start_elsewhere(sim, 1, "5", started_after, started_before));
     // Well into its acquisition when the viewer meets it.
     QTest::qWait(2500);
-    const int row = add_row(window, {false, sim.units[1].address}, sim.units[1].port);
+    const int row = window.add_unit(sim, 1);
     Dcct_thread *thread = window.dcct_threads().at(row);
     const auto times = record_counters(thread, this);
     button(window, row, Column::connect)->click();
@@ -571,16 +539,15 @@ void Test_acquisition::unit_taken_over_is_drawn_when_it_took_its_samples()
 void Test_acquisition::unit_started_beside_a_slow_one_is_drawn_now()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
-    QCOMPARE(add_connected(window, sim, 0), 0);
-    QCOMPARE(add_connected(window, sim, 1), 1);
+    Window_fixture window;
+    QCOMPARE(add_fast(window, sim, 0), 0);
+    QCOMPARE(add_fast(window, sim, 1), 1);
     // One sample every ten seconds: its trace has hardly anything yet.
     window.dcct_threads().at(0)->enqueue_command(Command_id::set_frequency, QStringLiteral("0.1"));
     window.dcct_threads().at(0)->enqueue_command(Command_id::query_frequency);
     QTRY_COMPARE_WITH_TIMEOUT(
         window.dcct_threads().at(0)->snapshot().frequency.toDouble(), 0.1, Event_wait::ms);
-    QVERIFY(acquire(window, 0));
+    QVERIFY(window.acquire(0));
     QTest::qWait(1500);
     const auto times = record_counters(window.dcct_threads().at(1), this);
     const double clicked = now_s();
@@ -613,18 +580,9 @@ void Test_acquisition::reconnection_continues_the_trace()
 {
     QFETCH(bool, serial);
     Sim_process sim;
-    QStringList arguments {"--port", "0"};
-    if (serial)
-        arguments << "--serial"
-                  << "--serial-link" << sim.temporary_path("pty-");
-    QVERIFY(sim.start(arguments));
-    MainWindow window;
-    window.show();
-    if (serial)
-        add_row(window, {true, sim.units[0].link});
-    else
-        add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-    QVERIFY(connect_row(window, 0));
+    QVERIFY(Window_fixture::start_sim(sim, serial));
+    Window_fixture window;
+    QCOMPARE(window.add_connected(sim, 0), 0);
     Dcct_thread *thread = window.dcct_threads().at(0);
     thread->enqueue_command(Command_id::set_frequency, QStringLiteral("5"));
     thread->enqueue_command(Command_id::query_frequency);
@@ -670,10 +628,9 @@ void Test_acquisition::reconnection_continues_the_trace()
 void Test_acquisition::units_started_together_share_one_time_base()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     for (int unit = 0; unit < 3; ++unit)
-        QCOMPARE(add_connected(window, sim, unit), unit);
+        QCOMPARE(add_fast(window, sim, unit), unit);
     QTRY_VERIFY_WITH_TIMEOUT(window.dcct_threads().at(2)->snapshot().trigger_out, Event_wait::ms);
     // The slaves wait for the master's trigger.
     for (int row : {0, 1}) {
@@ -718,10 +675,9 @@ void Test_acquisition::units_started_together_share_one_time_base()
 void Test_acquisition::acquire_all_without_a_master_starts_nothing()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
-    QCOMPARE(add_connected(window, sim, 0), 0);
-    QCOMPARE(add_connected(window, sim, 1), 1);
+    Window_fixture window;
+    QCOMPARE(add_fast(window, sim, 0), 0);
+    QCOMPARE(add_fast(window, sim, 1), 1);
     const int before0 = sim.logged_requests(0).size();
     const int before1 = sim.logged_requests(1).size();
     Modal_box_answerer boxes;
@@ -739,16 +695,15 @@ void Test_acquisition::acquire_all_without_a_master_starts_nothing()
 void Test_acquisition::second_unit_keeps_the_time_origin()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
-    QCOMPARE(add_connected(window, sim, 0), 0);
-    QCOMPARE(add_connected(window, sim, 1), 1);
-    QVERIFY(acquire(window, 0));
+    Window_fixture window;
+    QCOMPARE(add_fast(window, sim, 0), 0);
+    QCOMPARE(add_fast(window, sim, 1), 1);
+    QVERIFY(window.acquire(0));
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 0, 0)->data()->size() > 20, Event_wait::ms);
     const double origin = window.start_time();
     QVERIFY(graph(window, 0, 0)->data()->constBegin()->key >= origin);
     const QCPRange view = plot(window)->xAxis->range();
-    QVERIFY(acquire(window, 1));
+    QVERIFY(window.acquire(1));
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 1, 0)->data()->size() > 0, Event_wait::ms);
     // Started alone while the first acquires: the origin and the view stay.
     QCOMPARE(window.start_time(), origin);
@@ -782,15 +737,14 @@ void Test_acquisition::temperature_graphs_follow_the_channel_set()
     QFETCH(QString, channels);
     QFETCH(quint32, acq_type);
     QFETCH(QStringList, legend_suffixes);
-    MainWindow window;
-    window.show();
-    const int row = add_connected(window, sim, 0);
+    Window_fixture window;
+    const int row = add_fast(window, sim, 0);
     Dcct_thread *thread = window.dcct_threads().at(row);
     thread->enqueue_command(Command_id::set_acq_type, channels);
     thread->enqueue_command(Command_id::query_status);
     QTRY_COMPARE_WITH_TIMEOUT(thread->snapshot().acq_type, acq_type, Event_wait::ms);
     const QString name = thread->snapshot().korvex_name;
-    QVERIFY(acquire(window, row));
+    QVERIFY(window.acquire(row));
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, row, 0)->data()->size() > 5, Event_wait::ms);
     // Graphs of a row: current, external, head, ADC; each temperature by its bit.
     const QList<quint32> bits {0, Channel::ext, Channel::head, Channel::adc};
@@ -819,12 +773,11 @@ void Test_acquisition::temperature_graphs_follow_the_channel_set()
 void Test_acquisition::removing_a_middle_row_keeps_the_other_traces()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     for (int unit = 0; unit < 3; ++unit)
-        QCOMPARE(add_connected(window, sim, unit), unit);
-    QVERIFY(acquire(window, 0));
-    QVERIFY(acquire(window, 2));
+        QCOMPARE(add_fast(window, sim, unit), unit);
+    QVERIFY(window.acquire(0));
+    QVERIFY(window.acquire(2));
     QTRY_VERIFY_WITH_TIMEOUT(graph(window, 2, 0)->data()->size() > 10, Event_wait::ms);
     QCPGraph *first = graph(window, 0, 0);
     QCPGraph *last = graph(window, 2, 0);
@@ -854,15 +807,14 @@ void Test_acquisition::removing_a_middle_row_keeps_the_other_traces()
 void Test_acquisition::screenshot_of_two_live_units()
 {
     Sim_process &sim = sim_ref();
-    MainWindow window;
+    Window_fixture window;
     window.setWindowTitle("KORVEX Viewer 2.0.0");
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
-    QCOMPARE(add_connected(window, sim, 0), 0);
-    QCOMPARE(add_connected(window, sim, 2), 1);
-    QVERIFY(acquire(window, 0));
+    QVERIFY(window.exposed());
+    QCOMPARE(add_fast(window, sim, 0), 0);
+    QCOMPARE(add_fast(window, sim, 2), 1);
+    QVERIFY(window.acquire(0));
     QTest::qWait(1500);
-    QVERIFY(acquire(window, 1));
+    QVERIFY(window.acquire(1));
     QTest::qWait(4000);
     QVERIFY(graph(window, 1, 0)->data()->size() > 100);
     plot(window)->yAxis->rescale();

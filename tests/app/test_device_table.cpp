@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 
 #include "tests/link/sim_process.h"
 #include "tests/support/modal_box_answerer.h"
@@ -66,8 +66,7 @@ void Test_device_table::add_new()
     QFETCH(bool, serial);
     QFETCH(QString, address);
     QFETCH(QString, button_text);
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {serial, address, accept});
     QCOMPARE(window.row_count(), 1);
     QCOMPARE(table(window)->rowCount(), 2);
@@ -87,10 +86,8 @@ void Test_device_table::add_new()
 
 void Test_device_table::a_cancelled_add_new_adds_no_row()
 {
-    MainWindow window;
-    window.show();
-    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-    QVERIFY(connect_row(window, 0));
+    Window_fixture window;
+    QCOMPARE(window.add_connected(sim, 0), 0);
     Dcct_thread *first = window.dcct_threads().first();
     // The dialog still shows the first unit's address; cancelled, it adds nothing.
     answer_connection_dialog({false, sim.units[0].address, false});
@@ -105,8 +102,7 @@ void Test_device_table::a_cancelled_add_new_adds_no_row()
 
 void Test_device_table::acquire_all_button_follows_the_row_count()
 {
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {false, "10.0.0.1"});
     QVERIFY(!button(window, 1, Column::acquisition));
     add_row(window, {false, "10.0.0.2"});
@@ -138,14 +134,9 @@ void Test_device_table::connect_shows_the_unit()
     QFETCH(bool, serial);
     Sim_process pty_sim;
     if (serial)
-        QVERIFY(pty_sim.start({"--serial", "--serial-link", pty_sim.temporary_path("pty-")}));
-    MainWindow window;
-    window.show();
-    if (serial)
-        add_row(window, {true, pty_sim.units[0].link});
-    else
-        add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-    QVERIFY(connect_row(window, 0));
+        QVERIFY(Window_fixture::start_sim(pty_sim, true));
+    Window_fixture window;
+    QCOMPARE(window.add_connected(serial ? pty_sim : sim, 0), 0);
     QCOMPARE(text_colour(button(window, 0, Column::connect)), QColor(Qt::blue));
     QTRY_VERIFY_WITH_TIMEOUT(cell_text(window, 0, Column::name) != QString("-")
             && !cell_text(window, 0, Column::name).isEmpty(),
@@ -160,10 +151,8 @@ void Test_device_table::connect_shows_the_unit()
 
 void Test_device_table::disconnect_resets_the_row_at_once()
 {
-    MainWindow window;
-    window.show();
-    add_row(window, {false, sim.units[1].address}, sim.units[1].port);
-    QVERIFY(connect_row(window, 0));
+    Window_fixture window;
+    QCOMPARE(window.add_connected(sim, 1), 0);
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::status)->text(), QString("Data Log"), Event_wait::ms);
     Dcct_thread *thread = window.dcct_threads().first();
@@ -202,8 +191,7 @@ void Test_device_table::status_priorities()
     QFETCH(bool, dlog);
     QFETCH(QString, face);
     QFETCH(QColor, colour);
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {false, "10.0.0.1"});
     Dcct_data d;
     d.error = error;
@@ -241,8 +229,7 @@ void Test_device_table::dialogs_need_a_connection_data()
 void Test_device_table::dialogs_need_a_connection()
 {
     QFETCH(int, column);
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {false, "10.0.0.1"});
     Modal_box_answerer boxes;
     button(window, 0, column)->click();
@@ -273,12 +260,11 @@ void Test_device_table::connection_errors()
     Sim_process faulty;
     if (!sim_arguments.isEmpty())
         QVERIFY(faulty.start(sim_arguments));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     if (serial)
         add_row(window, {true, QDir::temp().filePath("korvex-no-such-port")});
     else if (!sim_arguments.isEmpty())
-        add_row(window, {false, faulty.units[0].address}, faulty.units[0].port);
+        window.add_unit(faulty, 0);
     else
         add_row(window, {false, "127.0.0.1"}, "1"); // nothing listens on port 1
     window.dcct_threads().first()->reply_timeout = 500;
@@ -300,10 +286,8 @@ void Test_device_table::connection_errors()
 
 void Test_device_table::address_change_of_a_connected_row()
 {
-    MainWindow window;
-    window.show();
-    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-    QVERIFY(connect_row(window, 0));
+    Window_fixture window;
+    QCOMPARE(window.add_connected(sim, 0), 0);
     Dcct_thread *thread = window.dcct_threads().first();
     // The second unit listens on its own address; its port is set once the thread has ended.
     answer_connection_dialog({false, sim.units[1].address});
@@ -321,11 +305,10 @@ void Test_device_table::address_change_of_a_connected_row()
 
 void Test_device_table::removing_a_middle_row_keeps_the_others_working()
 {
-    MainWindow window;
-    window.show();
-    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    Window_fixture window;
+    window.add_unit(sim, 0);
     add_row(window, {false, "10.0.0.9"});
-    add_row(window, {false, sim.units[1].address}, sim.units[1].port);
+    window.add_unit(sim, 1);
     QPointer<Dcct_thread> middle = window.dcct_threads().at(1);
     button(window, 1, Column::cancel)->click();
     QCOMPARE(window.row_count(), 2);
@@ -343,9 +326,8 @@ void Test_device_table::a_removed_row_thread_is_deleted_only_once_it_has_finishe
 {
     Sim_process silent;
     QVERIFY(silent.start({"--silent", "--port", "0"}));
-    MainWindow window;
-    window.show();
-    add_row(window, {false, silent.units[0].address}, silent.units[0].port);
+    Window_fixture window;
+    window.add_unit(silent, 0);
     QPointer<Dcct_thread> thread = window.dcct_threads().first();
     thread->reply_timeout = 1500; // the greeting waits this long for the silent unit
     Modal_box_answerer boxes;
@@ -405,9 +387,8 @@ protected:
 
 void Test_device_table::an_assistive_client_reaches_no_removed_button()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QAccessible::setActive(true);
     Shown_deletions shown;
     for (int round = 0; round < 2; ++round) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 
 #include "app/recording_control.h"
 #include "record/record_settings.h"
@@ -47,12 +47,11 @@ void Test_gui_blocked::blocked_window_costs_no_sample()
     Sim_process sim;
     QVERIFY(sim.start({"--units", QString::number(units), "--port", "0", "--first-address",
         "127.0.64.1", "--control"}));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     QSignalSpy messages(window.statusBar(), &QStatusBar::messageChanged);
     for (int u = 0; u < units; ++u) {
-        const int row = add_row(window, {false, sim.units[u].address}, sim.units[u].port);
-        QVERIFY(connect_row(window, row));
+        const int row = window.add_connected(sim, u);
+        QVERIFY(row >= 0);
         Dcct_thread *thread = window.dcct_threads().at(row);
         thread->enqueue_command(Command_id::set_frequency, QStringLiteral("100000"));
         thread->enqueue_command(Command_id::query_status);

@@ -4,6 +4,7 @@
 #include "settings/viewer_settings.h"
 
 #include "settings/save_folder.h"
+#include "tests/app/window_fixture.h"
 #include "tests/support/modal_box_answerer.h"
 
 #include "tests/support/closed_folder.h"
@@ -109,9 +110,8 @@ void Test_main_window::window_form()
 
 void Test_main_window::table_holds_only_the_add_new_button()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
 
     auto *table = window.findChild<QTableWidget *>("tableWidget_dcct");
     QVERIFY(table);
@@ -205,9 +205,8 @@ void Test_main_window::update_setting_at_start()
 void Test_main_window::toggling_automatic_updates_stores_the_setting()
 {
     Viewer_settings().set_automatic_updates_enabled(true);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
     QAction *check = action(window, "actionCheck_for_Updates");
 
@@ -228,9 +227,8 @@ void Test_main_window::settings_that_cannot_be_saved_are_reported_once()
 {
     const QString folder = QFileInfo(settings_file()).absolutePath();
     QVERIFY(QDir().mkpath(folder));
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QAction *automatic = action(window, "actionAutomatic_Updates_Enabled");
     const bool was_checked = automatic->isChecked();
     const int boxes_before = answerer.boxes.size();
@@ -260,9 +258,8 @@ void Test_main_window::save_folder_that_cannot_be_saved_is_reported_once()
     const QString folder = QFileInfo(settings_file()).absolutePath();
     QVERIFY(QDir().mkpath(folder));
     QFile::remove(settings_file());
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     const int boxes_before = answerer.boxes.size();
     {
         Closed_folder closed(folder);

@@ -2,7 +2,7 @@
 #include "app/main_window.h"
 #include "plot/recording_opener.h"
 #include "plot/summary_graph.h"
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/link/sim_process.h"
 #include "tests/plot/plot_events.h"
 #include "tests/plot/save_dialog_answerer.h"
@@ -229,9 +229,8 @@ void Test_open_recording::opens_through_the_menu()
     spec.samples = 5000;
     const QString file = write("complete.h5", spec);
     QVERIFY(!file.isEmpty());
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QCustomPlot *plot = plot_of(window);
     auto *table = window.findChild<QTableWidget *>("tableWidget_dcct");
     const int rows = window.row_count();
@@ -300,9 +299,8 @@ void Test_open_recording::several_files_at_once()
     second.samples = 300;
     const QString a = write("a.h5", first);
     const QString b = write("b.h5", second);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
 
     Open_dialog_answerer answerer({a, b});
     QVERIFY(open_through_menu(window, answerer));
@@ -328,9 +326,8 @@ void Test_open_recording::opened_trace_is_exported()
     spec.samples = 3;
     spec.datasets = QStringList {"time", "current", "head_temperature"};
     const QString file = write("export.h5", spec);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     Open_dialog_answerer opener({file});
     QVERIFY(open_through_menu(window, opener));
     QCustomPlot *plot = plot_of(window);
@@ -373,9 +370,8 @@ void Test_open_recording::bad_files_among_good_ones()
     Spec good_spec;
     good_spec.datasets = QStringList {"time", "current"};
     const QString good = write("good.h5", good_spec);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
 
     Open_dialog_answerer answerer({garbage, foreign, good});
     QVERIFY(open_through_menu(window, answerer));
@@ -397,9 +393,8 @@ void Test_open_recording::damaged_file_opens_as_far_as_readable()
     Spec spec;
     spec.lengths = {{"current", 60}, {"adc_temperature", 0}};
     const QString file = write("short.h5", spec);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     Open_dialog_answerer answerer({file});
     QVERIFY(open_through_menu(window, answerer));
     QCOMPARE(answerer.boxes.size(), 1);
@@ -424,9 +419,8 @@ void Test_open_recording::long_recording_keeps_the_point_bound()
     spec.samples = kept + 500;
     spec.datasets = QStringList {"time", "current"};
     const QString file = write("long.h5", spec);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     Open_dialog_answerer answerer({file});
     QVERIFY(open_through_menu(window, answerer));
     // The newest points stay, as on a live trace, and the operator is told.
@@ -511,9 +505,8 @@ void Test_open_recording::compressed_file_beyond_the_budget()
     const QString file = write("compressed.h5", spec);
     QVERIFY(!file.isEmpty());
     QVERIFY(QFileInfo(file).size() < 20 * 1024 * 1024);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     const bool measure = resident_memory_meaningful() && reset_peak_resident();
     const qint64 before_kib = resident_kib();
     Open_dialog_answerer answerer({file});
@@ -568,9 +561,8 @@ void Test_open_recording::hostile_files()
                               : Recording_files::Outside::external_file,
             fifo));
     }
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     Open_dialog_answerer answerer({file});
     QVERIFY(open_through_menu(window, answerer));
     if (!message.isEmpty()) {
@@ -595,9 +587,8 @@ void Test_open_recording::cancelled_load_adds_nothing()
     spec.samples = 2 << 20;
     spec.datasets = QStringList {"time", "current"};
     const QString file = write("cancelled.h5", spec);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QCustomPlot *plot = plot_of(window);
     const int graphs = plot->graphCount();
 
@@ -627,9 +618,8 @@ void Test_open_recording::cancelled_load_adds_nothing()
 
 void Test_open_recording::dialog_cancelled()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     const int graphs = plot_of(window)->graphCount();
     Open_dialog_answerer answerer({});
     action(window, "actionOpen_Recording")->trigger();
@@ -643,14 +633,11 @@ void Test_open_recording::recording_older_than_the_live_traces()
     using namespace window_driver;
     Sim_process sim;
     QVERIFY(sim.start({"--units", "1", "--port", "0"}));
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
-    const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-    QVERIFY(connect_row(window, row));
-    button(window, row, Column::acquisition)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, row, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+    Window_fixture window;
+    QVERIFY(window.exposed());
+    const int row = window.add_connected(sim, 0);
+    QVERIFY(row >= 0);
+    QVERIFY(window.acquire(row));
     QCustomPlot *plot = plot_of(window);
     QTRY_VERIFY_WITH_TIMEOUT(plot->graph(0)->dataCount() > 0, Event_wait::ms);
     button(window, row, Column::acquisition)->click();

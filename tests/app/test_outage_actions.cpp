@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/support/link_relay.h"
 
 #include "tests/link/sim_process.h"
@@ -33,31 +33,6 @@ private slots:
     void a_failed_connection_names_the_unit_and_its_address();
 
 private:
-    static QSettings settings()
-    {
-        return QSettings(QStringLiteral("Halvorn"), QStringLiteral("KORVEX Viewer"));
-    }
-    static bool settled(MainWindow &window, int row)
-    {
-        Dcct_thread *thread = window.dcct_threads().at(row);
-        return QTest::qWaitFor(
-            [&] {
-                const QString name = cell_text(window, row, Column::name);
-                return !name.isEmpty() && name != QLatin1String("-") && thread->all_performed();
-            },
-            10000);
-    }
-    static bool acquiring_at(MainWindow &window, int row)
-    {
-        Dcct_thread *thread = window.dcct_threads().at(row);
-        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
-        if (!QTest::qWaitFor([&] { return thread->all_performed(); }, Event_wait::ms))
-            return false;
-        button(window, row, Column::acquisition)->click();
-        return QTest::qWaitFor(
-            [&] { return button(window, row, Column::acquisition)->text() == "STOP ACQ"; },
-            Event_wait::ms);
-    }
     static QByteArrayList requests_since(const Sim_process &sim, int unit, int from)
     {
         return sim.logged_requests(unit).mid(from);
@@ -72,11 +47,7 @@ void Test_outage_actions::initTestCase()
 void Test_outage_actions::init()
 {
     forget_remembered_rows();
-    QSettings store = settings();
-    store.remove(QStringLiteral("connectUnitsAtStart"));
-    store.remove(QStringLiteral("reconnectLostLinks"));
-    store.setValue(QStringLiteral("reconnectFirstDelayMs"), 50);
-    store.setValue(QStringLiteral("reconnectLongestDelayMs"), 400);
+    Window_fixture::short_reconnection_waits();
 }
 
 void Test_outage_actions::the_operators_action_during_an_outage_wins_data()
@@ -119,28 +90,22 @@ void Test_outage_actions::the_operators_action_during_an_outage_wins()
     QVERIFY(relay.up(unit->units[0].address, quint16(unit->units[0].port.toUInt())));
     // The master of the group is reached straight, and stays.
     Sim_process master;
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {false, QStringLiteral("127.0.0.1")}, QString::number(relay.port()));
     QVERIFY(connect_row(window, 0));
-    QVERIFY(settled(window, 0));
+    QVERIFY(window.settled(0));
     Dcct_thread *thread = window.dcct_threads().first();
     if (group) {
         QVERIFY(master.start({"--control", "--port", "0", "--trigger-master", "0"}));
-        add_row(window, {false, master.units[0].address}, master.units[0].port);
-        QVERIFY(connect_row(window, 1));
-        QVERIFY(settled(window, 1));
-        for (int row : {0, 1}) {
-            window.dcct_threads().at(row)->enqueue_command(
-                Command_id::set_frequency, QStringLiteral("200"));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                window.dcct_threads().at(row)->all_performed(), Event_wait::ms);
-        }
+        QCOMPARE(window.add_settled(master, 0), 1);
+        for (int row : {0, 1})
+            QVERIFY(window.set_frequency(row, "200"));
         button(window, 2, Column::acquisition)->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             button(window, 2, Column::acquisition)->text(), QString("STOP ALL"), Event_wait::ms);
     } else {
-        QVERIFY(acquiring_at(window, 0));
+        QVERIFY(window.set_frequency(0, "200"));
+        QVERIFY(window.acquire(0));
     }
 
     Modal_box_answerer modal_boxes;
@@ -225,13 +190,13 @@ void Test_outage_actions::another_unit_at_the_address_is_not_resumed()
     QVERIFY(unit->start({"--control", "--port", "0"}));
     Link_relay relay;
     QVERIFY(relay.up(unit->units[0].address, quint16(unit->units[0].port.toUInt())));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {false, QStringLiteral("127.0.0.1")}, QString::number(relay.port()));
     QVERIFY(connect_row(window, 0));
-    QVERIFY(settled(window, 0));
+    QVERIFY(window.settled(0));
     const QString lost_name = cell_text(window, 0, Column::name);
-    QVERIFY(acquiring_at(window, 0));
+    QVERIFY(window.set_frequency(0, "200"));
+    QVERIFY(window.acquire(0));
 
     relay.down();
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -245,7 +210,7 @@ void Test_outage_actions::another_unit_at_the_address_is_not_resumed()
 
     QTRY_VERIFY_WITH_TIMEOUT(
         button(window, 0, Column::status)->text() != QLatin1String("Reconnecting"), 20000);
-    QVERIFY(settled(window, 0));
+    QVERIFY(window.settled(0));
     const QString other_name = cell_text(window, 0, Column::name);
     QVERIFY(other_name != lost_name);
     QTRY_VERIFY_WITH_TIMEOUT(!open_boxes(window).isEmpty()
@@ -286,16 +251,15 @@ void Test_outage_actions::a_unit_that_keeps_closing_the_link_is_not_tried_for_ev
         other_program.abort();
         other_program.connectToHost(unit.units[0].address, quint16(unit.units[0].port.toUInt()));
     });
-    MainWindow window;
-    window.show();
-    add_row(window, {false, unit.units[0].address}, unit.units[0].port);
+    Window_fixture window;
+    window.add_unit(unit, 0);
     Dcct_thread *thread = window.dcct_threads().first();
     int starts = 0;
     QObject::connect(
         thread, &QThread::started, &window, [&starts] { ++starts; }, Qt::QueuedConnection);
     button(window, 0, Column::connect)->click();
     if (second_client) {
-        QVERIFY(settled(window, 0));
+        QVERIFY(window.settled(0));
         takes_over.start(1000);
     }
 
@@ -323,11 +287,8 @@ void Test_outage_actions::a_failed_connection_names_the_unit_and_its_address()
     auto unit = std::make_unique<Sim_process>();
     QVERIFY(unit->start({"--control", "--port", "0"}));
     const QString address = unit->units[0].address;
-    MainWindow window;
-    window.show();
-    add_row(window, {false, address}, unit->units[0].port);
-    QVERIFY(connect_row(window, 0));
-    QVERIFY(settled(window, 0));
+    Window_fixture window;
+    QCOMPARE(window.add_settled(*unit, 0), 0);
     const QString name = cell_text(window, 0, Column::name);
     button(window, 0, Column::connect)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.dcct_threads().first()->isRunning(), Event_wait::ms);

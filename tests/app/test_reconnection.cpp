@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 
 #include "tests/link/sim_process.h"
 #include "tests/support/modal_box_answerer.h"
@@ -73,16 +73,6 @@ private:
     {
         return window.findChild<QStatusBar *>()->currentMessage();
     }
-    static bool settled(MainWindow &window, int row)
-    {
-        Dcct_thread *thread = window.dcct_threads().at(row);
-        return QTest::qWaitFor(
-            [&] {
-                const QString name = cell_text(window, row, Column::name);
-                return !name.isEmpty() && name != QLatin1String("-") && thread->all_performed();
-            },
-            10000);
-    }
     static int sent_samples(Sim_process &sim)
     {
         static const QRegularExpression sent(QStringLiteral("^stats 0 sent (\\d+) "));
@@ -105,13 +95,8 @@ void Test_reconnection::initTestCase()
 
 void Test_reconnection::init()
 {
-    // Short waits keep the tests short; the doubling and its bound stay.
-    QSettings store = settings();
-    store.remove(QStringLiteral("unitRows"));
-    store.remove(QStringLiteral("connectUnitsAtStart"));
-    store.remove(QStringLiteral("reconnectLostLinks"));
-    store.setValue(QStringLiteral("reconnectFirstDelayMs"), 50);
-    store.setValue(QStringLiteral("reconnectLongestDelayMs"), 400);
+    forget_remembered_rows();
+    Window_fixture::short_reconnection_waits();
 }
 
 void Test_reconnection::a_unit_back_after_a_loss_resumes_its_acquisition_data()
@@ -130,19 +115,15 @@ void Test_reconnection::a_unit_back_after_a_loss_resumes_its_acquisition()
     QFETCH(QString, place);
     auto sim = std::make_unique<Sim_process>();
     QVERIFY(sim->start(sim_arguments(serial, place)));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     const QString address = row_address(serial, place);
     add_row(window, {serial, address});
     QVERIFY(connect_row(window, 0));
-    QVERIFY(settled(window, 0));
+    QVERIFY(window.settled(0));
     Dcct_thread *thread = window.dcct_threads().first();
     const QString name = thread->snapshot().korvex_name;
-    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
-    QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
-    button(window, 0, Column::acquisition)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+    QVERIFY(window.set_frequency(0, "200"));
+    QVERIFY(window.acquire(0));
     QCPGraph *current = current_graph(window, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 20, Event_wait::ms);
     const double first_key = current->data()->constBegin()->key;
@@ -219,17 +200,13 @@ void Test_reconnection::a_unit_that_kept_acquiring_is_taken_over()
     QFETCH(QString, place);
     Sim_process sim;
     QVERIFY(sim.start(sim_arguments(serial, place)));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {serial, row_address(serial, place)});
     QVERIFY(connect_row(window, 0));
-    QVERIFY(settled(window, 0));
+    QVERIFY(window.settled(0));
     Dcct_thread *thread = window.dcct_threads().first();
-    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
-    QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
-    button(window, 0, Column::acquisition)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+    QVERIFY(window.set_frequency(0, "200"));
+    QVERIFY(window.acquire(0));
     QCPGraph *current = current_graph(window, 0);
     QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 20, Event_wait::ms);
     const double first_key = current->data()->constBegin()->key;
@@ -270,11 +247,10 @@ void Test_reconnection::a_unit_that_never_returns_is_sought_at_no_growing_cost()
     settings().setValue(QStringLiteral("reconnectLongestDelayMs"), 40);
     auto sim = std::make_unique<Sim_process>();
     QVERIFY(sim->start(sim_arguments(serial, place)));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {serial, row_address(serial, place)});
     QVERIFY(connect_row(window, 0));
-    QVERIFY(settled(window, 0));
+    QVERIFY(window.settled(0));
     Dcct_thread *thread = window.dcct_threads().first();
     int starts = 0;
     QObject::connect(
@@ -335,8 +311,7 @@ void Test_reconnection::the_rows_come_back_at_the_next_start()
         QCOMPARE(window.row_count(), 2);
     }
     // The window closed with its rows; they are remembered all the same.
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     QCOMPARE(window.row_count(), 2);
     QCOMPARE(button(window, 0, Column::address)->text(), missing_port);
     QCOMPARE(button(window, 1, Column::address)->text(), QString("10.0.0.4"));
@@ -373,14 +348,13 @@ void Test_reconnection::remembered_rows_connect_at_start_when_asked()
         QVERIFY(connect_at_start->isChecked());
         QCOMPARE(button(window, 0, Column::connect)->text(), QString("Connect"));
     }
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     QVERIFY(
         window.findChild<QAction *>(QStringLiteral("actionConnect_Units_at_Start"))->isChecked());
     QCOMPARE(window.row_count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(
         button(window, 0, Column::connect)->text(), QString("Disconnect"), 10000);
-    QVERIFY(settled(window, 0));
+    QVERIFY(window.settled(0));
 }
 
 void Test_reconnection::a_huge_remembered_list_is_cut_at_the_most_the_table_holds()
@@ -398,8 +372,7 @@ void Test_reconnection::a_huge_remembered_list_is_cut_at_the_most_the_table_hold
         }
         QVERIFY(Viewer_settings().set_unit_rows(units));
     }
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     QCOMPARE(window.row_count(), Device_table::max_rows);
     QCOMPARE(button(window, 0, Column::address)->text(), QString("10.0.0.0"));
     // One message says what was left out.
@@ -433,8 +406,7 @@ void Test_reconnection::failures_to_connect_at_start_share_one_box()
     QVERIFY(Viewer_settings().set_unit_rows(units));
     settings().setValue(QStringLiteral("connectUnitsAtStart"), true);
     Modal_box_answerer modal_boxes;
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     QCOMPARE(window.row_count(), missing);
     QTRY_VERIFY_WITH_TIMEOUT(!open_boxes(window).isEmpty()
             && open_boxes(window).first()->text().count(QLatin1Char('\n')) == missing,

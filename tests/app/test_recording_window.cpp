@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 
 #include "app/recording_control.h"
 #include "record/record_settings.h"
@@ -45,12 +45,9 @@ private:
     {
         return window.findChild<QLabel *>(QStringLiteral("label_recording"));
     }
-    static bool acquire_for(MainWindow &window, int row, int ms)
+    static bool acquire_for(Window_fixture &window, int row, int ms)
     {
-        button(window, row, Column::acquisition)->click();
-        if (!QTest::qWaitFor(
-                [&] { return button(window, row, Column::acquisition)->text() == "STOP ACQ"; },
-                10000))
+        if (!window.acquire(row))
             return false;
         QTest::qWait(ms);
         button(window, row, Column::acquisition)->click();
@@ -63,10 +60,9 @@ void Test_recording_window::acquisition_is_recorded_sample_for_sample()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.62.1"}));
-    MainWindow window;
-    window.show();
-    const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-    QVERIFY(connect_row(window, row));
+    Window_fixture window;
+    const int row = window.add_connected(sim, 0);
+    QVERIFY(row >= 0);
     Dcct_thread *thread = window.dcct_threads().at(row);
     thread->enqueue_command(Command_id::set_frequency, QStringLiteral("500"));
     thread->enqueue_command(Command_id::set_acq_type, QStringLiteral("101"));
@@ -114,10 +110,9 @@ void Test_recording_window::recording_switched_off_writes_no_file()
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.62.2"}));
     const int before = recordings().size();
     {
-        MainWindow window;
-        window.show();
-        const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-        QVERIFY(connect_row(window, row));
+        Window_fixture window;
+        const int row = window.add_connected(sim, 0);
+        QVERIFY(row >= 0);
         window.dcct_threads().at(row)->enqueue_command(
             Command_id::set_frequency, QStringLiteral("500"));
         window.recording_control()->enabled_action()->trigger();
@@ -130,13 +125,12 @@ void Test_recording_window::recording_switched_off_writes_no_file()
     // The choice is kept for the next start, and on again records.
     QVERIFY(!Record_settings::enabled());
     forget_remembered_rows();
-    MainWindow window;
+    Window_fixture window;
     QVERIFY(!window.recording_control()->enabled_action()->isChecked());
     window.recording_control()->enabled_action()->trigger();
     QVERIFY(Record_settings::enabled());
-    window.show();
-    const int row = add_row(window, {false, sim.units[0].address}, sim.units[0].port);
-    QVERIFY(connect_row(window, row));
+    const int row = window.add_connected(sim, 0);
+    QVERIFY(row >= 0);
     QVERIFY(acquire_for(window, row, 500));
     QTRY_COMPARE_WITH_TIMEOUT(recordings().size(), before + 1, 10000);
 }

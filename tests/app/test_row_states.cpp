@@ -2,7 +2,7 @@
 #include "app/closing_watch.h"
 #include "app/row_face.h"
 #include "app/row_states.h"
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/link/sim_process.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/link_relay.h"
@@ -539,9 +539,8 @@ void Test_row_states::presses_in_a_window()
 {
     QFETCH(QStringList, presses);
     QFETCH(QString, faces);
-    MainWindow window;
-    window.show();
-    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    Window_fixture window;
+    window.add_unit(sim, 0);
     auto shown = [&window] {
         QStringList texts;
         for (int column : {Column::connect, Column::status, Column::acquisition}) {
@@ -581,10 +580,9 @@ void Test_row_states::presses_in_a_window()
 
 void Test_row_states::a_row_removed_while_its_error_box_is_open()
 {
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {false, "127.0.0.1"}, "1"); // nothing listens on port 1
-    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    window.add_unit(sim, 0);
     bool removed = false;
     QString box_text;
     // The refusal's box holds the row's Connect inside its own event loop: the row goes while it
@@ -616,9 +614,8 @@ void Test_row_states::a_row_removed_while_its_error_box_is_open()
 
 void Test_row_states::a_row_removed_while_its_setup_dialog_is_open()
 {
-    MainWindow window;
-    window.show();
-    add_row(window, {false, sim.units[0].address}, sim.units[0].port);
+    Window_fixture window;
+    window.add_unit(sim, 0);
     add_row(window, {false, "10.0.0.9"});
     QVERIFY(connect_row(window, 0));
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -672,19 +669,13 @@ void Test_row_states::a_resumed_start_the_unit_refuses_leaves_acquire()
     QVERIFY(unit->start({"--control", "--port", "0"}));
     Link_relay relay;
     QVERIFY(relay.up(unit->units[0].address, quint16(unit->units[0].port.toUInt())));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     add_row(window, {false, QStringLiteral("127.0.0.1")}, QString::number(relay.port()));
     QVERIFY(connect_row(window, 0));
     Dcct_thread *thread = window.dcct_threads().first();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        cell_text(window, 0, Column::name) != QLatin1String("-") && thread->all_performed(),
-        Event_wait::ms);
-    thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
-    QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
-    button(window, 0, Column::acquisition)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+    QVERIFY(window.settled(0));
+    QVERIFY(window.set_frequency(0, "200"));
+    QVERIFY(window.acquire(0));
 
     relay.down();
     QTRY_COMPARE_WITH_TIMEOUT(

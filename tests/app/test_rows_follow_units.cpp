@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 
 #include "tests/link/sim_process.h"
 #include "tests/support/modal_box_answerer.h"
@@ -45,52 +45,6 @@ private slots:
     void table_and_plot_share_the_window();
 
 private:
-    // A simulated unit with the control channel, over TCP or a pseudo-terminal.
-    static bool start_sim(Sim_process &sim, bool serial, const QStringList &more = {})
-    {
-        QStringList arguments {"--control"};
-        if (serial)
-            arguments << "--serial"
-                      << "--serial-link" << sim.temporary_path("pty-");
-        else
-            arguments << "--port"
-                      << "0";
-        return sim.start(arguments + more);
-    }
-    static int add_unit(MainWindow &window, const Sim_process &sim, bool serial, int unit = 0)
-    {
-        if (serial)
-            return add_row(window, {true, sim.units[unit].link});
-        return add_row(window, {false, sim.units[unit].address}, sim.units[unit].port);
-    }
-    // Connected, with the unit's name in the row and nothing left to perform.
-    static bool connect_and_settle(MainWindow &window, int row)
-    {
-        if (!connect_row(window, row))
-            return false;
-        Dcct_thread *thread = window.dcct_threads().at(row);
-        return QTest::qWaitFor(
-            [&] {
-                const QString name = cell_text(window, row, Column::name);
-                return !name.isEmpty() && name != QLatin1String("-") && thread->all_performed();
-            },
-            10000);
-    }
-    static bool acquire_fast(MainWindow &window, int row)
-    {
-        Dcct_thread *thread = window.dcct_threads().at(row);
-        // A faster stream than the data-log default keeps the test short.
-        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
-        if (!QTest::qWaitFor([&] { return thread->all_performed(); }, 10000))
-            return false;
-        button(window, row, Column::acquisition)->click();
-        return QTest::qWaitFor(
-            [&] {
-                return button(window, row, Column::acquisition)->text()
-                    == QLatin1String("STOP ACQ");
-            },
-            10000);
-    }
     // The row shows a unit that is not connected, in every cell.
     static void verify_disconnected_row(MainWindow &window, int row)
     {
@@ -139,20 +93,19 @@ void Test_rows_follow_units::a_lost_link_leaves_the_row_disconnected()
     QFETCH(QByteArray, order);
     QFETCH(QString, message);
     Sim_process sim;
-    QVERIFY(start_sim(sim, serial));
-    MainWindow window;
-    window.show();
+    QVERIFY(Window_fixture::start_sim(sim, serial, {"--control"}));
+    Window_fixture window;
     // Without reconnection the row waits for the operator.
     QAction *reconnect = window.findChild<QAction *>(QStringLiteral("actionReconnect_Lost_Links"));
     QVERIFY(reconnect->isChecked());
     reconnect->trigger();
     QVERIFY(!reconnect->isChecked());
-    add_unit(window, sim, serial);
-    QVERIFY(connect_and_settle(window, 0));
+    QCOMPARE(window.add_settled(sim, 0), 0);
     Dcct_thread *thread = window.dcct_threads().first();
     const QString name = thread->snapshot().korvex_name;
     const QString address = serial ? sim.units[0].link : sim.units[0].address;
-    QVERIFY(acquire_fast(window, 0));
+    QVERIFY(window.set_frequency(0, "200"));
+    QVERIFY(window.acquire(0));
 
     Modal_box_answerer boxes;
     QVERIFY(sim.order(order));
@@ -198,13 +151,13 @@ void Test_rows_follow_units::nothing_from_a_run_let_go_reaches_the_row()
     QFETCH(bool, serial);
     QFETCH(bool, acquiring);
     Sim_process sim;
-    QVERIFY(start_sim(sim, serial));
-    MainWindow window;
-    window.show();
-    add_unit(window, sim, serial);
-    QVERIFY(connect_and_settle(window, 0));
-    if (acquiring)
-        QVERIFY(acquire_fast(window, 0));
+    QVERIFY(Window_fixture::start_sim(sim, serial, {"--control"}));
+    Window_fixture window;
+    QCOMPARE(window.add_settled(sim, 0), 0);
+    if (acquiring) {
+        QVERIFY(window.set_frequency(0, "200"));
+        QVERIFY(window.acquire(0));
+    }
     Dcct_thread *thread = window.dcct_threads().first();
     // A status poll is on the wire when the operator lets the unit go: its answer comes late.
     QVERIFY(sim.order("0 late 150 0"));
@@ -221,11 +174,10 @@ void Test_rows_follow_units::an_address_change_stops_the_old_acquisition()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--control", "--units", "2", "--port", "0"}));
-    MainWindow window;
-    window.show();
-    add_unit(window, sim, false, 0);
-    QVERIFY(connect_and_settle(window, 0));
-    QVERIFY(acquire_fast(window, 0));
+    Window_fixture window;
+    QCOMPARE(window.add_settled(sim, 0), 0);
+    QVERIFY(window.set_frequency(0, "200"));
+    QVERIFY(window.acquire(0));
     Dcct_thread *thread = window.dcct_threads().first();
 
     answer_connection_dialog({false, sim.units[1].address});
@@ -238,10 +190,12 @@ void Test_rows_follow_units::an_address_change_stops_the_old_acquisition()
 
     // The new, idle unit: the row shows it idle and Acquire starts it.
     thread->address = Link_address::ethernet(thread->address.host(), sim.units[1].port);
-    QVERIFY(connect_and_settle(window, 0));
+    QVERIFY(connect_row(window, 0));
+    QVERIFY(window.settled(0));
     QCOMPARE(button(window, 0, Column::acquisition)->text(), QString("Acquire"));
     QVERIFY(!thread->snapshot().acquiring);
-    QVERIFY(acquire_fast(window, 0));
+    QVERIFY(window.set_frequency(0, "200"));
+    QVERIFY(window.acquire(0));
     QVERIFY(sim.logged_requests(1).contains("acq:ON"));
 }
 
@@ -249,16 +203,12 @@ void Test_rows_follow_units::stop_all_with_a_lost_member_stops_the_others()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--control", "--units", "2", "--port", "0", "--trigger-master", "1"}));
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     // Without reconnection the lost member stays lost.
     window.findChild<QAction *>(QStringLiteral("actionReconnect_Lost_Links"))->trigger();
     for (int unit = 0; unit < 2; ++unit) {
-        add_unit(window, sim, false, unit);
-        QVERIFY(connect_and_settle(window, unit));
-        Dcct_thread *thread = window.dcct_threads().at(unit);
-        thread->enqueue_command(Command_id::set_frequency, QStringLiteral("200"));
-        QTRY_VERIFY_WITH_TIMEOUT(thread->all_performed(), Event_wait::ms);
+        QCOMPARE(window.add_settled(sim, unit), unit);
+        QVERIFY(window.set_frequency(unit, "200"));
     }
     QPushButton *all = button(window, 2, Column::acquisition);
     all->click();
@@ -293,11 +243,9 @@ void Test_rows_follow_units::an_address_in_use_is_refused()
     QFETCH(bool, serial);
     QFETCH(bool, by_device_path);
     Sim_process sim;
-    QVERIFY(start_sim(sim, serial));
-    MainWindow window;
-    window.show();
-    add_unit(window, sim, serial);
-    QVERIFY(connect_and_settle(window, 0));
+    QVERIFY(Window_fixture::start_sim(sim, serial, {"--control"}));
+    Window_fixture window;
+    QCOMPARE(window.add_settled(sim, 0), 0);
     Dcct_thread *first = window.dcct_threads().first();
     const QString name = first->snapshot().korvex_name;
     // The same unit under the name the operator gives it.
@@ -330,11 +278,10 @@ void Test_rows_follow_units::an_address_in_use_is_refused()
 void Test_rows_follow_units::a_vanished_serial_port_is_kept()
 {
     auto sim = std::make_unique<Sim_process>();
-    QVERIFY(start_sim(*sim, true));
+    QVERIFY(Window_fixture::start_sim(*sim, true, {"--control"}));
     const QString link = sim->units[0].link;
-    MainWindow window;
-    window.show();
-    add_unit(window, *sim, true);
+    Window_fixture window;
+    window.add_unit(*sim, 0);
     sim.reset(); // the port goes away
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(link), Event_wait::ms);
 
@@ -361,9 +308,8 @@ void Test_rows_follow_units::the_row_says_connecting_until_the_unit_answers()
 {
     Sim_process silent;
     QVERIFY(silent.start({"--silent", "--port", "0"}));
-    MainWindow window;
-    window.show();
-    add_row(window, {false, silent.units[0].address}, silent.units[0].port);
+    Window_fixture window;
+    window.add_unit(silent, 0);
     Dcct_thread *thread = window.dcct_threads().first();
     thread->reply_timeout = 1000;
     Modal_box_answerer boxes;
@@ -385,15 +331,15 @@ void Test_rows_follow_units::the_row_says_connecting_until_the_unit_answers()
 void Test_rows_follow_units::cells_say_what_they_are()
 {
     Sim_process sim;
-    QVERIFY(start_sim(sim, false));
-    MainWindow window;
-    window.show();
-    add_unit(window, sim, false);
+    QVERIFY(Window_fixture::start_sim(sim, false, {"--control"}));
+    Window_fixture window;
+    window.add_unit(sim, 0);
     const QString address = sim.units[0].address;
     QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Connect " + address);
     QCOMPARE(button(window, 0, Column::cancel)->accessibleName(), QString("Remove row"));
     QVERIFY(button(window, 0, Column::cancel)->toolTip().contains("Remove row"));
-    QVERIFY(connect_and_settle(window, 0));
+    QVERIFY(connect_row(window, 0));
+    QVERIFY(window.settled(0));
     const QString name = window.dcct_threads().first()->snapshot().korvex_name;
     QCOMPARE(button(window, 0, Column::connect)->accessibleName(), "Disconnect " + name);
     QCOMPARE(button(window, 0, Column::setup)->accessibleName(), "Setup " + name);
@@ -416,11 +362,9 @@ void Test_rows_follow_units::cells_say_what_they_are()
 void Test_rows_follow_units::buttons_say_what_they_show_then_the_unit()
 {
     Sim_process sim;
-    QVERIFY(start_sim(sim, false));
-    MainWindow window;
-    window.show();
-    add_unit(window, sim, false);
-    QVERIFY(connect_and_settle(window, 0));
+    QVERIFY(Window_fixture::start_sim(sim, false, {"--control"}));
+    Window_fixture window;
+    QCOMPARE(window.add_settled(sim, 0), 0);
     Dcct_thread *thread = window.dcct_threads().first();
     // The unit's own reports would soon put its real name back.
     thread->status_polling = false;
@@ -463,9 +407,8 @@ void Test_rows_follow_units::buttons_say_what_they_show_then_the_unit()
 
 void Test_rows_follow_units::table_and_plot_share_the_window()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     for (int i = 0; i < 7; ++i)
         add_row(window, {false, QStringLiteral("10.0.0.%1").arg(i + 1)});
     auto *splitter = qobject_cast<QSplitter *>(table(window)->parentWidget());

@@ -4,7 +4,7 @@
 #include "plot/live_plot.h"
 #include "plot/measure_panel.h"
 #include "plot/plot_interaction.h"
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/support/event_waits.h"
 
 #include <QAction>
@@ -43,12 +43,6 @@ QAction *action(MainWindow &window, const QString &text)
             return a;
     return nullptr;
 }
-
-void show(MainWindow &window)
-{
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
-}
 } // namespace
 
 void Test_view_kept::initTestCase()
@@ -67,8 +61,8 @@ void Test_view_kept::hidden_trace_and_view_stay_across_a_restart()
     QList<int> splitter_sizes;
     QSize window_size;
     {
-        MainWindow window;
-        show(window);
+        Window_fixture window;
+        QVERIFY(window.exposed());
         auto *plot = window.findChild<QCustomPlot *>("customPlot");
         QCPGraph *k7 = trace(plot, "K7");
         QCPGraph *k8 = trace(plot, "K8");
@@ -88,8 +82,8 @@ void Test_view_kept::hidden_trace_and_view_stay_across_a_restart()
         window_size = window.size();
         window.close();
     }
-    MainWindow window;
-    show(window);
+    Window_fixture window;
+    QVERIFY(window.exposed());
     auto *plot = window.findChild<QCustomPlot *>("customPlot");
     QCPGraph *k7 = trace(plot, "K7");
     QCPGraph *k8 = trace(plot, "K8");

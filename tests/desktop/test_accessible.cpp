@@ -2,7 +2,7 @@
 // What assistive technology reads of the window: the table and the plot by name and
 // description, and a monitor window named by its unit.
 #include "dialogs/monitor.h"
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/link/sim_process.h"
 #include "tests/support/event_waits.h"
 
@@ -38,9 +38,8 @@ void Test_accessible::table_and_plot_have_names_and_descriptions()
 {
     QFETCH(QString, widget);
     QFETCH(QString, name);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     auto *target = window.findChild<QWidget *>(widget);
     QVERIFY(target);
     // As the accessibility bridge hands it on.
@@ -54,10 +53,8 @@ void Test_accessible::monitor_title_names_the_unit()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.66.1"}));
-    MainWindow window;
-    window.show();
-    QCOMPARE(add_row(window, {false, sim.units[0].address}, sim.units[0].port), 0);
-    QVERIFY(connect_row(window, 0));
+    Window_fixture window;
+    QCOMPARE(window.add_connected(sim, 0), 0);
     auto *monitor = window.findChildren<Monitor *>().value(0);
     QVERIFY(monitor);
     button(window, 0, Column::monitor)->click();

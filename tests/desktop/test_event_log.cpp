@@ -6,7 +6,7 @@
 #include "app/event_log.h"
 #include "app/event_log_dock.h"
 #include "record/record_settings.h"
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/link/sim_process.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/modal_box_answerer.h"
@@ -103,9 +103,8 @@ void Test_event_log::initTestCase()
 
 void Test_event_log::messages_told_are_listed_copyable_and_saved()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     window.statusBar()->showMessage(QStringLiteral("A message\tin the status bar"), 10);
     QCOMPARE(add_row(window, {false, QStringLiteral("127.0.65.9")}), 0);
     {
@@ -150,13 +149,11 @@ void Test_event_log::links_alarms_and_recordings_are_logged_and_notified()
     Sim_process sim;
     QVERIFY(sim.start({"--control", "--alarm-on", "--port", "0", "--first-address", "127.0.65.1"}));
     service.calls.clear();
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     // No window manager hands this window the focus: it stands for one the operator left.
     QVERIFY(!window.isActiveWindow());
-    QCOMPARE(add_row(window, {false, sim.units[0].address}, sim.units[0].port), 0);
-    QVERIFY(connect_row(window, 0));
+    QCOMPARE(window.add_connected(sim, 0), 0);
     const QString address = sim.units[0].address;
 
     QTRY_VERIFY_WITH_TIMEOUT(has_entry(window, address, "Alarm"), Event_wait::ms);

@@ -7,7 +7,7 @@
 #include "app/viewer_start.h"
 #include "korvex_version.h"
 #include "plot/recording_opener.h"
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/record/recording_files.h"
 #include "tests/support/event_waits.h"
 
@@ -207,9 +207,8 @@ void Test_files_from_anywhere::dropped_recordings_open()
 {
     const QString path = write("dropped.h5");
     QVERIFY(!path.isEmpty());
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QVERIFY(window.acceptDrops());
 
     QMimeData other;

@@ -6,6 +6,7 @@
 #include "settings/viewer_settings.h"
 #include "update/updates.h"
 
+#include "tests/app/window_fixture.h"
 #include "tests/support/modal_box_answerer.h"
 
 #include <QApplication>
@@ -125,9 +126,8 @@ void Test_first_start::automatic_updates_default()
 void Test_first_start::manual_check_still_reports_the_missing_tool()
 {
     Modal_box_answerer answerer;
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     auto *automatic = window.findChild<QAction *>("actionAutomatic_Updates_Enabled");
     auto *check = window.findChild<QAction *>("actionCheck_for_Updates");
     // Automatic checks start off without a tool; a check asked for runs all the same.
@@ -152,9 +152,8 @@ void Test_first_start::save_folder_is_remembered()
     Save_folder::remember(QString());
     QCOMPARE(Save_folder::start_path("plot.png"), folder.filePath("plot.png"));
     // The plot's Save dialog opens there.
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     auto *plot = window.findChild<Plot_interaction *>();
     QVERIFY(plot);
     QCOMPARE(save_dialog_folder([plot] { plot->save_image(); }), folder.path());
@@ -169,9 +168,8 @@ void Test_first_start::save_dialog_never_starts_in_the_working_folder()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString expected = QFileInfo(documents).isDir() ? documents : QDir::homePath();
 
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     auto *plot = window.findChild<Plot_interaction *>();
     const QString shown = save_dialog_folder([plot] { plot->save_image(); });
     QDir::setCurrent(before);

@@ -6,7 +6,7 @@
 #include "dialogs/setup_dialog.h"
 #include "link/dcct_thread.h"
 
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -180,9 +180,8 @@ void Test_keyboard::menus_have_alt_letters()
 
 void Test_keyboard::alt_letter_opens_the_menu()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     window.activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     auto *menu = window.findChild<QMenu *>("menuUnits");
@@ -208,9 +207,8 @@ void Test_keyboard::ctrl_q_quits()
 
 void Test_keyboard::f1_shows_the_about_box()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     window.activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     auto *about = window.findChild<AboutDialog *>();
@@ -226,9 +224,8 @@ void Test_keyboard::f1_shows_the_about_box()
 
 void Test_keyboard::ctrl_s_saves_the_plot()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     window.activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     // No trace clicked: the keys save a picture of the plot; the dialog asks where.
@@ -243,9 +240,8 @@ void Test_keyboard::ctrl_s_saves_the_plot()
 
 void Test_keyboard::tab_walks_the_row_buttons_and_skips_empty_cells()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     window.activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), Event_wait::ms);
     window_driver::add_row(window, {false, QStringLiteral("192.168.100.201")});
@@ -292,9 +288,8 @@ void Test_keyboard::connection_dialog_enter_accepts_escape_cancels()
 {
     QFETCH(int, key);
     QFETCH(bool, accepted);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     bool answered = false;
     when_modal([&](QWidget *dialog) {
         auto *address = dialog->findChild<QLineEdit *>("lineEdit_IP_address");

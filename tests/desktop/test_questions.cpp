@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Steps that would lose work ask first: quitting while units acquire, removing the row of a
 // connected unit. Against the simulated unit, in the real window.
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/link/sim_process.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/modal_box_answerer.h"
@@ -25,27 +25,18 @@ private slots:
     void removing_an_unconnected_row_asks_nothing();
 
 private:
-    static bool start_acquiring(MainWindow &window, int row)
-    {
-        button(window, row, Column::acquisition)->click();
-        return QTest::qWaitFor(
-            [&] { return button(window, row, Column::acquisition)->text() == "STOP ACQ"; },
-            Event_wait::ms);
-    }
 };
 
 void Test_questions::quitting_while_acquiring_asks_then_stops_the_units()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--units", "2", "--port", "0", "--first-address", "127.0.63.1"}));
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     for (int r = 0; r < 2; ++r) {
-        QCOMPARE(add_row(window, {false, sim.units[r].address}, sim.units[r].port), r);
-        QVERIFY(connect_row(window, r));
+        QCOMPARE(window.add_connected(sim, r), r);
     }
-    QVERIFY(start_acquiring(window, 0));
+    QVERIFY(window.acquire(0));
     Dcct_thread *acquiring = window.dcct_threads().at(0);
     Dcct_thread *idle = window.dcct_threads().at(1);
 
@@ -79,11 +70,9 @@ void Test_questions::quitting_while_idle_asks_nothing()
 {
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", "127.0.63.4"}));
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
-    QCOMPARE(add_row(window, {false, sim.units[0].address}, sim.units[0].port), 0);
-    QVERIFY(connect_row(window, 0));
+    Window_fixture window;
+    QVERIFY(window.exposed());
+    QCOMPARE(window.add_connected(sim, 0), 0);
     Modal_box_answerer answerer(QMessageBox::Cancel);
     QVERIFY(window.close());
     QVERIFY(answerer.boxes.isEmpty());
@@ -105,13 +94,11 @@ void Test_questions::removing_a_connected_row_asks()
     QFETCH(QString, says);
     Sim_process sim;
     QVERIFY(sim.start({"--port", "0", "--first-address", acquire ? "127.0.63.5" : "127.0.63.6"}));
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
-    QCOMPARE(add_row(window, {false, sim.units[0].address}, sim.units[0].port), 0);
-    QVERIFY(connect_row(window, 0));
+    Window_fixture window;
+    QVERIFY(window.exposed());
+    QCOMPARE(window.add_connected(sim, 0), 0);
     if (acquire)
-        QVERIFY(start_acquiring(window, 0));
+        QVERIFY(window.acquire(0));
 
     {
         Modal_box_answerer answerer(QMessageBox::Cancel);
@@ -134,8 +121,7 @@ void Test_questions::removing_a_connected_row_asks()
 
 void Test_questions::removing_an_unconnected_row_asks_nothing()
 {
-    MainWindow window;
-    window.show();
+    Window_fixture window;
     QCOMPARE(add_row(window, {false, "127.0.63.9"}), 0);
     Modal_box_answerer answerer(QMessageBox::Cancel);
     button(window, 0, Column::cancel)->click();

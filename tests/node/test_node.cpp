@@ -2,8 +2,8 @@
 // korvex-node against a real broker (its own port and configuration), the simulator and an
 // independent subscriber that decodes the samples from the documented layout.
 #include "tests/link/sim_process.h"
-#include "tests/support/node_fixture.h"
 #include "tests/support/event_waits.h"
+#include "tests/support/node_fixture.h"
 
 #include <QDir>
 #include <QJsonArray>

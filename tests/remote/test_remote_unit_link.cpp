@@ -98,49 +98,60 @@ public:
     double time_base = 0.0;
 };
 
-// A link with its sink and spies, started again whenever a run ends, as the table's
-// reconnection does.
+// A link with its sink and what it told, recorded in this thread as the table would take it
+// (queued), started again whenever a run ends, as the table's reconnection does.
 struct Watched_link
 {
     std::unique_ptr<Remote_unit_link> link;
     QObject context;
     Collecting_sink sink;
-    std::unique_ptr<QSignalSpy> connections;
-    std::unique_ptr<QSignalSpy> refusals;
-    std::unique_ptr<QSignalSpy> rights;
-    std::unique_ptr<QSignalSpy> starts;
-    std::unique_ptr<QSignalSpy> stops;
-    std::unique_ptr<QSignalSpy> found_acquiring;
     bool retry = true;
     // Codes of connection_changed in order.
     QList<Connection_code> codes;
     // Whether the rights were known each time the link came up.
     QList<bool> rights_known_when_up;
+    QList<bool> rights;
+    QStringList refusals;
+    QList<Dcct_data> starts;
+    QList<Dcct_data> stops;
+    QList<Dcct_data> found_acquiring;
 
     Watched_link(const Link_address &address, const QString &password = {})
         : link(std::make_unique<Remote_unit_link>(address, link_period_ms))
     {
         link->set_password(password);
-        link->login_timeout_ms = Event_wait::ms;
-        connections = std::make_unique<QSignalSpy>(link.get(), &Dcct_thread::connection_changed);
-        refusals = std::make_unique<QSignalSpy>(link.get(), &Remote_unit_link::command_refused);
-        rights = std::make_unique<QSignalSpy>(link.get(), &Remote_unit_link::command_rights_known);
-        starts = std::make_unique<QSignalSpy>(link.get(), &Dcct_thread::korvex_start_acquire);
-        stops = std::make_unique<QSignalSpy>(link.get(), &Dcct_thread::korvex_stop_acquire);
-        found_acquiring
-            = std::make_unique<QSignalSpy>(link.get(), &Dcct_thread::korvex_is_acquiring);
-        connect_sink(
-            link.get(), &context, &sink, default_sink_bound_samples, Sink_delivery::lossless);
+        // A run that fails by the deadline is told well within the waits for what it tells.
+        link->login_timeout_ms = Event_wait::ms / 4;
+        Remote_unit_link *l = link.get();
+        connect_sink(l, &context, &sink, default_sink_bound_samples, Sink_delivery::lossless);
         QObject::connect(
-            link.get(), &Dcct_thread::connection_changed, &context,
+            l, &Remote_unit_link::command_refused, &context,
+            [this](const QString &detail) { refusals.append(detail); }, Qt::QueuedConnection);
+        QObject::connect(
+            l, &Remote_unit_link::command_rights_known, &context,
+            [this](bool may) { rights.append(may); }, Qt::QueuedConnection);
+        QObject::connect(
+            l, &Dcct_thread::korvex_start_acquire, &context,
+            [this](const Dcct_data &data) { starts.append(data); }, Qt::QueuedConnection);
+        QObject::connect(
+            l, &Dcct_thread::korvex_stop_acquire, &context,
+            [this](const Dcct_data &data) { stops.append(data); }, Qt::QueuedConnection);
+        QObject::connect(
+            l, &Dcct_thread::korvex_is_acquiring, &context,
+            [this](const Dcct_data &data) { found_acquiring.append(data); }, Qt::QueuedConnection);
+        QObject::connect(
+            l, &Dcct_thread::connection_changed, &context,
             [this](Connection_code code, bool) {
                 codes.append(code);
                 if (code == Connection_code::connected)
                     rights_known_when_up.append(link->command_rights_are_known());
                 if (code == Connection_code::closed && retry)
                     QTimer::singleShot(100, &context, [this] {
-                        if (retry && !link->isRunning())
-                            link->start();
+                        if (!retry)
+                            return;
+                        // The run is over; waiting for it shows that to the thread sanitizer.
+                        link->wait();
+                        link->start();
                     });
             },
             Qt::QueuedConnection);
@@ -157,10 +168,10 @@ struct Watched_link
     Dcct_data record() const { return link->snapshot(); }
 };
 
-bool saw_start(const QSignalSpy &spy, bool acquiring)
+bool saw_start(const QList<Dcct_data> &starts, bool acquiring)
 {
-    for (const QList<QVariant> &call : spy)
-        if (call.at(0).value<Dcct_data>().acquiring == acquiring)
+    for (const Dcct_data &data : starts)
+        if (data.acquiring == acquiring)
             return true;
     return false;
 }
@@ -199,17 +210,17 @@ void Test_remote_unit_link::acquire_through(
     watched.link->enqueue_command(Command_id::set_frequency, frequency);
     watched.link->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     watched.link->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
-    QTRY_VERIFY_WITH_TIMEOUT(saw_start(*watched.starts, true), Event_wait::ms);
-    QVERIFY(watched.refusals->isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(saw_start(watched.starts, true), Event_wait::ms);
+    QVERIFY(watched.refusals.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(watched.sink.counter.size() >= samples, Event_wait::ms);
 }
 
 void Test_remote_unit_link::stop_through(Watched_link &watched)
 {
-    const int stops = watched.stops->size();
+    const int stops = watched.stops.size();
     watched.link->enqueue_command(Command_id::set_acquisition, QStringLiteral("OFF"));
-    QTRY_VERIFY_WITH_TIMEOUT(watched.stops->size() > stops, Event_wait::ms);
-    QVERIFY(!watched.stops->last().at(0).value<Dcct_data>().acquiring);
+    QTRY_VERIFY_WITH_TIMEOUT(watched.stops.size() > stops, Event_wait::ms);
+    QVERIFY(!watched.stops.last().acquiring);
 }
 
 void Test_remote_unit_link::the_record_follows_the_retained_status()
@@ -221,19 +232,21 @@ void Test_remote_unit_link::the_record_follows_the_retained_status()
     // The rights are known before the link counts as up (a run that found the node still
     // connecting to its unit may have come first).
     QTRY_COMPARE_WITH_TIMEOUT(watched.rights_known_when_up, QList<bool> {true}, Event_wait::ms);
-    QVERIFY(watched.rights->last().at(0).toBool());
+    QVERIFY(watched.rights.last());
     QVERIFY(watched.link->may_command());
-    const Dcct_data first = watched.record();
-    QVERIFY(first.korvex_name != QStringLiteral("-"));
-    QVERIFY(first.korvex_f_ver != QStringLiteral("-"));
-    QVERIFY(!first.acquiring);
+    // The node tells its link to the unit before the unit has answered every query.
+    QTRY_VERIFY_WITH_TIMEOUT(watched.record().korvex_name != QStringLiteral("-"), Event_wait::ms);
+    QVERIFY(watched.record().korvex_f_ver != QStringLiteral("-"));
+    QVERIFY(!watched.record().acquiring);
 
-    // A setting the node carries out, then another client's change seen in the status.
+    // A setting the node carries out, with a report owed as the setup dialog asks: everything
+    // counts as performed only once the node's reply is in the record.
     watched.link->enqueue_command(Command_id::set_korvex_name, QStringLiteral("Remote-7"));
+    watched.link->owe_status_report();
     QTRY_VERIFY_WITH_TIMEOUT(watched.link->all_performed(), Event_wait::ms);
-    QVERIFY(watched.refusals->isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        watched.record().korvex_name, QStringLiteral("Remote-7"), Event_wait::ms);
+    QVERIFY(watched.refusals.isEmpty());
+    QCOMPARE(watched.record().korvex_name, QStringLiteral("Remote-7"));
+    // Then another client's change, seen in the status.
     const Command_answer other = send_command(site.broker.port(),
         QStringLiteral("korvex/test/") + site.level() + QStringLiteral("/command"),
         R"({"action":"set","name":"set_korvex_name","value":"Other-3"})");
@@ -244,7 +257,7 @@ void Test_remote_unit_link::the_record_follows_the_retained_status()
     // What the node does not cover never reaches the unit and counts as refused.
     const int before = site.sim.logged_requests().size();
     watched.link->enqueue_command(Command_id::mount_sd);
-    QTRY_COMPARE_WITH_TIMEOUT(watched.refusals->size(), 1, Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(watched.refusals.size(), 1, Event_wait::ms);
     QCOMPARE(watched.record().refusals.value(int(Command_id::mount_sd)), 1);
     QVERIFY(!site.sim.logged_requests().mid(before).join().contains("mount"));
 }
@@ -258,7 +271,7 @@ void Test_remote_unit_link::two_links_both_get_every_sample_the_node_recorded()
     QTRY_VERIFY_WITH_TIMEOUT(commanding.up() && following.up(), Event_wait::ms);
     acquire_through(commanding, 1500);
     // The other link sees the acquisition start as a direct link sees a unit found acquiring.
-    QTRY_VERIFY_WITH_TIMEOUT(!following.found_acquiring->isEmpty(), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!following.found_acquiring.isEmpty(), Event_wait::ms);
     QTRY_VERIFY_WITH_TIMEOUT(following.sink.counter.size() >= 1500, Event_wait::ms);
     stop_through(commanding);
     QTRY_COMPARE_WITH_TIMEOUT(commanding.sink.ended, 1, Event_wait::ms);
@@ -306,21 +319,21 @@ void Test_remote_unit_link::a_watcher_may_not_command_and_a_wrong_password_is_re
         site.address(QStringLiteral("operator")), QStringLiteral("operator-pw"));
     QTRY_VERIFY_WITH_TIMEOUT(watcher.up() && operator_link.up(), Event_wait::ms);
     QVERIFY(!watcher.link->may_command());
-    QVERIFY(!watcher.rights->last().at(0).toBool());
+    QVERIFY(!watcher.rights.last());
     QVERIFY(!watcher.rights_known_when_up.contains(false));
     QVERIFY(operator_link.link->may_command());
 
     // The watcher's Acquire is refused on this side and answered as a refused start.
     watcher.link->enqueue_command(Command_id::set_print, QStringLiteral("ON"));
     watcher.link->enqueue_command(Command_id::set_acquisition, QStringLiteral("ON"));
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.refusals->size(), 1, Event_wait::ms);
-    QTRY_VERIFY_WITH_TIMEOUT(saw_start(*watcher.starts, false), Event_wait::ms);
-    QVERIFY(!saw_start(*watcher.starts, true));
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.refusals.size(), 1, Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(saw_start(watcher.starts, false), Event_wait::ms);
+    QVERIFY(!saw_start(watcher.starts, true));
     // The operator's goes through, and only it reached the node.
     acquire_through(operator_link, 200);
     stop_through(operator_link);
     QCOMPARE(site.node->log().count(QStringLiteral("command acquire")), 1);
-    QVERIFY(!watcher.record().acquiring || watcher.found_acquiring->size() == 1);
+    QVERIFY(!watcher.record().acquiring || watcher.found_acquiring.size() == 1);
 
     // A wrong password: the login is refused, told as such, and never counts as up.
     Watched_link intruder(site.address(QStringLiteral("operator")), QStringLiteral("guess"));
@@ -388,7 +401,7 @@ void Test_remote_unit_link::node_killed_and_restarted()
         watched.codes.count(Connection_code::node_offline) > attempts, Event_wait::ms);
     QVERIFY(site.start_node());
     QTRY_VERIFY_WITH_TIMEOUT(watched.up(), Event_wait::ms);
-    QTRY_VERIFY_WITH_TIMEOUT(!watched.found_acquiring->isEmpty(), Event_wait::ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!watched.found_acquiring.isEmpty(), Event_wait::ms);
     const int samples_before = watched.sink.counter.size();
     QTRY_VERIFY_WITH_TIMEOUT(watched.sink.counter.size() >= samples_before + 300, Event_wait::ms);
     QVERIFY(watched.sink.counter.last() > last_before + 300);
@@ -432,15 +445,16 @@ void Test_remote_unit_link::the_directory_lists_the_announced_units()
     QTRY_VERIFY_WITH_TIMEOUT(directory.is_up(), Event_wait::ms);
     const auto connected_unit = [&directory] {
         const QList<Announced_unit> units = directory.units();
+        // The node tells the link's state before the unit has answered every query.
         return units.size() == 1 && units[0].link == QLatin1String("connected")
-            && units[0].node_online;
+            && units[0].node_online && units[0].name != QLatin1String("-");
     };
     QTRY_VERIFY_WITH_TIMEOUT(connected_unit(), Event_wait::ms);
     const Announced_unit unit = directory.units().first();
     QCOMPARE(unit.node, QStringLiteral("test"));
     QCOMPARE(unit.topic_prefix, QStringLiteral("korvex/test"));
     QCOMPARE(unit.unit_level, site.level());
-    QVERIFY(unit.name != QStringLiteral("-"));
+    QVERIFY(unit.firmware != QStringLiteral("-"));
     QVERIFY(unit.link_address(endpoint).reaches_same_unit(site.address(QStringLiteral("any"))));
     QCOMPARE(unit.link_address(endpoint).text(), site.level() + QStringLiteral(" @ test"));
 

@@ -2,7 +2,7 @@
 // The window in the system's language: the program's own texts and Qt's (the buttons of a
 // box). The test runs once per language, with LANG and LC_ALL set by its registration.
 #include "app/loss_questions.h"
-#include "tests/app/window_driver.h"
+#include "tests/app/window_fixture.h"
 #include "tests/support/event_waits.h"
 #include "translations/translations.h"
 
@@ -88,9 +88,8 @@ void Test_translated_window::initTestCase()
 
 void Test_translated_window::menus_and_rows_are_translated()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QCOMPARE(window.findChild<QMenu *>("menuUnits")->title(), expected.units_menu);
     QCOMPARE(window.findChild<QAction *>("actionOpen_Recording")->text(), expected.open_recording);
     QCOMPARE(button(window, 0, Column::address)->text(), expected.add_new);
@@ -100,9 +99,8 @@ void Test_translated_window::menus_and_rows_are_translated()
 
 void Test_translated_window::boxes_are_translated_with_qt_own_buttons()
 {
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, Event_wait::ms));
+    Window_fixture window;
+    QVERIFY(window.exposed());
     QCOMPARE(add_row(window, {false, QStringLiteral("127.0.67.1")}), 0);
     Box_seen seen;
     read_next_box(seen);
