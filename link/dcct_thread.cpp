@@ -25,6 +25,10 @@ constexpr double no_time_base = std::numeric_limits<double>::quiet_NaN();
 constexpr qint64 read_part_bytes = 256 * 1024;
 // A batch this large is published without waiting for the tick.
 constexpr int full_batch_samples = 64 * 1024;
+// While the unit streams and nothing is asked of it, arrived bytes wake the thread only once
+// this many wait (or at the tick): a unit that writes every few milliseconds would otherwise
+// cost a wake-up, a context switch and a window update each time.
+constexpr int stream_wake_bytes = 128 * 1024;
 
 double now_epoch_seconds()
 {
@@ -194,13 +198,23 @@ void Dcct_thread::process()
         // While the pacing receiver or a lossless sink lags, what is filed waits for it; past a
         // bound the stream is left unread, so memory stays flat and the unit is held back
         // instead.
-        if (room_for_stream() && command->read_stream())
-            acquire_current();
+        if (room_for_stream()) {
+            // Bytes fewer than the wake-up mark wait for the tick, which takes them all.
+            transport->take_waiting_input();
+            if (link_lost)
+                return;
+            if (command->read_stream())
+                acquire_current();
+        }
         publish_batch();
         {
             QMutexLocker lock(&queue_mutex);
-            if (command_queue.isEmpty())
+            if (command_queue.isEmpty()) {
+                // Nothing is asked of the unit until the next tick: until then only a good part
+                // of the stream, or the end of the wire, wakes the thread.
+                transport->wake_reader_at(stream_wake_bytes);
                 return;
+            }
             const Catalogue_row *next = catalogue_row(command_queue.first());
             // While the unit streams only acquisition stop and print changes are carried out.
             if (!next || !(next->flags & Row_flag::crosses_stream)) {
@@ -311,6 +325,8 @@ void Dcct_thread::perform_next()
         }
         in_flight = true;
     }
+    // No wait of the exchange may sit out the stream's wake-up mark.
+    transport->wake_reader_at(1);
     // A request that crosses the stream files the samples before its reply; any other one
     // drops what waits, so the stopped acquisition takes it and ends first.
     const bool trailing_until_reply = trailing_samples && (row->flags & Row_flag::crosses_stream)

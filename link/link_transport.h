@@ -43,6 +43,14 @@ public:
     virtual bool status_follows_changes() const = 0;
     // Closes the wire; nothing more is told.
     virtual void close() = 0;
+    // Lets device() tell of arrived bytes only once this many wait, so that a streaming unit
+    // wakes the reader less often; the end of the wire is told as soon as it comes. Anything
+    // that waits for a reply must first set it back to 1, as write_line and
+    // discard_waiting_input do.
+    virtual void wake_reader_at(int bytes) { Q_UNUSED(bytes) }
+    // Brings what the system holds for the wire into device() without waiting, however few
+    // bytes they are, and sets the wake-up back to 1 byte.
+    virtual void take_waiting_input() { }
     // The bytes that had arrived when the wire went away, taken off it before it closed: the
     // samples among them were received and belong to the acquisition.
     QByteArray take_last_bytes() { return std::exchange(last_bytes, QByteArray()); }

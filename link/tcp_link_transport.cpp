@@ -7,7 +7,10 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -52,6 +55,7 @@ Tcp_link_transport::~Tcp_link_transport()
 bool Tcp_link_transport::open()
 {
     socket = new QTcpSocket(this);
+    wake_bytes = 1;
     socket->setReadBufferSize(link_read_buffer_size);
     socket->connectToHost(QHostAddress(host), tcp_port.toUShort(), QIODevice::ReadWrite);
     connect(socket, &QAbstractSocket::stateChanged, this, &Tcp_link_transport::state_changed);
@@ -70,12 +74,15 @@ QIODevice *Tcp_link_transport::device() const
 
 void Tcp_link_transport::write_line(const QString &text, Request_bytes)
 {
+    // The reply must wake the exchange's waits however short it is.
+    wake_reader_at(1);
     socket->write((text + QLatin1Char('\r')).toLatin1());
     socket->flush();
 }
 
 void Tcp_link_transport::discard_waiting_input()
 {
+    wake_reader_at(1);
     socket->readAll();
     // Bytes still in the kernel are just as stale as those Qt has buffered. Only wait when the
     // kernel holds some: a wait that runs out is reported as a socket time-out.
@@ -83,6 +90,27 @@ void Tcp_link_transport::discard_waiting_input()
          && socket->waitForReadyRead(0);
          ++round)
         socket->readAll();
+}
+
+void Tcp_link_transport::wake_reader_at(int bytes)
+{
+    const int wanted = std::max(bytes, 1);
+    if (!socket || wanted == wake_bytes || socket->socketDescriptor() < 0)
+        return;
+    // Polls wait for this many bytes (or the peer's end); a read takes whatever is there.
+    if (::setsockopt(
+            int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted)
+        == 0)
+        wake_bytes = wanted;
+}
+
+void Tcp_link_transport::take_waiting_input()
+{
+    wake_reader_at(1);
+    // Only waits when the kernel holds bytes, so the wait never runs out (which the socket
+    // would report as a time-out).
+    if (socket && socket->isOpen() && kernel_bytes_waiting(socket) > 0)
+        socket->waitForReadyRead(0);
 }
 
 void Tcp_link_transport::unit_not_answering()

@@ -23,6 +23,8 @@ public:
     void unit_not_answering() override;
     bool status_follows_changes() const override { return true; }
     void close() override;
+    void wake_reader_at(int bytes) override;
+    void take_waiting_input() override;
 
 private:
     void state_changed(QAbstractSocket::SocketState state);
@@ -35,4 +37,6 @@ private:
     // A failed connection attempt is told through the socket's error signal; open() must not
     // tell the same failure again when it sees the wait fail.
     bool error_told = false;
+    // What the socket's receive low-water mark is set to.
+    int wake_bytes = 1;
 };
