@@ -4,6 +4,7 @@
 #include "link/connection_code.h"
 #include "link/dcct_data.h"
 #include "mqtt/mqtt_connection.h"
+#include "remote/broker_settings.h"
 #include "remote/node_messages.h"
 
 #include <QUrl>
@@ -39,14 +40,8 @@ void Broker_directory::start(const Broker_endpoint &endpoint, const QString &pas
         [this](
             const QString &topic, const QByteArray &payload) { message_arrived(topic, payload); },
         Qt::QueuedConnection);
-    Mqtt_settings settings;
-    settings.host = endpoint.host;
-    settings.port = endpoint.port;
-    settings.ca_file = endpoint.ca_file;
-    settings.username = endpoint.username;
-    settings.password = password;
-    settings.client_id
-        = QStringLiteral("korvex-directory-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Mqtt_settings settings = broker_settings(endpoint, password,
+        QStringLiteral("korvex-directory-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     QString why;
     if (!mqtt->start(settings, why)) {
         mqtt.reset();

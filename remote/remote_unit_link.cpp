@@ -4,6 +4,7 @@
 #include "link/catalogue.h"
 #include "link/sample_layout.h"
 #include "mqtt/mqtt_connection.h"
+#include "remote/broker_settings.h"
 #include "remote/node_messages.h"
 
 #include <QJsonDocument>
@@ -210,13 +211,7 @@ bool Remote_unit_link::open_session()
     connect(&s.reply_deadline, &QTimer::timeout, &s.tick,
         [this] { command_answered(false, tr("the node did not answer")); });
 
-    Mqtt_settings settings;
-    settings.host = endpoint.host;
-    settings.port = endpoint.port;
-    settings.ca_file = endpoint.ca_file;
-    settings.username = endpoint.username;
-    settings.password = password;
-    settings.client_id = client_id;
+    Mqtt_settings settings = broker_settings(endpoint, password, client_id);
     settings.incoming_limit = incoming_limit;
     QString why;
     if (isInterruptionRequested() || !s.mqtt.start(settings, why)) {

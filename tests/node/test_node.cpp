@@ -517,8 +517,8 @@ void Test_node::tls_with_a_wrong_ca_is_refused()
 
     QVERIFY(site.node->start(site.configuration(
         QStringLiteral("broker_ca_file = %1\n").arg(site.broker.path("other.crt")))));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        site.node->log_has(QStringLiteral("certificate verify failed")), Event_wait::ms);
+    QTRY_VERIFY2_WITH_TIMEOUT(site.node->log_has(QStringLiteral("certificate verify failed")),
+        qPrintable(site.node->log() + site.broker.log()), Event_wait::ms);
     QVERIFY(!site.node->log_has(QStringLiteral("connected")));
     site.node->kill();
 
