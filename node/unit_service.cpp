@@ -503,6 +503,7 @@ QJsonObject Unit_service::status_object() const
         {QStringLiteral("frequency"), usable_frequency(d.frequency)},
         {QStringLiteral("acquisition_type"), qint64(d.acq_type)},
         {QStringLiteral("trigger_master"), d.trigger_out},
+        {QStringLiteral("ready"), d.korvex_ready},
         {QStringLiteral("errors"),
             QJsonObject {{QStringLiteral("error"), d.error},
                 {QStringLiteral("sd_mount_error"), d.sd_mount_error},

@@ -79,6 +79,7 @@ bool apply_node_status(const QByteArray &payload, Dcct_data &data, QString &link
     // The node streams whenever its unit acquires.
     data.print_on = data.acquiring;
     take_flag(status, "trigger_master", data.trigger_out);
+    take_flag(status, "ready", data.korvex_ready);
     const QJsonValue frequency = status.value(QLatin1String("frequency"));
     if (frequency.isDouble() && std::isfinite(frequency.toDouble()))
         data.frequency = QString::number(frequency.toDouble(), 'g', 15);

@@ -5,18 +5,27 @@
 #include "tests/app/window_driver.h"
 
 #include "tests/link/sim_process.h"
+#include "tests/plot/plot_events.h"
+#include "tests/plot/save_dialog_answerer.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/modal_box_answerer.h"
 #include "tests/support/node_fixture.h"
 
 #include "app/recording_control.h"
+#include "dialogs/dialog_status.h"
+#include "dialogs/monitor.h"
+#include "link/dcct_thread.h"
 #include "link/link_address.h"
+#include "plot/recording_opener.h"
 #include "secrets/login_store.h"
 
 #include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -128,6 +137,16 @@ double widest_step(const QCPGraph *graph)
     return widest;
 }
 
+// The trace's values as an export and the monitor write them.
+QStringList drawn_values(const QCPGraph *graph)
+{
+    QStringList values;
+    const auto points = graph->data();
+    for (auto point = points->constBegin(); point != points->constEnd(); ++point)
+        values << QString::number(point->value, 'g', 6);
+    return values;
+}
+
 } // namespace
 
 class Test_remote_rows : public QObject
@@ -143,6 +162,8 @@ private slots:
     void the_broker_gone_and_back_continues_the_trace();
     void a_remote_row_comes_back_at_the_next_start_with_its_login();
     void recording_here_is_switched_on_per_viewer();
+    void monitor_and_status_windows_follow_the_remote_unit();
+    void a_remote_trace_is_exported_and_its_recording_opened();
 };
 
 void Test_remote_rows::initTestCase()
@@ -438,6 +459,143 @@ void Test_remote_rows::recording_here_is_switched_on_per_viewer()
     QTRY_COMPARE_WITH_TIMEOUT(read_recording(file).counter.size(),
         current_graph(window, 0)->data()->size(), Event_wait::ms);
     record_here->trigger();
+    QVERIFY(modal_boxes.boxes.isEmpty());
+}
+
+void Test_remote_rows::monitor_and_status_windows_follow_the_remote_unit()
+{
+    Modal_box_answerer modal_boxes;
+    Site site;
+    QVERIFY(site.start());
+    MainWindow window;
+    window.show();
+    window.add_remote_units({site.unit(QStringLiteral("operator"))}, "operator-secret");
+    QVERIFY(connect_row(window, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(named(window, 0), Event_wait::ms);
+    const QString name = cell_text(window, 0, Column::name);
+    button(window, 0, Column::acquisition)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+
+    // The monitor shows the unit's readings as its batches come through the broker.
+    button(window, 0, Column::monitor)->click();
+    auto *monitor = window.findChildren<Monitor *>().value(0);
+    QVERIFY(monitor && monitor->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(monitor->windowTitle(), name + " Monitor", Event_wait::ms);
+    auto *reading = monitor->findChild<QLabel *>(QStringLiteral("label_current"));
+    QSet<QString> readings;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            readings.insert(reading->text());
+            return readings.size() >= 3;
+        },
+        Event_wait::ms));
+
+    // The status window speaks for the node's retained status: the unit's name, its flags.
+    button(window, 0, Column::status)->click();
+    auto *status = window.findChildren<Dialog_status *>().value(0);
+    QVERIFY(status && status->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(status->windowTitle(), name + " Status", Event_wait::ms);
+    // The simulated unit is ready and free of faults and alarms: no indicator is lit.
+    QStringList lit;
+    for (const QRadioButton *indicator : status->findChildren<QRadioButton *>())
+        if (indicator->isChecked())
+            lit << indicator->text();
+    QVERIFY2(lit.isEmpty(), qPrintable(lit.join(", ")));
+    // No reset while the unit acquires, as for a direct unit.
+    QVERIFY(!status->findChild<QPushButton *>(QStringLiteral("pushButton_reset"))->isVisible());
+
+    button(window, 0, Column::acquisition)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
+    // The monitor's last reading is the last sample drawn.
+    QStringList files;
+    QTRY_COMPARE_WITH_TIMEOUT(
+        (files = recording_files(site.recordings())).size(), 1, Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(current_graph(window, 0)->data()->size(),
+        read_recording(files.first()).counter.size(), Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        reading->text(), drawn_values(current_graph(window, 0)).last(), Event_wait::ms);
+    QVERIFY(modal_boxes.boxes.isEmpty());
+}
+
+void Test_remote_rows::a_remote_trace_is_exported_and_its_recording_opened()
+{
+    Modal_box_answerer modal_boxes;
+    Site site;
+    QVERIFY(site.start());
+    MainWindow window;
+    window.show();
+    auto *record_here
+        = window.findChild<QAction *>(QStringLiteral("actionRecord_Remote_Units_Here"));
+    record_here->setChecked(true);
+    window.add_remote_units({site.unit(QStringLiteral("operator"))}, "operator-secret");
+    QVERIFY(connect_row(window, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(named(window, 0), Event_wait::ms);
+    const QString folder = window.recording_control()->folder();
+    const int before = recording_files(folder).size();
+    button(window, 0, Column::acquisition)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquisition)->text(), QString("STOP ACQ"), Event_wait::ms);
+    QCPGraph *current = current_graph(window, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(current->data()->size() > 500, Event_wait::ms);
+    button(window, 0, Column::acquisition)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button(window, 0, Column::acquisition)->text(), QString("Acquire"), Event_wait::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(recording_files(folder).size(), before + 1, Event_wait::ms);
+    const QString file = recording_files(folder).last();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        read_recording(file).counter.size(), current->data()->size(), Event_wait::ms);
+    record_here->setChecked(false);
+
+    // Save to File writes the samples the trace holds.
+    QCustomPlot *plot = window.findChild<QCustomPlot *>(QStringLiteral("customPlot"));
+    current->setSelection(QCPDataSelection(current->data()->dataRange()));
+    QTemporaryDir exports;
+    const QString target = exports.filePath(QStringLiteral("remote.txt"));
+    {
+        Save_dialog_answerer saver(target);
+        QMenu *menu = Plot_events::right_click(plot, plot->axisRect()->rect().center());
+        QVERIFY(menu);
+        QAction *save = Plot_events::entry(menu, "Save to File");
+        menu->close();
+        QVERIFY(save && save->isEnabled());
+        save->trigger();
+        QCOMPARE(saver.dialog_titles, QStringList {"Save Graph"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), Event_wait::ms);
+        QVERIFY(saver.boxes.isEmpty());
+    }
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(written.readAll()).split(QStringLiteral("\n\r"));
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.takeFirst(), current->name() + '\t');
+    QStringList values;
+    for (const QString &line : lines)
+        values << line.section('\t', 1, 1);
+    QCOMPARE(values, drawn_values(current));
+
+    // Open Recording shows the viewer's own file of the unit as traces of their own.
+    QSignalSpy finished(&window.recording_opener(), &Recording_opener::load_finished);
+    {
+        Save_dialog_answerer opener(file);
+        window.findChild<QAction *>(QStringLiteral("actionOpen_Recording"))->trigger();
+        QVERIFY(finished.count() > 0 || finished.wait(Event_wait::ms));
+        QCOMPARE(opener.dialog_titles, QStringList {"Open Recording"});
+        QVERIFY(opener.boxes.isEmpty());
+    }
+    const auto opened = window.recording_opener().traces().all();
+    QVERIFY(!opened.isEmpty());
+    const QCPGraph *opened_current = opened.first();
+    QVERIFY2(opened_current->name().startsWith(cell_text(window, 0, Column::name)),
+        qPrintable(opened_current->name()));
+    QCOMPARE(opened_current->dataCount(), current->dataCount());
+    auto drawn = current->data()->constBegin();
+    for (auto point = opened_current->data()->constBegin();
+         point != opened_current->data()->constEnd(); ++point, ++drawn) {
+        QCOMPARE(point->value, drawn->value);
+        QCOMPARE(point->key, drawn->key);
+    }
     QVERIFY(modal_boxes.boxes.isEmpty());
 }
 
