@@ -492,6 +492,15 @@ void Test_remote_rows::monitor_and_status_windows_follow_the_remote_unit()
         Event_wait::ms));
 
     // The status window speaks for the node's retained status: the unit's name, its flags.
+    QProcess retained;
+    retained.start(QStringLiteral("mosquitto_sub"),
+        {"-p", QString::number(site.broker.port()), "-u", "operator", "-P", "operator-secret", "-C",
+            "1", "-t", QStringLiteral("korvex/test/%1/status").arg(site.level())});
+    QVERIFY(retained.waitForFinished(Event_wait::ms) && retained.exitCode() == 0);
+    const QJsonObject published
+        = QJsonDocument::fromJson(retained.readAllStandardOutput()).object();
+    QCOMPARE(published.value(QLatin1String("name")).toString(), name);
+    QCOMPARE(published.value(QLatin1String("ready")).toBool(), true);
     button(window, 0, Column::status)->click();
     auto *status = window.findChildren<Dialog_status *>().value(0);
     QVERIFY(status && status->isVisible());
@@ -575,7 +584,8 @@ void Test_remote_rows::a_remote_trace_is_exported_and_its_recording_opened()
         values << line.section('\t', 1, 1);
     QCOMPARE(values, drawn_values(current));
 
-    // Open Recording shows the viewer's own file of the unit as traces of their own.
+    // Open Recording shows the viewer's own file of the unit as traces of their own; the
+    // answerer fills an open dialog as it fills a save dialog.
     QSignalSpy finished(&window.recording_opener(), &Recording_opener::load_finished);
     {
         Save_dialog_answerer opener(file);
