@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "bench/baseline_parser.h"
 #include "bench/event_waits.h"
+#include "bench/percentile.h"
 #include "bench/sim_launcher.h"
 #include "bench/stream_run.h"
 #include "link/dcct_thread.h"
@@ -69,14 +70,6 @@ double resident_shared_bytes()
         if (line.startsWith("RssShmem:"))
             return line.mid(9).trimmed().split(' ').value(0).toDouble() * 1024.0;
     return 0.0;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
 // The simulator with several units, each on its own loopback address.
