@@ -2,6 +2,7 @@
 #include "secrets/login_store.h"
 
 #include "settings/viewer_settings.h"
+#include "tests/secrets/login_answers.h"
 #include "tests/support/event_waits.h"
 
 #include <QFile>
@@ -30,40 +31,9 @@ private slots:
 
 namespace {
 
-struct Read
-{
-    bool found = false;
-    QString password;
-    QString why;
-};
-
-Read read(Login_store &store, const QString &key)
-{
-    QSignalSpy done(&store, &Login_store::read_finished);
-    store.read(key);
-    [&] {
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, Event_wait::ms);
-    }();
-    if (done.count() != 1)
-        return {false, {}, QStringLiteral("no answer")};
-    const QList<QVariant> answer = done.first();
-    if (answer.at(0).toString() != key)
-        return {false, {}, QStringLiteral("answer for another key")};
-    return {answer.at(1).toBool(), answer.at(2).toString(), answer.at(3).toString()};
-}
-
-// The why, empty when written.
-QString write(Login_store &store, const QString &key, const QString &password)
-{
-    QSignalSpy done(&store, &Login_store::write_finished);
-    store.write(key, password);
-    [&] {
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, Event_wait::ms);
-    }();
-    if (done.count() != 1)
-        return QStringLiteral("no answer");
-    return done.first().at(1).toBool() ? QString() : done.first().at(2).toString();
-}
+using login_answers::Read;
+using login_answers::read;
+using login_answers::write;
 
 mode_t mode_of(const QString &path)
 {

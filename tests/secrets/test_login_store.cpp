@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "secrets/login_store.h"
 
+#include "tests/secrets/login_answers.h"
 #include "tests/support/event_waits.h"
 
 #include <QDBusConnection>
@@ -28,37 +29,9 @@ private:
 
 namespace {
 
-struct Read
-{
-    bool found = false;
-    QString password;
-    QString why;
-};
-
-Read read(Login_store &store, const QString &key)
-{
-    QSignalSpy done(&store, &Login_store::read_finished);
-    store.read(key);
-    [&] {
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, Event_wait::ms);
-    }();
-    if (done.count() != 1)
-        return {false, {}, QStringLiteral("no answer")};
-    const QList<QVariant> answer = done.first();
-    return {answer.at(1).toBool(), answer.at(2).toString(), answer.at(3).toString()};
-}
-
-QString write(Login_store &store, const QString &key, const QString &password)
-{
-    QSignalSpy done(&store, &Login_store::write_finished);
-    store.write(key, password);
-    [&] {
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, Event_wait::ms);
-    }();
-    if (done.count() != 1)
-        return QStringLiteral("no answer");
-    return done.first().at(1).toBool() ? QString() : done.first().at(2).toString();
-}
+using login_answers::Read;
+using login_answers::read;
+using login_answers::write;
 
 QByteArray contents_of(const QString &path)
 {
