@@ -320,6 +320,7 @@ void Live_plot::append_batch(Unit_graphs &graphs, const Sample_batch &batch)
     }
     const double *keys = graphs.shared_base ? shared_keys.constData() : batch.time.constData();
     restart_if_clock_went_back(graphs, keys[0]);
+    start_origin_by(graphs, keys[0]);
     break_at_gaps(graphs, batch, keys);
 
     auto append_channel = [&](Summary_graph *graph, const QVector<double> &values) {
@@ -361,6 +362,20 @@ void Live_plot::restart_if_clock_went_back(Unit_graphs &graphs, double first_key
     newest_readings.remove(graphs.current);
     if (first_key < start_time_)
         start_time_ = std::floor(first_key);
+}
+
+void Live_plot::start_origin_by(const Unit_graphs &graphs, double first_key)
+{
+    // The origin is taken when this thread learns of the start, the trace's time base when the
+    // unit answered it: learnt a moment later, past a whole second, the origin would leave the
+    // trace's first samples before it, out of the view it opened.
+    if (!graphs.current->data()->isEmpty() || first_key >= start_time_)
+        return;
+    const double origin = std::floor(first_key);
+    const QCPRange range = plot->xAxis->range();
+    if (range.lower == start_time_)
+        plot->xAxis->setRange(origin, origin + range.size());
+    start_time_ = origin;
 }
 
 void Live_plot::break_at_gaps(Unit_graphs &graphs, const Sample_batch &batch, const double *keys)

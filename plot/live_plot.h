@@ -93,6 +93,8 @@ public:
 private:
     static bool continues(const Unit_graphs &graphs, double time_base);
     void restart_if_clock_went_back(Unit_graphs &graphs, double first_key);
+    // A trace's first samples never lie before the time origin.
+    void start_origin_by(const Unit_graphs &graphs, double first_key);
     // Breaks the lines wherever samples are missing before or within the batch.
     static void break_at_gaps(Unit_graphs &graphs, const Sample_batch &batch, const double *keys);
     void follow_time_axis(double newest_key);
